@@ -1,0 +1,65 @@
+#include "app/launch_options.h"
+
+#include <array>
+#include <climits>
+#include <unistd.h>
+
+namespace zelm {
+
+std::string DirectoryOfExecutable(std::string_view exePath) {
+  const auto cut = exePath.find_last_of('/');
+  if (exePath.empty() || cut == std::string_view::npos) return ".";
+  return std::string(exePath.substr(0, cut));
+}
+
+std::string ExeDirectory() {
+  std::array<char, PATH_MAX> buffer{};
+  const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+  if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size()) return ".";
+  return DirectoryOfExecutable(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+}
+
+LaunchOptions ParseLaunchOptions(std::string_view tail, const std::string& exeDirectory) {
+  struct ScenarioOption {
+    std::string_view option;
+    ScenarioKind kind;
+    std::string_view reportName;
+  };
+  // Earlier rows win when several options are present.
+  static constexpr std::array<ScenarioOption, 5> kScenarios{{
+      {"--verify-e003", ScenarioKind::E003, "/verify_e003_report.txt"},
+      {"--verify-e004", ScenarioKind::E004, "/verify_e004_report.txt"},
+      {"--verify-e005", ScenarioKind::E005, "/verify_e005_report.txt"},
+      {"--verify-e006", ScenarioKind::E006, "/verify_e006_report.txt"},
+      {"--benchmark-v1", ScenarioKind::Benchmark, "/benchmark_v1_report.txt"},
+  }};
+
+  LaunchOptions options;
+  options.isPrivate = tail.find("--private") != std::string_view::npos;
+  for (const auto& row : kScenarios) {
+    if (tail.find(row.option) == std::string_view::npos) continue;
+    options.scenario = row.kind;
+    options.reportPath = exeDirectory + std::string(row.reportName);
+    if (row.kind == ScenarioKind::E006) options.isPrivate = true;
+    break;
+  }
+  return options;
+}
+
+LaunchOptions ParseLaunchOptions(std::string_view tail) { return ParseLaunchOptions(tail, ExeDirectory()); }
+
+std::string JoinPath(std::string_view left, std::string_view right) {
+  std::string joined(left);
+  if (!joined.empty() && joined.back() != '/') joined += '/';
+  joined += right;
+  return joined;
+}
+
+DataPaths DeriveDataPaths(const std::string& exeDirectory) {
+  const std::string folder = JoinPath(exeDirectory, "zelm_userdata");
+  return {exeDirectory + "/zelm_userdata", JoinPath(folder, "session.json"), JoinPath(folder, "vault.bin")};
+}
+
+DataPaths DeriveDataPaths() { return DeriveDataPaths(ExeDirectory()); }
+
+}  // namespace zelm

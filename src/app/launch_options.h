@@ -1,0 +1,44 @@
+// What mode this process runs in (private window, scripted scenario) and
+// where its files live. Both are read once at start and never change.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zelm {
+
+enum class ScenarioKind : std::int32_t { None = 0, E003, E004, E005, E006, Benchmark };
+
+struct LaunchOptions {
+  bool isPrivate = false;
+  ScenarioKind scenario = ScenarioKind::None;
+  std::string reportPath;  // empty when no scenario is selected
+};
+
+// Paths are native Linux file names (UTF-8 bytes).
+struct DataPaths {
+  std::string userDataFolder;
+  std::string sessionPath;
+  std::string vaultPath;
+};
+
+// The folder of the running executable, without a trailing "/"; "." when
+// it cannot be read.
+std::string ExeDirectory();
+// Same rule for a given executable path (the part ExeDirectory adds is the
+// readlink of /proc/self/exe).
+std::string DirectoryOfExecutable(std::string_view exePath);
+
+// Options are plain case-sensitive substrings of the command line tail, so
+// they count wherever they occur, also inside a longer word.
+LaunchOptions ParseLaunchOptions(std::string_view commandLineTail, const std::string& exeDirectory);
+LaunchOptions ParseLaunchOptions(std::string_view commandLineTail);
+
+DataPaths DeriveDataPaths(const std::string& exeDirectory);
+DataPaths DeriveDataPaths();
+
+// "a" + "b" -> "a/b"; no separator is doubled.
+std::string JoinPath(std::string_view left, std::string_view right);
+
+}  // namespace zelm
