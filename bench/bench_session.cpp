@@ -1,0 +1,107 @@
+// Saving and loading a 200-tab session: the save runs on every title or
+// address change of any tab, so it has to stay well below a frame.
+// Each iteration is timed on its own so that the counters show the median
+// and the 99th percentile, not only the mean.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/session_file.h"
+
+namespace {
+
+constexpr int kTabs = 200;
+
+// Four spaces of fifty tabs: some pinned, some in folders, the rest loose,
+// with titles and addresses of a realistic length.
+zelm::BrowserState MakeSession() {
+  zelm::BrowserState state;
+  for (int s = 0; s < 4; ++s) {
+    const auto space = state.AddSpace(u"Space " + std::u16string(1, char16_t(u'A' + s)));
+    const auto reading = state.AddFolder(space, u"Reading");
+    const auto work = state.AddFolder(space, u"Work \u00e9t\u00e9");
+    for (int t = 0; t < kTabs / 4; ++t) {
+      std::u16string n;
+      for (char c : std::to_string(s * 100 + t)) n += static_cast<char16_t>(c);
+      const bool pinned = t < 3;
+      std::optional<std::uint64_t> folder;
+      if (!pinned && t % 3 == 0) folder = t % 2 ? reading : work;
+      state.AddTab(
+          space, u"Article " + n + u" \u2014 a page title of ordinary length | Site",
+          u"https://www.example.org/articles/" + n + u"?utm_source=feed&ref=zelm#section-2", pinned,
+          folder);
+    }
+  }
+  return state;
+}
+
+std::string TempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "zelm-bench-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+  return pattern;
+}
+
+void ReportPercentiles(benchmark::State& state, std::vector<double>& micros) {
+  if (micros.empty()) return;
+  std::sort(micros.begin(), micros.end());
+  const auto at = [&](double q) {
+    return micros[std::min(micros.size() - 1, static_cast<std::size_t>(q * micros.size()))];
+  };
+  state.counters["median_us"] = at(0.50);
+  state.counters["p99_us"] = at(0.99);
+  state.counters["max_us"] = micros.back();
+}
+
+template <typename Step>
+void TimeIterations(benchmark::State& state, Step step) {
+  std::vector<double> micros;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    const auto end = std::chrono::steady_clock::now();
+    micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+  }
+  ReportPercentiles(state, micros);
+}
+
+void BM_SaveAndLoad200Tabs(benchmark::State& state) {
+  const std::string dir = TempFolder();
+  const std::string path = dir + "/zelm_userdata/session.json";
+  const zelm::BrowserState model = MakeSession();
+  const zelm::AppSettings settings;
+  TimeIterations(state, [&] {
+    if (!zelm::WriteSessionFile(path, model, settings)) state.SkipWithError("write failed");
+    zelm::BrowserState loaded;
+    zelm::AppSettings loadedSettings;
+    if (!zelm::LoadSession(path, loaded, loadedSettings, 0)) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(loaded);
+  });
+  state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(path));
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_SaveAndLoad200Tabs)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+// The parts without the disk: formatting the text and parsing it back.
+void BM_FormatAndParse200Tabs(benchmark::State& state) {
+  const zelm::BrowserState model = MakeSession();
+  const zelm::AppSettings settings;
+  TimeIterations(state, [&] {
+    const std::string text = zelm::FormatSessionText(model, settings);
+    zelm::BrowserState loaded;
+    zelm::AppSettings loadedSettings;
+    if (!zelm::LoadSessionFromText(text, loaded, loadedSettings, 0))
+      state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(loaded);
+  });
+}
+BENCHMARK(BM_FormatAndParse200Tabs)->Unit(benchmark::kMicrosecond)->Iterations(5000);
+
+}  // namespace
+
+BENCHMARK_MAIN();

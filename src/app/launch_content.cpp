@@ -1,0 +1,61 @@
+#include "app/launch_content.h"
+
+#include <string>
+
+#include "model/session_file.h"
+
+namespace zelm {
+
+std::vector<BenchmarkPage> BenchmarkPages() {
+  // Real public pages of the kinds a user opens most; the test harness maps
+  // every host to a local server.
+  return {
+      {u"YouTube", u"https://www.youtube.com/watch?v=jNQXAC9IVRw"},
+      {u"Tab 2", u"https://en.wikipedia.org/wiki/Web_browser"},
+      {u"Tab 3", u"https://en.wikipedia.org/wiki/Memory_management"},
+      {u"Tab 4", u"https://github.com/"},
+      {u"Tab 5", u"https://news.ycombinator.com/"},
+      {u"Tab 6", u"https://lobste.rs/"},
+      {u"Tab 7", u"https://developer.mozilla.org/en-US/docs/Web/HTML"},
+      {u"Tab 8", u"https://example.com/?t=8"},
+      {u"Tab 9", u"https://example.com/?t=9"},
+      {u"Tab 10", u"https://example.com/?t=10"},
+      {u"Tab 11", u"https://example.com/?t=11"},
+      {u"Tab 12", u"https://example.com/?t=12"},
+      {u"Tab 13", u"https://example.com/?t=13"},
+      {u"Tab 14", u"https://example.com/?t=14"},
+      {u"Tab 15", u"https://example.com/?t=15"},
+      {u"Tab 16", u"https://example.com/?t=16"},
+      {u"Tab 17", u"https://example.com/?t=17"},
+      {u"Tab 18", u"https://example.com/?t=18"},
+      {u"Tab 19", u"https://example.com/?t=19"},
+      {u"Tab 20", u"https://example.com/?t=20"},
+  };
+}
+
+LaunchContent FillModelForLaunch(const LaunchOptions& options, const DataPaths& paths, BrowserState& state,
+                                 AppSettings& settings, SteadyNanos now) {
+  LaunchContent content;
+  if (options.isPrivate) {
+    content.scenarioSpaceId = state.AddSpace(u"Privado");
+    if (options.scenario == ScenarioKind::E006) {
+      content.privateScenarioTabId =
+          state.AddTab(content.scenarioSpaceId, u"Example Domain", u"https://example.com/", false);
+    }
+  } else if (options.scenario == ScenarioKind::Benchmark) {
+    content.scenarioSpaceId = state.AddSpace(u"Benchmark");
+    for (const auto& page : BenchmarkPages()) {
+      content.benchmarkTabIds.push_back(state.AddTab(content.scenarioSpaceId, page.title, page.url, false));
+    }
+  } else if (options.scenario != ScenarioKind::None) {
+    content.firstRunIds = CreateFirstRunContent(state);
+  } else if (LoadSession(paths.sessionPath, state, settings, now)) {
+    content.sessionLoaded = true;
+  } else {
+    content.firstRunIds = CreateFirstRunContent(state);
+    SaveSession(options, paths, state, settings);
+  }
+  return content;
+}
+
+}  // namespace zelm

@@ -1,0 +1,128 @@
+#include "app/main_window_paint.h"
+
+#include <algorithm>
+
+#include "ui/chrome_metrics.h"
+#include "ui/chrome_parts.h"
+#include "ui/sidebar.h"
+#include "ui/tab_bar.h"
+#include "ui/text_formats.h"
+
+namespace zelm {
+
+namespace {
+
+constexpr float kGutter = 10;
+
+bool ChromeShown(const AppSettings& settings, const ChromeInput& input) {
+  return settings.sidebarVisible || input.peeking;
+}
+
+// The gutters between split panes, each with a grip in its middle that
+// lights up under the cursor; a click on one flips the split.
+void DrawSplitGutters(const ChromeFrame& f, const RectF& content) {
+  const Space* space = f.state.ActiveSpace();
+  if (!space || !space->split || space->split->tabIds.size() < 2) return;
+  const ThemePalette& p = f.palette;
+  const std::size_t n = space->split->tabIds.size();
+  // Gutters run along the pane edges; "across" is a gutter's own thickness.
+  const bool sideBySide = space->split->orientation == SplitOrientation::Horizontal;
+  auto rect = [&](float acrossFrom, float acrossTo, float alongFrom, float alongTo) {
+    return sideBySide ? RectF{acrossFrom, alongFrom, acrossTo, alongTo}
+                      : RectF{alongFrom, acrossFrom, alongTo, acrossTo};
+  };
+  auto point = [&](float across, float along) {
+    return sideBySide ? PointF{across, along} : PointF{along, across};
+  };
+  const float start = sideBySide ? content.left : content.top;
+  const float length = sideBySide ? content.Width() : content.Height();
+  const float alongFrom = sideBySide ? content.top : content.left;
+  const float alongTo = sideBySide ? content.bottom : content.right;
+  const float middle = (alongFrom + alongTo) / 2;
+  const float pane =
+      std::max(length - kGutter * static_cast<float>(n - 1), 0.0f) / static_cast<float>(n);
+  for (std::size_t i = 1; i < n; ++i) {
+    const float fi = static_cast<float>(i);
+    const float at = start + fi * pane + (fi - 1) * kGutter;
+    const float centre = at + kGutter / 2;
+    const RectF gutter = rect(at, at + kGutter, alongFrom, alongTo);
+    const bool hovered = f.input.hoverKind == HitKind::HitSplitGutter && f.input.hoverId == i;
+    f.canvas.FillRect(gutter, p.panelBackground);
+    f.canvas.DrawLine(point(centre, alongFrom), point(centre, alongTo), p.border, 1);
+    Register(f.regions, gutter, HitKind::HitSplitGutter, i);
+    f.canvas.FillRoundedRect(rect(at + 1, at + 9, middle - 22, middle + 22), 4,
+                             hovered ? p.accent : p.border);
+    for (float d : {-6.0f, 0.0f, 6.0f}) {
+      f.canvas.FillEllipse(point(centre, middle + d), 1.4f, 1.4f,
+                           hovered ? p.windowBackground : p.mutedText);
+    }
+  }
+}
+
+// Shown while no tab has a web view: a field-like card that opens the
+// command bar, and the main shortcuts below it.
+void DrawEmptyContentCard(const ChromeFrame& f, const RectF& content) {
+  const float cw = content.Width(), ch = content.Height();
+  if (cw < 240 || ch < 140) return;
+  const ThemePalette& p = f.palette;
+  const float w = std::min(cw - 64, 540.0f);
+  const float x = content.left + (cw - w) / 2;
+  const float y = content.top + std::max((ch - 46) / 3, 48.0f);
+  const RectF card{x, y, x + w, y + 46};
+  Register(f.regions, card, HitKind::HitAddress);
+  f.canvas.FillRoundedRect(card, 12, p.raisedFill);
+  f.canvas.OutlineRoundedRect(card, 12, p.border, 1.25f);
+  f.canvas.DrawText(u"Enter a web address or search...", bodyFormat, {x + 16, y, x + w - 16, y + 46},
+                    p.mutedText);
+  f.canvas.DrawText(
+      u"Ctrl+T Nova aba  \u00B7  Ctrl+L Endere\u00E7o  \u00B7  Ctrl+B Ocultar barra  \u00B7  "
+      u"Ctrl+, Configura\u00E7\u00F5es",
+      smallCenteredFormat, {content.left + 16, y + 60, content.right - 16, y + 82}, p.mutedText);
+}
+
+}  // namespace
+
+RectF ContentEdges(float width, float height, const AppSettings& settings, bool peeking) {
+  RectF r{0, 0, width, height};
+  if (settings.sidebarVisible || peeking) {
+    switch (settings.tabBarPosition) {
+      case TabBarPosition::Left:
+        r.left += ClampedSidebarWidth(settings);
+        break;
+      case TabBarPosition::Right:
+        r.right -= ClampedSidebarWidth(settings);
+        break;
+      case TabBarPosition::Top:
+        r.top += ClampedBarHeight(settings);
+        break;
+      case TabBarPosition::Bottom:
+        r.bottom -= ClampedBarHeight(settings);
+        break;
+    }
+  }
+  r.right = std::max(r.right, r.left);
+  r.bottom = std::max(r.bottom, r.top);
+  return r;
+}
+
+void PaintMainWindow(Canvas& canvas, const MainWindowPaint& paint, HitRegions& regions) {
+  regions.clear();
+  const ChromeFrame frame{canvas,         paint.palette, paint.width, paint.height, paint.state,
+                          paint.settings, paint.input,   regions};
+  const RectF content = ContentEdges(paint.width, paint.height, paint.settings, paint.input.peeking);
+  if (!paint.hostHasWebViews) canvas.Clear(paint.palette.windowBackground);
+  if (ChromeShown(paint.settings, paint.input)) {
+    const TabBarPosition pos = paint.settings.tabBarPosition;
+    if (pos == TabBarPosition::Top || pos == TabBarPosition::Bottom) {
+      DrawTabBar(frame);
+    } else if (UsesCompactSidebar(paint.settings)) {
+      DrawCompactSidebar(frame);
+    } else {
+      DrawSidebar(frame);
+    }
+  }
+  DrawSplitGutters(frame, content);
+  if (!paint.hostHasWebViews) DrawEmptyContentCard(frame, content);
+}
+
+}  // namespace zelm

@@ -1,0 +1,32 @@
+// One paint of the main window's own drawing: the chrome (sidebar, compact
+// sidebar or tab bar), the gutters between split panes and, while no page is
+// shown, the card that invites an address. The hit regions are rebuilt from
+// scratch in drawing order.
+#pragma once
+
+#include "model/browser_state.h"
+#include "ui/canvas.h"
+#include "ui/chrome_frame.h"
+#include "ui/hit_region.h"
+#include "ui/theme_palette.h"
+
+namespace zelm {
+
+struct MainWindowPaint {
+  float width = 0;
+  float height = 0;
+  const BrowserState& state;
+  const AppSettings& settings;
+  const ThemePalette& palette;
+  const ChromeInput& input;
+  bool hostHasWebViews = false;
+};
+
+// The content area in target coordinates: the target minus the chrome when
+// the chrome is shown (sidebar visible or peeking).
+RectF ContentEdges(float width, float height, const AppSettings& settings, bool peeking);
+
+// Empties regions and refills them with what this paint draws.
+void PaintMainWindow(Canvas& canvas, const MainWindowPaint& paint, HitRegions& regions);
+
+}  // namespace zelm

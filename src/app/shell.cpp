@@ -1,0 +1,265 @@
+#include "app/shell.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace zelm {
+
+Shell::Shell(BrowserState& state, AppSettings& settings, ShellWindow& window, ShellContent& content, Clock clock)
+    : state_(state), settings_(settings), window_(window), content_(content), clock_(std::move(clock)) {}
+
+IntRect Shell::ComputeContentRect() const {
+  if (!window_.Exists()) return {};
+  return zelm::ComputeContentRect(window_.ClientRect(), settings_, ChromeShown());
+}
+
+void Shell::UpdateLayout() {
+  if (!window_.Exists()) return;
+  const IntRect content = ComputeContentRect();
+  content_.SetContentRect(content);
+  window_.PlaceOverlays(content);
+}
+
+void Shell::ToggleSidebar() {
+  shell_.peeking = false;
+  settings_.sidebarVisible = !settings_.sidebarVisible;
+  UpdateLayout();
+  window_.Invalidate();
+}
+
+void Shell::CycleTabBarPosition() {
+  const auto next = (static_cast<int>(settings_.tabBarPosition) + 1) % 4;
+  settings_.tabBarPosition = static_cast<TabBarPosition>(next);
+  UpdateLayout();
+  window_.Invalidate();
+}
+
+FrameHit Shell::HitTestFrame(Point p) const {
+  const IntRect client = window_.ClientRect();
+  const FrameHit band = ResizeBandAt(client, p.x, p.y, window_.IsMaximized());
+  if (band != FrameHit::Client) return band;
+  if (IsInCaptionStrip(client, p.x, p.y, settings_, ChromeShown()) &&
+      !IsOnResizeEdge(client, p.x, p.y, settings_, ChromeShown())) {
+    // Buttons, tabs and the address field inside the strip stay clickable.
+    return FindHitRegion(shell_.hitRegions, p.x, p.y) ? FrameHit::Client : FrameHit::Caption;
+  }
+  return FrameHit::Client;
+}
+
+CursorShape Shell::CursorAt(Point p) const {
+  if (shell_.dragging) return CursorShape::Hand;
+  if (shell_.resizing || IsOnResizeEdge(window_.ClientRect(), p.x, p.y, settings_, ChromeShown())) {
+    return IsVerticalChrome(settings_) ? CursorShape::SizeWestEast : CursorShape::SizeNorthSouth;
+  }
+  return CursorShape::Default;
+}
+
+void Shell::OnLeftPress(Point p, Modifiers modifiers) {
+  window_.FocusMainWindow();
+  if (ChromeShown() && IsOnResizeEdge(window_.ClientRect(), p.x, p.y, settings_, true)) {
+    shell_.resizing = true;
+    window_.CaptureMouse();
+    return;
+  }
+  const auto region = FindHitRegion(shell_.hitRegions, p.x, p.y);
+  if (!region) return;
+  const SteadyNanos now = clock_();
+  const Space* space = state_.ActiveSpace();
+  const auto shownTab = [space]() -> std::optional<TabId> { return space ? space->activeTabId : std::nullopt; };
+
+  switch (region->kind) {
+    case HitKind::HitBack:
+      if (auto tab = shownTab()) content_.GoBack(*tab);
+      break;
+    case HitKind::HitForward:
+      if (auto tab = shownTab()) content_.GoForward(*tab);
+      break;
+    case HitKind::HitReload:
+      if (auto tab = shownTab()) content_.Reload(*tab);
+      break;
+    case HitKind::HitToggleSidebar: ToggleSidebar(); break;
+    case HitKind::HitSettings: window_.OpenSettings(); break;
+    case HitKind::HitAddress: window_.OpenCommandBar(false); break;
+    case HitKind::HitNewTab: window_.OpenCommandBar(true); break;
+    case HitKind::HitTab: PressTab(region->id, p, modifiers); break;
+    case HitKind::HitTabClose: {
+      auto& selection = shell_.selection;
+      selection.erase(std::remove(selection.begin(), selection.end(), region->id), selection.end());
+      Apply(state_.CloseTab(region->id, now));
+      break;
+    }
+    case HitKind::HitFolder:
+      state_.ToggleFolderExpanded(region->id);
+      window_.Invalidate();
+      break;
+    case HitKind::HitFolderKeepOpen:
+      state_.ToggleFolderExpandedPinned(region->id);
+      window_.Invalidate();
+      break;
+    case HitKind::HitSpace:
+      shell_.selection.clear();
+      Apply(state_.SwitchSpace(region->id, now));
+      break;
+    case HitKind::HitSplitGutter:
+      if (state_.ToggleSplitOrientation()) {
+        content_.SyncSplitToHost();
+        window_.Invalidate();
+      }
+      break;
+    case HitKind::HitMinimize: window_.Minimize(); break;
+    case HitKind::HitMaximize: window_.ToggleMaximized(); break;
+    case HitKind::HitClose: window_.RequestClose(); break;
+    case HitKind::None: break;
+  }
+}
+
+void Shell::PressTab(TabId id, Point p, Modifiers modifiers) {
+  if (modifiers.shift && state_.ActiveSpace()) {
+    ShiftSelect(id, modifiers.ctrl);
+    window_.Invalidate();
+  } else if (modifiers.ctrl) {
+    auto& selection = shell_.selection;
+    const auto it = std::find(selection.begin(), selection.end(), id);
+    if (it != selection.end()) {
+      selection.erase(it);
+    } else {
+      selection.push_back(id);
+    }
+    shell_.selectionAnchor = id;
+    window_.Invalidate();
+  } else {
+    // Nothing happens until the release tells a click from a drag.
+    shell_.dragTabId = id;
+    shell_.dragging = false;
+    shell_.dropZone = 0;
+    shell_.dragStart = p;
+    window_.CaptureMouse();
+  }
+}
+
+void Shell::ShiftSelect(TabId id, bool keepSelection) {
+  const Space& space = *state_.ActiveSpace();
+  const std::vector<TabId> order = VisibleTabOrder(space);
+  const auto indexOf = [&order](TabId t) { return std::find(order.begin(), order.end(), t); };
+  if (shell_.selectionAnchor == 0 || indexOf(shell_.selectionAnchor) == order.end()) {
+    shell_.selectionAnchor = space.activeTabId.value_or(id);
+  }
+  if (!keepSelection) shell_.selection.clear();
+  const auto select = [this](TabId t) {
+    if (std::find(shell_.selection.begin(), shell_.selection.end(), t) == shell_.selection.end()) {
+      shell_.selection.push_back(t);
+    }
+  };
+  auto anchor = indexOf(shell_.selectionAnchor);
+  auto target = indexOf(id);
+  if (anchor != order.end() && target != order.end()) {
+    if (target < anchor) std::swap(anchor, target);
+    for (auto it = anchor; it <= target; ++it) select(*it);
+  } else {
+    select(id);
+  }
+}
+
+void Shell::OnMouseMove(Point p) {
+  if (shell_.resizing) ResizeChromeTo(p);
+  if (shell_.dragTabId == 0) {
+    Hover(p);
+    return;
+  }
+  if (!shell_.dragging) {
+    if (std::abs(p.x - shell_.dragStart.x) + std::abs(p.y - shell_.dragStart.y) < 8) return;
+    shell_.dragging = true;
+    window_.SetCursor(CursorShape::Hand);
+  }
+  const IntRect content = ComputeContentRect();
+  const int zone = ComputeDropZone(content, p.x, p.y);
+  if (zone != shell_.dropZone) {
+    shell_.dropZone = zone;
+    window_.ShowDropOverlay(zone, content);
+  }
+}
+
+void Shell::ResizeChromeTo(Point p) {
+  const IntRect client = window_.ClientRect();
+  std::int32_t* setting = nullptr;
+  int value = 0;
+  switch (settings_.tabBarPosition) {
+    case TabBarPosition::Right: setting = &settings_.sidebarWidth, value = client.right - p.x; break;
+    case TabBarPosition::Top: setting = &settings_.horizontalBarHeight, value = p.y; break;
+    case TabBarPosition::Bottom: setting = &settings_.horizontalBarHeight, value = client.bottom - p.y; break;
+    case TabBarPosition::Left:
+    default: setting = &settings_.sidebarWidth, value = p.x; break;
+  }
+  value = setting == &settings_.sidebarWidth ? std::clamp(value, kMinSidebarWidth, kMaxSidebarWidth)
+                                             : std::clamp(value, kMinBarHeight, kMaxBarHeight);
+  if (*setting == value) return;
+  *setting = value;
+  UpdateLayout();
+  window_.RedrawNow();
+}
+
+void Shell::Hover(Point p) {
+  const auto region = FindHitRegion(shell_.hitRegions, p.x, p.y);
+  const HitKind kind = region ? region->kind : HitKind::None;
+  const std::uint64_t id = region ? region->id : 0;
+  const TabId tab = (kind == HitKind::HitTab || kind == HitKind::HitTabClose) ? id : 0;
+  if (kind == shell_.hoverKind && id == shell_.hoverId && tab == shell_.hoveredTabId) return;
+  shell_.hoverKind = kind;
+  shell_.hoverId = id;
+  shell_.hoveredTabId = tab;
+  window_.Invalidate();
+}
+
+void Shell::OnLeftRelease() {
+  if (shell_.resizing) {
+    shell_.resizing = false;
+    window_.ReleaseMouse();
+  }
+  EndGesture(true);
+}
+
+void Shell::OnCaptureLost() {
+  shell_.resizing = false;
+  EndGesture(false);
+}
+
+void Shell::EndGesture(bool activate) {
+  if (shell_.dragTabId == 0) return;
+  const TabId tab = shell_.dragTabId;
+  const bool dragging = shell_.dragging;
+  const int zone = shell_.dropZone;
+  // Reset before the capture is released: the capture-lost notification
+  // that the release causes must find no pending press.
+  shell_.dragTabId = 0;
+  shell_.dragging = false;
+  shell_.dropZone = 0;
+  window_.ShowDropOverlay(0, {});
+  if (!activate) return;
+  window_.ReleaseMouse();
+  const SteadyNanos now = clock_();
+  if (!dragging) {
+    shell_.selection.clear();
+    shell_.selectionAnchor = tab;
+    Apply(state_.ActivateTab(tab, now));
+  } else if (zone == 0) {
+    return;
+  } else {
+    shell_.selection.clear();
+    shell_.selectionAnchor = tab;
+    const auto orientation = (zone == 3 || zone == 4) ? SplitOrientation::Vertical : SplitOrientation::Horizontal;
+    Apply(state_.SplitWith(tab, orientation, zone == 1 || zone == 3, now));
+  }
+  // A choice made in the temporarily shown chrome closes it.
+  if (shell_.peeking && !settings_.sidebarVisible) {
+    shell_.peeking = false;
+    UpdateLayout();
+  }
+}
+
+void Shell::OnLifecycleTimer() {
+  const LifecycleActions actions = state_.EvaluateLifecycle(clock_(), settings_.Lifecycle());
+  if (actions.lightSleep.empty() && actions.unload.empty()) return;
+  Apply(actions);
+}
+
+}  // namespace zelm

@@ -1,0 +1,105 @@
+#include "app/shell_geometry.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "ui/chrome_metrics.h"
+
+namespace zelm {
+
+namespace {
+int SidebarWidth(const AppSettings& s) { return static_cast<int>(ClampedSidebarWidth(s)); }
+int BarHeight(const AppSettings& s) { return static_cast<int>(ClampedBarHeight(s)); }
+}  // namespace
+
+bool IsVerticalChrome(const AppSettings& s) {
+  return s.tabBarPosition != TabBarPosition::Top && s.tabBarPosition != TabBarPosition::Bottom;
+}
+
+IntRect ComputeContentRect(const IntRect& client, const AppSettings& s, bool chromeShown) {
+  IntRect r = client;
+  if (chromeShown) {
+    switch (s.tabBarPosition) {
+      case TabBarPosition::Right: r.right -= SidebarWidth(s); break;
+      case TabBarPosition::Top: r.top += BarHeight(s); break;
+      case TabBarPosition::Bottom: r.bottom -= BarHeight(s); break;
+      case TabBarPosition::Left:
+      default: r.left += SidebarWidth(s); break;
+    }
+  }
+  r.right = std::max(r.right, r.left);
+  r.bottom = std::max(r.bottom, r.top);
+  return r;
+}
+
+bool IsOnResizeEdge(const IntRect& client, int x, int y, const AppSettings& s, bool chromeShown) {
+  if (!chromeShown) return false;
+  const int width = SidebarWidth(s);
+  const int height = BarHeight(s);
+  switch (s.tabBarPosition) {
+    case TabBarPosition::Right: return std::abs(x - (client.right - width)) < 5;
+    case TabBarPosition::Top: return std::abs(y - height) < 5;
+    case TabBarPosition::Bottom: return std::abs(y - (client.bottom - height)) < 5;
+    case TabBarPosition::Left:
+    default: return std::abs(x - width) < 5;
+  }
+}
+
+bool IsInCaptionStrip(const IntRect& client, int x, int y, const AppSettings& s, bool chromeShown) {
+  if (!chromeShown) return false;
+  const int width = SidebarWidth(s);
+  switch (s.tabBarPosition) {
+    case TabBarPosition::Right:
+      return client.right - width <= x && x <= client.right && client.top <= y && y < client.top + 32;
+    case TabBarPosition::Top: return client.top <= y && y < client.top + BarHeight(s);
+    case TabBarPosition::Bottom: return false;
+    case TabBarPosition::Left:
+    default: return client.left <= x && x < client.left + width && client.top <= y && y < client.top + 32;
+  }
+}
+
+int ComputeDropZone(const IntRect& content, int x, int y) {
+  if (x < content.left || x > content.right || y < content.top || y > content.bottom) return 0;
+  const double height = content.Height() < 2 ? 1.0 : content.Height();
+  const double width = content.Width() < 2 ? 1.0 : content.Width();
+  const double fy = (y - content.top) / height;
+  const double fx = (x - content.left) / width;
+  if (fy < 0.28) return 3;
+  if (fy > 0.72) return 4;
+  return fx < 0.5 ? 1 : 2;
+}
+
+std::vector<TabId> VisibleTabOrder(const Space& space) {
+  std::vector<TabId> order;
+  for (const auto& tab : space.tabs) {
+    if (tab.pinned) order.push_back(tab.id);
+  }
+  for (const auto& folder : space.folders) {
+    if (!folder.expanded && !folder.expandedPinned) continue;
+    for (const auto& tab : space.tabs) {
+      if (!tab.pinned && tab.folderId == folder.id) order.push_back(tab.id);
+    }
+  }
+  for (const auto& tab : space.tabs) {
+    if (!tab.pinned && !tab.folderId) order.push_back(tab.id);
+  }
+  return order;
+}
+
+FrameHit ResizeBandAt(const IntRect& w, int x, int y, bool maximized) {
+  if (maximized) return FrameHit::Client;
+  constexpr int kBand = 6;
+  const bool top = y < w.top + kBand, bottom = y >= w.bottom - kBand;
+  const bool left = x < w.left + kBand, right = x >= w.right - kBand;
+  if (top && left) return FrameHit::TopLeft;
+  if (top && right) return FrameHit::TopRight;
+  if (bottom && left) return FrameHit::BottomLeft;
+  if (bottom && right) return FrameHit::BottomRight;
+  if (left) return FrameHit::Left;
+  if (right) return FrameHit::Right;
+  if (top) return FrameHit::Top;
+  if (bottom) return FrameHit::Bottom;
+  return FrameHit::Client;
+}
+
+}  // namespace zelm

@@ -1,0 +1,37 @@
+// Geometry of the main window: where the chrome ends and the content
+// begins, the resize edge, the caption strip, drop zones and the order in
+// which the sidebar lists tabs.
+#pragma once
+
+#include <vector>
+
+#include "app/shell_ports.h"
+#include "model/browser_state.h"
+
+namespace zelm {
+
+bool IsVerticalChrome(const AppSettings& settings);  // sidebar at the left or right
+
+// The client rectangle minus the chrome when the chrome is shown.
+IntRect ComputeContentRect(const IntRect& client, const AppSettings& settings, bool chromeShown);
+
+// Within 5 pixels of the chrome's inner edge, on the axis that matters.
+bool IsOnResizeEdge(const IntRect& client, int x, int y, const AppSettings& settings, bool chromeShown);
+
+// The strip that moves the window: the top 32 pixels of a sidebar, the
+// whole bar at the top, nothing for a bar at the bottom.
+bool IsInCaptionStrip(const IntRect& client, int x, int y, const AppSettings& settings, bool chromeShown);
+
+// 0 outside the content; 3 top band, 4 bottom band (28 % each), else 1
+// left half, 2 right half.
+int ComputeDropZone(const IntRect& content, int x, int y);
+
+// Pinned tabs, then the tabs of open folders folder by folder, then loose tabs.
+std::vector<TabId> VisibleTabOrder(const Space& space);
+
+enum class FrameHit { Client, Caption, Left, Right, Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
+
+// The 6-pixel resize band applies only to a window that is not maximised.
+FrameHit ResizeBandAt(const IntRect& window, int x, int y, bool maximized);
+
+}  // namespace zelm

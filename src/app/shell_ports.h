@@ -1,0 +1,57 @@
+// What the window shell needs from the platform and from the web content
+// host. The Qt front end implements these; tests use fakes.
+#pragma once
+
+#include <cstdint>
+
+#include "model/browser_state.h"
+
+namespace zelm {
+
+struct IntRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+  bool operator==(const IntRect&) const = default;
+};
+
+enum class CursorShape { Default, Hand, SizeWestEast, SizeNorthSouth };
+
+// The main window as the shell sees it.
+class ShellWindow {
+ public:
+  virtual ~ShellWindow() = default;
+  virtual bool Exists() const = 0;
+  virtual IntRect ClientRect() const = 0;  // (0, 0, width, height)
+  virtual bool IsMaximized() const = 0;
+  virtual void Invalidate() = 0;
+  virtual void RedrawNow() = 0;
+  virtual void FocusMainWindow() = 0;
+  virtual void CaptureMouse() = 0;
+  virtual void ReleaseMouse() = 0;
+  virtual void SetCursor(CursorShape shape) = 0;
+  virtual void Minimize() = 0;
+  virtual void ToggleMaximized() = 0;
+  virtual void RequestClose() = 0;
+  // Zone 1-4 of the content rectangle, or 0 to hide the drop overlay.
+  virtual void ShowDropOverlay(int zone, const IntRect& contentRect) = 0;
+  virtual void OpenCommandBar(bool newTab) = 0;
+  virtual void OpenSettings() = 0;
+  // The content rectangle changed: overlays follow it.
+  virtual void PlaceOverlays(const IntRect& contentRect) = 0;
+};
+
+// The part of the web content host the shell drives.
+class ShellContent {
+ public:
+  virtual ~ShellContent() = default;
+  virtual void SetContentRect(const IntRect& rect) = 0;
+  virtual void ApplyLifecycle(const LifecycleActions& actions) = 0;
+  virtual void SyncSplitToHost() = 0;
+  virtual bool HasWebViews() const = 0;
+  virtual void GoBack(TabId id) = 0;
+  virtual void GoForward(TabId id) = 0;
+  virtual void Reload(TabId id) = 0;
+};
+
+}  // namespace zelm

@@ -1,0 +1,54 @@
+// A small reader for the narrow JSON dialect of the session file: integers
+// only (signed 64-bit), the escapes \" \/ \\ \n \r \t \uXXXX, no comments,
+// no trailing commas. It says only whether the text was accepted; any
+// failure means "no usable document".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace zelm {
+
+enum class JsonKind : std::int32_t {
+  Null = 0,
+  Bool = 1,
+  Number = 2,
+  String = 3,
+  Array = 4,
+  Object = 5
+};
+
+// Every alternative is held side by side; only the one `kind` selects is
+// meaningful, the others stay empty.
+struct JsonValue {
+  JsonKind kind = JsonKind::Null;
+  bool boolValue = false;
+  std::int64_t numberValue = 0;
+  std::string stringValue;  // UTF-8 bytes as found in the input, escapes decoded
+  std::vector<JsonValue> items;
+  std::unordered_map<std::string, JsonValue> members;  // a repeated key keeps its last value
+
+  // The member with exactly this key, or null (also for a non-object).
+  const JsonValue* Find(const std::string& key) const;
+  bool AsBool(bool fallback) const;
+  // The low 32 bits of a number, read as signed.
+  std::int32_t AsInt(std::int32_t fallback) const;
+  std::string AsString(std::string fallback) const;
+};
+
+// Objects and arrays nested deeper than this are refused, so that hostile
+// input cannot exhaust the stack. A session file nests five levels.
+inline constexpr int kMaxJsonDepth = 64;
+
+// Appends one code point in the standard UTF-8 bit layout (one to four
+// bytes). Surrogate values are encoded like any other value.
+void AppendUtf8CodePoint(std::string& out, char32_t codePoint);
+
+// Whitespace, one value, whitespace, end of text. On failure `root` is left
+// as it was.
+bool ParseJsonDocument(std::string_view text, JsonValue& root);
+
+}  // namespace zelm

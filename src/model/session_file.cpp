@@ -1,0 +1,333 @@
+#include "model/session_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "model/json_reader.h"
+
+namespace zelm {
+
+namespace {
+
+// The session holds the user's browsing history in its titles and
+// addresses, so the file and the data folder are the user's alone.
+constexpr mode_t kSessionFileMode = 0600;
+constexpr mode_t kDataFolderMode = 0700;
+
+bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+const char* ThemeText(Theme theme) { return theme == Theme::Dark ? "dark" : "light"; }
+
+const char* TabBarPositionText(TabBarPosition position) {
+  switch (position) {
+    case TabBarPosition::Right: return "right";
+    case TabBarPosition::Top: return "top";
+    case TabBarPosition::Bottom: return "bottom";
+    default: return "left";
+  }
+}
+
+const char* BoolText(bool value) { return value ? "true" : "false"; }
+
+std::string Quoted(const std::u16string& text) { return QuoteJsonString(Utf16ToUtf8(text)); }
+
+void AppendSettings(std::string& out, const AppSettings& s) {
+  auto line = [&out](const char* key, const std::string& value, bool last) {
+    out += "    \"";
+    out += key;
+    out += "\": ";
+    out += value;
+    out += last ? "\n" : ",\n";
+  };
+  out += "  \"settings\": {\n";
+  line("ultraLightMode", BoolText(s.ultraLightMode), false);
+  line("adblockEnabled", BoolText(s.adblockEnabled), false);
+  line("persistTabsOutsideFolders", BoolText(s.persistTabsOutsideFolders), false);
+  line("theme", QuoteJsonString(ThemeText(s.theme)), false);
+  line("tabBarPosition", QuoteJsonString(TabBarPositionText(s.tabBarPosition)), false);
+  line("sidebarVisible", BoolText(s.sidebarVisible), false);
+  line("sidebarWidth", std::to_string(s.sidebarWidth), false);
+  line("horizontalBarHeight", std::to_string(s.horizontalBarHeight), false);
+  line("lightSleepSeconds", std::to_string(s.lightSleepSeconds), false);
+  line("unloadSeconds", std::to_string(s.unloadSeconds), false);
+  line("pinsAllowLightSleep", BoolText(s.pinsAllowLightSleep), false);
+  line("pinsAllowUnload", BoolText(s.pinsAllowUnload), true);
+  out += "  },\n";
+}
+
+void AppendSpace(std::string& out, const Space& space, bool persistLooseTabs, bool last) {
+  out += "    {\n      \"name\": ";
+  out += Quoted(space.name);
+  out += ",\n      \"folders\": [";
+  std::unordered_map<std::uint64_t, std::int64_t> folderIndex;
+  for (std::size_t i = 0; i < space.folders.size(); ++i) {
+    const Folder& folder = space.folders[i];
+    folderIndex.emplace(folder.id, static_cast<std::int64_t>(i));
+    if (i > 0) out += ", ";
+    out += "{\"name\": ";
+    out += Quoted(folder.name);
+    out += ", \"expandedPinned\": ";
+    out += BoolText(folder.expandedPinned);
+    out += '}';
+  }
+  out += "],\n      \"tabs\": [\n";
+  bool first = true;
+  for (const Tab& tab : space.tabs) {
+    std::int64_t index = -1;
+    if (tab.folderId) {
+      const auto it = folderIndex.find(*tab.folderId);
+      if (it != folderIndex.end()) index = it->second;
+    }
+    if (!persistLooseTabs && !tab.pinned && index < 0) continue;
+    if (!first) out += ",\n";
+    first = false;
+    out += "        {\"title\": ";
+    out += Quoted(tab.title);
+    out += ", \"url\": ";
+    out += Quoted(tab.url);
+    out += ", \"pinned\": ";
+    out += BoolText(tab.pinned);
+    out += ", \"folderIndex\": ";
+    out += std::to_string(index);
+    out += '}';
+  }
+  out += "\n      ]\n    }";
+  out += last ? "\n" : ",\n";
+}
+
+std::string StringMember(const JsonValue& object, const std::string& key, std::string fallback) {
+  const JsonValue* value = object.Find(key);
+  return value ? value->AsString(std::move(fallback)) : fallback;
+}
+
+// Settings keys that are present overwrite the value; absent ones keep it.
+void ReadSettings(const JsonValue& json, AppSettings& s) {
+  auto readBool = [&json](const char* key, bool& field, bool fallback) {
+    if (const JsonValue* v = json.Find(key)) field = v->AsBool(fallback);
+  };
+  auto readInt = [&json](const char* key, std::int32_t& field, std::int32_t fallback,
+                         std::int32_t low, std::int32_t high) {
+    if (const JsonValue* v = json.Find(key)) field = std::clamp(v->AsInt(fallback), low, high);
+  };
+  readBool("ultraLightMode", s.ultraLightMode, s.ultraLightMode);
+  readBool("adblockEnabled", s.adblockEnabled, s.adblockEnabled);
+  readBool("persistTabsOutsideFolders", s.persistTabsOutsideFolders, s.persistTabsOutsideFolders);
+  readBool("sidebarVisible", s.sidebarVisible, s.sidebarVisible);
+  if (const JsonValue* v = json.Find("theme")) {
+    s.theme = v->AsString("") == "dark" ? Theme::Dark : Theme::Light;
+  }
+  if (const JsonValue* v = json.Find("tabBarPosition")) {
+    const std::string text = v->AsString("");
+    s.tabBarPosition = text == "right"    ? TabBarPosition::Right
+                       : text == "top"    ? TabBarPosition::Top
+                       : text == "bottom" ? TabBarPosition::Bottom
+                                          : TabBarPosition::Left;
+  }
+  readInt("sidebarWidth", s.sidebarWidth, s.sidebarWidth, kMinSidebarWidth, kMaxSidebarWidth);
+  readInt("horizontalBarHeight", s.horizontalBarHeight, s.horizontalBarHeight, kMinBarHeight,
+          kMaxBarHeight);
+  // A wrong kind here falls back to the shipped default, not the current value.
+  readInt("lightSleepSeconds", s.lightSleepSeconds, 180, 10, 7200);
+  readInt("unloadSeconds", s.unloadSeconds, 600, 30, 86400);
+  readBool("pinsAllowLightSleep", s.pinsAllowLightSleep, true);
+  readBool("pinsAllowUnload", s.pinsAllowUnload, false);
+}
+
+void ReadSpace(const JsonValue& json, BrowserState& state, std::uint64_t spaceId) {
+  std::vector<std::uint64_t> folderIds;
+  if (const JsonValue* folders = json.Find("folders");
+      folders && folders->kind == JsonKind::Array) {
+    for (const JsonValue& f : folders->items) {
+      if (f.kind != JsonKind::Object) continue;
+      const std::uint64_t id =
+          state.AddFolder(spaceId, Utf8ToUtf16Lenient(StringMember(f, "name", "Folder")));
+      if (const JsonValue* pinned = f.Find("expandedPinned"); pinned && pinned->AsBool(false)) {
+        state.ToggleFolderExpandedPinned(id);
+      }
+      folderIds.push_back(id);
+    }
+  }
+  const JsonValue* tabs = json.Find("tabs");
+  if (!tabs || tabs->kind != JsonKind::Array) return;
+  for (const JsonValue& t : tabs->items) {
+    if (t.kind != JsonKind::Object) continue;
+    const JsonValue* pinnedValue = t.Find("pinned");
+    const bool pinned =
+        pinnedValue && pinnedValue->kind == JsonKind::Bool && pinnedValue->boolValue;
+    const JsonValue* indexValue = t.Find("folderIndex");
+    const std::int32_t index = indexValue ? indexValue->AsInt(-1) : -1;
+    std::optional<std::uint64_t> folder;
+    if (!pinned && index >= 0 && static_cast<std::size_t>(index) < folderIds.size()) {
+      folder = folderIds[static_cast<std::size_t>(index)];
+    }
+    state.AddTab(spaceId, Utf8ToUtf16Lenient(StringMember(t, "title", "Tab")),
+                 Utf8ToUtf16Lenient(StringMember(t, "url", "")), pinned, folder);
+  }
+}
+
+}  // namespace
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i];
+    if (u < 0x80) {
+      out += static_cast<char>(u);
+    } else if (IsHighSurrogate(u) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+      const char32_t cp = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) +
+                          (static_cast<char32_t>(text[i + 1]) - 0xDC00);
+      AppendUtf8CodePoint(out, cp);
+      ++i;
+    } else {
+      AppendUtf8CodePoint(out, u);
+    }
+  }
+  return out;
+}
+
+std::u16string Utf8ToUtf16Lenient(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto byte = [&](std::size_t k) {
+      return static_cast<char32_t>(static_cast<unsigned char>(text[i + k]));
+    };
+    const char32_t lead = byte(0);
+    const std::size_t left = text.size() - i - 1;
+    char32_t value = u'?';
+    std::size_t used = 1;
+    if (lead < 0x80) {
+      value = lead;
+    } else if ((lead & 0xE0) == 0xC0 && left >= 1) {
+      value = ((lead & 0x1F) << 6) | (byte(1) & 0x3F);
+      used = 2;
+    } else if ((lead & 0xF0) == 0xE0 && left >= 2) {
+      value = ((lead & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+      used = 3;
+    } else if ((lead & 0xF8) == 0xF0 && left >= 3) {
+      value = ((lead & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) |
+              (byte(3) & 0x3F);
+      used = 4;
+    }
+    if (value >= 0x10000) {
+      out += static_cast<char16_t>((value >> 10) + 0xD7C0);
+      out += static_cast<char16_t>((value & 0x3FF) | 0xDC00);
+    } else {
+      out += static_cast<char16_t>(value);
+    }
+    i += used;
+  }
+  return out;
+}
+
+std::string QuoteJsonString(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size() + 2);
+  out += '"';
+  std::size_t plain = 0;  // start of the bytes not yet copied
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    if (b >= 32 && b != '"' && b != '\\') continue;
+    out.append(utf8.substr(plain, i - plain));
+    plain = i + 1;
+    switch (b) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default: {
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "%cu%04x", '\\', b);
+        out += escape;
+      }
+    }
+  }
+  out.append(utf8.substr(plain));
+  out += '"';
+  return out;
+}
+
+std::string FormatSessionText(const BrowserState& state, const AppSettings& settings) {
+  std::size_t activeIndex = 0;
+  for (std::size_t i = 0; i < state.spaces.size(); ++i) {
+    if (state.spaces[i].id == state.activeSpaceId) {
+      activeIndex = i;
+      break;
+    }
+  }
+  std::string out = "{\n  \"version\": 1,\n  \"activeSpaceIndex\": ";
+  out += std::to_string(activeIndex);
+  out += ",\n";
+  AppendSettings(out, settings);
+  out += "  \"spaces\": [\n";
+  for (std::size_t i = 0; i < state.spaces.size(); ++i) {
+    AppendSpace(out, state.spaces[i], settings.persistTabsOutsideFolders,
+                i + 1 == state.spaces.size());
+  }
+  out += "  ]\n}\n";
+  return out;
+}
+
+bool WriteSessionFile(const std::string& path, const BrowserState& state,
+                      const AppSettings& settings, FileSystem& fs) {
+  return ReplaceFileSafely(path, FormatSessionText(state, settings), kSessionFileMode,
+                           kDataFolderMode, fs);
+}
+
+bool LoadSessionFromText(std::string_view text, BrowserState& state, AppSettings& settings,
+                         SteadyNanos now) {
+  JsonValue root;
+  if (!ParseJsonDocument(text, root) || root.kind != JsonKind::Object) return false;
+  const JsonValue* spaces = root.Find("spaces");
+  if (!spaces || spaces->kind != JsonKind::Array || spaces->items.empty()) return false;
+
+  AppSettings loadedSettings = settings;
+  if (const JsonValue* s = root.Find("settings"); s && s->kind == JsonKind::Object) {
+    ReadSettings(*s, loadedSettings);
+  }
+
+  BrowserState loaded;
+  std::vector<std::uint64_t> spaceIds;
+  for (const JsonValue& s : spaces->items) {
+    if (s.kind != JsonKind::Object) continue;
+    const std::uint64_t id = loaded.AddSpace(Utf8ToUtf16Lenient(StringMember(s, "name", "Space")));
+    spaceIds.push_back(id);
+    ReadSpace(s, loaded, id);
+  }
+  if (spaceIds.empty()) return false;
+
+  const JsonValue* active = root.Find("activeSpaceIndex");
+  const std::int32_t wanted = active ? active->AsInt(0) : 0;
+  const auto index =
+      std::clamp<std::int64_t>(wanted, 0, static_cast<std::int64_t>(spaceIds.size()) - 1);
+  // Nothing of a freshly loaded model is shown, so the actions are empty.
+  loaded.SwitchSpace(spaceIds[static_cast<std::size_t>(index)], now);
+
+  state = std::move(loaded);
+  settings = loadedSettings;
+  return true;
+}
+
+bool LoadSession(const std::string& path, BrowserState& state, AppSettings& settings,
+                 SteadyNanos now) {
+  std::string text;
+  if (!ReadWholeFile(path, text) || text.empty()) return false;
+  return LoadSessionFromText(text, state, settings, now);
+}
+
+void SaveSession(const LaunchOptions& options, const DataPaths& paths, const BrowserState& state,
+                 const AppSettings& settings) {
+  if (options.isPrivate || options.scenario != ScenarioKind::None || paths.sessionPath.empty()) {
+    return;
+  }
+  WriteSessionFile(paths.sessionPath, state, settings);
+}
+
+}  // namespace zelm

@@ -1,0 +1,52 @@
+// session.json: the spaces, folders, tabs and settings kept across runs.
+// The writer formats the text by hand (the layout is fixed, line by line);
+// the loader reads it with the JSON reader and forgives what it can:
+// missing members get defaults, numbers are clamped, a bad file as a whole
+// changes nothing.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/launch_options.h"
+#include "model/browser_state.h"
+#include "model/safe_file.h"
+
+namespace zelm {
+
+// UTF-16 to UTF-8. A surrogate pair becomes one four-byte sequence; any
+// other unit, an unpaired surrogate included, is encoded as itself, so no
+// title is ever altered by a save.
+std::string Utf16ToUtf8(std::u16string_view text);
+// UTF-8 to UTF-16, never failing: continuation bytes are not checked (only
+// their low six bits are used), and a byte that cannot start a sequence, or
+// a sequence cut short by the end, gives '?'. Three-byte encoded surrogates
+// come back as the same units, which is what the writer and the JSON
+// reader's \u escapes produce.
+std::u16string Utf8ToUtf16Lenient(std::string_view text);
+// The bytes as a JSON string literal, quotes included. Only the quote, the
+// backslash and bytes below 32 are escaped.
+std::string QuoteJsonString(std::string_view utf8);
+
+// The complete file text for this model and these settings.
+std::string FormatSessionText(const BrowserState& state, const AppSettings& settings);
+
+// Replaces the file atomically; false when any step failed, in which case
+// the previous file is still there.
+bool WriteSessionFile(const std::string& path, const BrowserState& state,
+                      const AppSettings& settings, FileSystem& fs = FileSystem::Real());
+
+// Both load functions replace `state` and `settings` only on success; on
+// failure neither is touched. `now` is the time used to activate the saved
+// space.
+bool LoadSessionFromText(std::string_view text, BrowserState& state, AppSettings& settings,
+                         SteadyNanos now);
+bool LoadSession(const std::string& path, BrowserState& state, AppSettings& settings,
+                 SteadyNanos now);
+
+// Writes the session unless this process must keep nothing: a private
+// window, a scripted scenario, or no session path. Failures are silent.
+void SaveSession(const LaunchOptions& options, const DataPaths& paths, const BrowserState& state,
+                 const AppSettings& settings);
+
+}  // namespace zelm

@@ -1,0 +1,104 @@
+// ZelmBrowser: starts one browser process (a normal window, a private
+// window, or a scripted scenario, as the command line says).
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "app/browser_app.h"
+#include "qt/browser/browser_window.h"
+#include "qt/web/qt_web_engine.h"
+#include "web/memory_sampler.h"
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+// SIGTERM (logout, kill) and SIGINT close the window the normal way, so the
+// session is saved. The handler only wakes the event loop.
+void CloseOnTerminationSignals(QWidget& window) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
+  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
+  QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+    char byte;
+    [[maybe_unused]] const auto n = ::read(signalPipe[0], &byte, 1);
+    window.close();
+  });
+  struct sigaction action {};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+bool HasDisplay() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  return (platform && *platform) || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
+
+std::string CommandLineTail(int argc, char** argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+  return tail;
+}
+
+zelm::SteadyNanos SteadyNow() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!HasDisplay()) {
+    std::fprintf(stderr,
+                 "Zelm Browser cannot open its window: no display was found (DISPLAY and "
+                 "WAYLAND_DISPLAY are not set).\n");
+    return 1;
+  }
+  const zelm::LaunchOptions options = zelm::ParseLaunchOptions(CommandLineTail(argc, argv));
+  const zelm::DataPaths paths = zelm::DeriveDataPaths();
+
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("ZelmBrowser");
+
+  zelm::QtWebEngine engine;
+  zelm::BrowserWindow window(options.isPrivate ? QString::fromUtf8("Zelm Browser \u2014 Privado")
+                                               : QStringLiteral("Zelm Browser"));
+  zelm::BrowserApp browser(options, paths,
+                           {engine, window, static_cast<QWidget*>(&window), SteadyNow,
+                            [] { return zelm::CollectMemoryStats(); }});
+  browser.Start();
+  window.Attach(browser.GetShell(), {
+                                        .paint = [&browser](zelm::Canvas& canvas, float w,
+                                                            float h) { browser.Paint(canvas, w, h); },
+                                        .openCommandBar = {},
+                                        .openSettings = {},
+                                        .closing = [&browser] { browser.Shutdown(); },
+                                    });
+  window.show();
+  CloseOnTerminationSignals(window);
+
+  QTimer statsTimer, lifecycleTimer;
+  QObject::connect(&statsTimer, &QTimer::timeout, [&browser] { browser.OnStatsTimer(); });
+  QObject::connect(&lifecycleTimer, &QTimer::timeout, [&browser] { browser.OnLifecycleTimer(); });
+  statsTimer.start(1500);
+  lifecycleTimer.start(5000);
+
+  return app.exec();
+}

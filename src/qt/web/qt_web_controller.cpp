@@ -1,0 +1,65 @@
+#include "qt/web/qt_web_controller.h"
+
+#include <malloc.h>
+
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+#include <QWidget>
+
+#include <algorithm>
+#include <utility>
+
+#include "qt/web/message_bridge.h"
+#include "qt/web/profile_store.h"
+#include "qt/web/request_filter.h"
+
+namespace zelm {
+
+std::unique_ptr<QtWebController> QtWebController::Create(QWidget& parent,
+                                                         QWebEngineProfile& profile,
+                                                         std::shared_ptr<ProfileStore> store) {
+  auto* page = new QWebEnginePage(&profile);
+  ShareStoreWith(*page, std::move(store));
+  auto* filter = new RequestFilter(page);
+  page->setUrlRequestInterceptor(filter);
+  MessageBridge& bridge = InstallMessageBridge(*page, ScriptWorldId(ScriptWorld::Isolated));
+
+  auto* view = new QWebEngineView(page, &parent);
+  page->setParent(view);  // the page goes with its view
+  view->hide();
+  auto webView = std::make_unique<QtWebView>(*view, *page, *filter, bridge);
+  return std::unique_ptr<QtWebController>(new QtWebController(*view, std::move(webView)));
+}
+
+QtWebController::QtWebController(QWebEngineView& view, std::unique_ptr<QtWebView> webView)
+    : view_(&view), webView_(std::move(webView)) {}
+
+void QtWebController::SetIsVisible(bool visible) {
+  if (!view_) return;
+  view_->setVisible(visible);
+  // A page frozen while hidden runs again as soon as it is shown.
+  QWebEnginePage* page = view_->page();
+  if (visible && page->lifecycleState() != QWebEnginePage::LifecycleState::Active)
+    page->setLifecycleState(QWebEnginePage::LifecycleState::Active);
+}
+
+void QtWebController::SetBounds(const PixelRect& bounds) {
+  if (!view_) return;
+  view_->setGeometry(bounds.left, bounds.top, std::max(0, bounds.right - bounds.left),
+                     std::max(0, bounds.bottom - bounds.top));
+}
+
+void QtWebController::Close() {
+  if (!view_) return;
+  webView_->Detach();
+  // Without the trim, the process keeps most of a destroyed page's heap.
+  QObject::connect(view_->page(), &QObject::destroyed,
+                   [] { QTimer::singleShot(0, [] { malloc_trim(0); }); });
+  view_->hide();
+  view_->deleteLater();
+  view_ = nullptr;
+}
+
+}  // namespace zelm

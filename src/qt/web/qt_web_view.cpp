@@ -1,0 +1,166 @@
+#include "qt/web/qt_web_view.h"
+
+#include <QObject>
+#include <QStringView>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEngineHistory>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+
+#include <utility>
+
+#include "qt/web/message_bridge.h"
+#include "qt/web/request_filter.h"
+
+namespace zelm {
+namespace {
+
+QString ToQString(std::u16string_view text) {
+  return QStringView(text.data(), static_cast<qsizetype>(text.size())).toString();
+}
+
+}  // namespace
+
+quint32 ScriptWorldId(ScriptWorld world) {
+  return world == ScriptWorld::Page ? QWebEngineScript::MainWorld
+                                    : QWebEngineScript::ApplicationWorld;
+}
+
+QtWebView::QtWebView(QWebEngineView& view, QWebEnginePage& page, RequestFilter& filter,
+                     MessageBridge& bridge)
+    : view_(&view), page_(&page), filter_(&filter), bridge_(&bridge),
+      relay_(std::make_unique<QObject>()) {
+  // Queued: no handler may run inside the call that caused its event,
+  // whatever the engine reports synchronously.
+  QObject::connect(&page, &QWebEnginePage::urlChanged, relay_.get(),
+                   [this] { Raise(sourceHandlers_); }, Qt::QueuedConnection);
+  QObject::connect(&page, &QWebEnginePage::titleChanged, relay_.get(),
+                   [this] { Raise(titleHandlers_); }, Qt::QueuedConnection);
+  QObject::connect(&page, &QWebEnginePage::loadFinished, relay_.get(),
+                   [this](bool ok) { Raise(navigationHandlers_, ok); }, Qt::QueuedConnection);
+  filter.SetSink([this](WebResourceRequest& request) { Raise(resourceHandlers_, request); });
+  bridge.SetSink([this](const WebMessage& message) { Raise(messageHandlers_, message); });
+}
+
+QtWebView::~QtWebView() { Detach(); }
+
+void QtWebView::Detach() {
+  relay_.reset();
+  if (filter_) filter_->SetSink({});
+  if (bridge_) bridge_->SetSink({});
+}
+
+template <typename Handler, typename... Args>
+void QtWebView::Raise(const std::vector<Handler>& handlers, Args&... args) {
+  const std::weak_ptr<const bool> alive = alive_;
+  // By index and by copy: a handler may add handlers, or release this view.
+  for (std::size_t i = 0; i < handlers.size(); ++i) {
+    Handler handler = handlers[i];
+    handler(*this, args...);
+    if (alive.expired()) return;
+  }
+}
+
+void QtWebView::AddWebResourceRequestedFilter(std::u16string_view uriPattern, WebResourceContext) {
+  if (filter_) filter_->AddPattern(std::u16string(uriPattern));
+}
+
+void QtWebView::AddScriptToExecuteOnDocumentCreated(std::u16string_view script, ScriptWorld world) {
+  if (!page_) return;
+  QWebEngineScript documentScript;
+  documentScript.setSourceCode(ToQString(script));
+  documentScript.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  documentScript.setWorldId(ScriptWorldId(world));
+  documentScript.setRunsOnSubFrames(false);
+  page_->scripts().insert(documentScript);
+}
+
+void QtWebView::AddWebResourceRequestedHandler(WebResourceRequestedHandler handler) {
+  resourceHandlers_.push_back(std::move(handler));
+}
+
+void QtWebView::AddWebMessageReceivedHandler(WebMessageHandler handler) {
+  messageHandlers_.push_back(std::move(handler));
+}
+
+void QtWebView::AddNavigationCompletedHandler(NavigationCompletedHandler handler) {
+  navigationHandlers_.push_back(std::move(handler));
+}
+
+void QtWebView::AddDocumentTitleChangedHandler(SenderHandler handler) {
+  titleHandlers_.push_back(std::move(handler));
+}
+
+void QtWebView::AddSourceChangedHandler(SenderHandler handler) {
+  sourceHandlers_.push_back(std::move(handler));
+}
+
+void QtWebView::Navigate(std::u16string_view uri) {
+  if (page_) page_->load(QUrl(ToQString(uri)));
+}
+
+void QtWebView::ExecuteScript(std::u16string_view script, ScriptWorld world) {
+  if (page_) page_->runJavaScript(ToQString(script), ScriptWorldId(world));
+}
+
+std::optional<std::u16string> QtWebView::Source() {
+  if (!page_) return std::nullopt;
+  return page_->url().toString(QUrl::FullyEncoded).toStdU16String();
+}
+
+std::optional<std::u16string> QtWebView::DocumentTitle() {
+  if (!page_) return std::nullopt;
+  return page_->title().toStdU16String();
+}
+
+std::optional<bool> QtWebView::CanGoBack() {
+  if (!page_) return std::nullopt;
+  return page_->history()->canGoBack();
+}
+
+void QtWebView::GoBack() {
+  if (page_) page_->triggerAction(QWebEnginePage::Back);
+}
+
+std::optional<bool> QtWebView::CanGoForward() {
+  if (!page_) return std::nullopt;
+  return page_->history()->canGoForward();
+}
+
+void QtWebView::GoForward() {
+  if (page_) page_->triggerAction(QWebEnginePage::Forward);
+}
+
+void QtWebView::Reload() {
+  if (page_) page_->triggerAction(QWebEnginePage::Reload);
+}
+
+// QtWebEngine has no per-page switch for either: developer tools open only
+// when the program asks for them (or starts with a remote debugging port),
+// and it never draws a status bar. Off, the browser's setting, is already
+// the engine's behaviour.
+void QtWebView::SetAreDevToolsEnabled(bool) {}
+void QtWebView::SetIsStatusBarEnabled(bool) {}
+
+void QtWebView::SetAreDefaultContextMenusEnabled(bool enabled) {
+  if (view_) view_->setContextMenuPolicy(enabled ? Qt::DefaultContextMenu : Qt::NoContextMenu);
+}
+
+void QtWebView::TrySuspend(std::function<void(bool suspended)> done) {
+  // The engine refuses to freeze a visible page too, but with a warning.
+  bool suspended = false;
+  if (page_ && !page_->isVisible()) {
+    page_->setLifecycleState(QWebEnginePage::LifecycleState::Frozen);
+    suspended = page_->lifecycleState() == QWebEnginePage::LifecycleState::Frozen;
+  }
+  if (done) QTimer::singleShot(0, [done = std::move(done), suspended] { done(suspended); });
+}
+
+void QtWebView::Resume() {
+  if (page_) page_->setLifecycleState(QWebEnginePage::LifecycleState::Active);
+}
+
+}  // namespace zelm

@@ -1,0 +1,83 @@
+#include "setup/setup_entries.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace zelm {
+
+std::string EscapeEntryValue(std::string_view value) {
+  std::string escaped;
+  escaped.reserve(value.size());
+  for (const char c : value) {
+    switch (c) {
+      case '\\': escaped += "\\\\"; break;
+      case '\n': escaped += "\\n"; break;
+      case '\t': escaped += "\\t"; break;
+      case '\r': escaped += "\\r"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string QuoteArgument(std::string_view argument) {
+  std::string quoted = "\"";
+  for (const char c : argument) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  quoted += '"';
+  return quoted;
+}
+
+std::string ExecValue(std::string_view program) {
+  std::string command;
+  for (const char c : QuoteArgument(program)) {
+    if (c == '%') command += '%';
+    command += c;
+  }
+  return EscapeEntryValue(command);
+}
+
+std::string DesktopEntryText(const SetupPaths& paths) {
+  std::string text = "[Desktop Entry]\n";
+  text += "Type=Application\n";
+  text += "Version=1.5\n";
+  text += "Name=Zelm Browser\n";
+  text += "Comment=Zelm Browser \xE2\x80\x94 Lightweight Linux Browser\n";  // em dash
+  text += "Exec=" + ExecValue(paths.browserPath) + "\n";
+  text += "Path=" + EscapeEntryValue(paths.installFolder) + "\n";
+  // The browser ships no icon file of its own; the theme's generic browser
+  // icon stands in for it.
+  text += "Icon=web-browser\n";
+  text += "Terminal=false\n";
+  text += "Categories=Network;WebBrowser;\n";
+  return text;
+}
+
+std::uint32_t EstimatedSizeKiB(std::optional<std::uint64_t> browserSize) {
+  if (!browserSize) return 63;
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint32_t>::max();
+  return static_cast<std::uint32_t>(std::min(*browserSize / 1024 + 64, kMax));
+}
+
+std::string RegistrationText(const SetupPaths& paths, std::uint32_t estimatedSizeKiB) {
+  std::string text = "[ZelmBrowser]\n";
+  auto add = [&text](std::string_view key, std::string_view value) {
+    text += key;
+    text += '=';
+    text += EscapeEntryValue(value);
+    text += '\n';
+  };
+  add("DisplayName", "Zelm Browser");
+  add("DisplayVersion", "1.0.0");
+  add("InstallLocation", paths.installFolder);
+  add("DisplayIcon", paths.browserPath);
+  add("UninstallString", QuoteArgument(paths.uninstallerPath) + " --uninstall");
+  add("NoModify", "1");
+  add("NoRepair", "1");
+  add("EstimatedSize", std::to_string(estimatedSizeKiB));
+  return text;
+}
+
+}  // namespace zelm

@@ -1,0 +1,45 @@
+#include "ui/canvas.h"
+
+namespace zelm {
+
+namespace {
+
+constexpr char16_t kEllipsis = u'\u2026';
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+
+}  // namespace
+
+std::u16string TrimWithEllipsis(std::u16string_view text, const TextFormat& format,
+                                float maxWidth, Canvas& measurer) {
+  if (measurer.MeasureText(text, format) <= maxWidth) return std::u16string(text);
+  // Binary search for the longest prefix that fits with the ellipsis; widths
+  // grow with the prefix length, so one measurement per step is enough.
+  std::size_t lo = 0, hi = text.size();
+  std::u16string candidate;
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi + 1) / 2;
+    candidate.assign(text.substr(0, mid));
+    candidate.push_back(kEllipsis);
+    if (measurer.MeasureText(candidate, format) <= maxWidth) {
+      lo = mid;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  if (lo > 0 && IsHighSurrogate(text[lo - 1])) --lo;
+  std::u16string result(text.substr(0, lo));
+  result.push_back(kEllipsis);
+  return result;
+}
+
+void Canvas::DrawText(std::u16string_view text, const TextFormat& format, const RectF& box,
+                      Color color) {
+  if (!format.trimmed) {
+    DrawTextLine(text, format, box, color);
+    return;
+  }
+  DrawTextLine(TrimWithEllipsis(text, format, box.Width(), *this), format, box, color);
+}
+
+}  // namespace zelm

@@ -1,0 +1,37 @@
+// What one paint of the main window's chrome works from: the surface, the
+// palette, the model and the input state of that moment, and the list the
+// drawing fills with its clickable regions.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "model/browser_state.h"
+#include "ui/canvas.h"
+#include "ui/hit_region.h"
+#include "ui/theme_palette.h"
+
+namespace zelm {
+
+// The shell's hover and selection state as the paint sees it.
+struct ChromeInput {
+  std::vector<TabId> selection;
+  TabId hoveredTabId = 0;
+  HitKind hoverKind = HitKind::None;
+  std::uint64_t hoverId = 0;
+  bool maximised = false;
+  bool peeking = false;
+};
+
+struct ChromeFrame {
+  Canvas& canvas;
+  const ThemePalette& palette;
+  float width;
+  float height;
+  const BrowserState& state;
+  const AppSettings& settings;
+  const ChromeInput& input;
+  HitRegions& regions;
+};
+
+}  // namespace zelm

@@ -1,0 +1,90 @@
+#include "ui/chrome_parts.h"
+
+#include <algorithm>
+
+#include "ui/draw_icon.h"
+#include "ui/text_formats.h"
+
+namespace zelm {
+
+void Register(HitRegions& regions, const RectF& box, HitKind kind, std::uint64_t id) {
+  regions.push_back(HitRegion{box.left, box.top, box.right, box.bottom, kind, id});
+}
+
+bool ContainsTab(const std::vector<TabId>& ids, TabId id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+bool IsSelected(const ChromeInput& input, TabId id) { return ContainsTab(input.selection, id); }
+
+bool IsButtonHovered(const ChromeInput& input, HitKind kind) {
+  return input.hoverKind == kind && input.hoverId == 0;
+}
+
+bool IsHoveredTab(const ChromeInput& input, TabId id) {
+  return id != 0 && input.hoveredTabId == id;
+}
+
+bool IsCloseHovered(const ChromeInput& input, TabId id) {
+  return input.hoverKind == HitKind::HitTabClose && input.hoverId == id;
+}
+
+std::vector<TabId> SplitMembers(const Space& space) {
+  if (space.split && space.split->tabIds.size() >= 2) return space.split->tabIds;
+  return {};
+}
+
+void DrawWindowButton(const ChromeFrame& f, HitKind kind, const RectF& box, float radius) {
+  Register(f.regions, box, kind);
+  const bool hovered = IsButtonHovered(f.input, kind);
+  const bool isClose = kind == HitKind::HitClose;
+  if (hovered) f.canvas.FillRoundedRect(box, radius, isClose ? f.palette.danger : f.palette.hoverFill);
+  DrawIcon(f.canvas, kind, box, hovered && isClose ? f.palette.raisedFill : f.palette.mutedText);
+}
+
+void DrawToolButton(const ChromeFrame& f, HitKind kind, const RectF& box, float radius,
+                    bool active) {
+  Register(f.regions, box, kind);
+  if (active) {
+    f.canvas.FillRoundedRect(box, radius, f.palette.accentSoft);
+  } else if (IsButtonHovered(f.input, kind)) {
+    f.canvas.FillRoundedRect(box, radius, f.palette.hoverFill);
+  }
+  DrawIcon(f.canvas, kind, box, active ? f.palette.accent : f.palette.mutedText);
+}
+
+void DrawTabTile(const ChromeFrame& f, const Tab& tab, const RectF& box, float radius) {
+  const ThemePalette& p = f.palette;
+  const Color fill = tab.visible ? p.raisedFill
+                     : IsHoveredTab(f.input, tab.id) ? p.hoverFill
+                                                     : p.controlFill;
+  f.canvas.FillRoundedRect(box, radius, fill);
+  if (IsSelected(f.input, tab.id)) {
+    f.canvas.OutlineRoundedRect(box, radius, p.accent, 1.5f);
+  } else if (tab.visible) {
+    f.canvas.OutlineRoundedRect(box, radius, p.border, 1.0f);
+  }
+}
+
+void DrawStateDot(const ChromeFrame& f, TabState state, PointF centre, float radius) {
+  if (state == TabState::Loaded) {
+    f.canvas.FillEllipse(centre, radius, radius, f.palette.accent);
+  } else if (state == TabState::LightSleep) {
+    f.canvas.OutlineEllipse(centre, radius, radius, f.palette.accent, 1.0f);
+  }
+}
+
+void DrawSpaceChip(const ChromeFrame& f, std::uint64_t spaceId, const RectF& box, float radius,
+                   bool active, std::u16string_view label) {
+  const ThemePalette& p = f.palette;
+  Register(f.regions, box, HitKind::HitSpace, spaceId);
+  if (active) {
+    f.canvas.FillRoundedRect(box, radius, p.raisedFill);
+    f.canvas.OutlineRoundedRect(box, radius, p.border, 1.0f);
+  } else {
+    f.canvas.FillRoundedRect(box, radius, p.controlFill);
+  }
+  f.canvas.DrawText(label, smallCenteredFormat, box, active ? p.accent : p.mutedText);
+}
+
+}  // namespace zelm

@@ -1,0 +1,40 @@
+// The modal dialogs the browser asks the user with: message boxes, the
+// master password dialog and the vault manager window. All are owned by
+// the main window and return only when the user has answered; the front
+// end implements them, tests script the answers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zelm {
+
+class PasswordVault;
+
+enum class MessageIcon : std::int32_t { Information, Warning, Error };
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+
+  // A message box with the question icon and Yes and No buttons; true only
+  // when the user chose Yes.
+  virtual bool AskYesNo(std::u16string_view caption, std::u16string_view text) = 0;
+
+  // A message box with one button.
+  virtual void ShowMessage(std::u16string_view caption, std::u16string_view text,
+                           MessageIcon icon) = 0;
+
+  // The master password dialog, in create mode (a new master password is
+  // being chosen) or enter mode, showing `prompt`. True with the typed text
+  // in `password` only when the user confirmed a non-empty text; the
+  // caller wipes it after use.
+  virtual bool PromptMasterPassword(bool createMode, std::u16string_view prompt,
+                                    std::u16string& password) = 0;
+
+  // The vault manager window over an unlocked vault; returns when closed.
+  virtual void ShowVaultManager(PasswordVault& vault) = 0;
+};
+
+}  // namespace zelm

@@ -1,0 +1,135 @@
+#include "ui/settings_popup.h"
+
+#include <charconv>
+#include <string_view>
+#include <utility>
+
+namespace zelm {
+
+namespace {
+
+void AppendAscii(std::u16string& out, std::string_view ascii) {
+  out.append(ascii.begin(), ascii.end());
+}
+
+// Fixed notation with one decimal digit, independent of the process locale.
+void AppendFixed1(std::u16string& out, double value) {
+  char buf[64];
+  const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 1);
+  AppendAscii(out, std::string_view(buf, static_cast<std::size_t>(result.ptr - buf)));
+}
+
+void AppendInteger(std::u16string& out, std::uint64_t value) {
+  char buf[24];
+  const auto result = std::to_chars(buf, buf + sizeof buf, value);
+  AppendAscii(out, std::string_view(buf, static_cast<std::size_t>(result.ptr - buf)));
+}
+
+}  // namespace
+
+PopupStats MakePopupStats(const MemoryStats& stats, std::uint64_t blockedCount) {
+  return {stats.totalPrivateMB, stats.totalWorkingSetMB, stats.webViewProcessCount, blockedCount};
+}
+
+std::u16string FormatStatsLine(const PopupStats& stats) {
+  std::u16string line = u"RAM: ";
+  AppendFixed1(line, stats.totalPrivateMB);
+  line += u" MB Priv (WS ";
+  AppendFixed1(line, stats.totalWorkingSetMB);
+  line += u" MB)  \u00B7  ";
+  AppendInteger(line, stats.webViewProcessCount);
+  line += u" WV2  \u00B7  ";
+  AppendInteger(line, stats.blockedCount);
+  line += u" bloqueados";
+  return line;
+}
+
+void OpenSettingsPopup(SettingsPopup& popup, const AppSettings& settings, const PopupStats& stats,
+                       SettingsPopup::ApplyCallback apply) {
+  popup.settings = settings;
+  popup.stats = stats;
+  popup.apply = std::move(apply);
+  popup.palette = MakePalette(settings.theme);
+  popup.open = true;
+}
+
+void CloseSettingsPopup(SettingsPopup& popup) { popup.open = false; }
+
+bool UpdatePopupStats(SettingsPopup& popup, const PopupStats& stats) {
+  popup.stats = stats;
+  return popup.open;
+}
+
+int PopupControlAt(const SettingsPopup& popup, float x, float y) {
+  for (std::size_t i = 0; i < popup.controls.size(); ++i) {
+    const RectF& b = popup.controls[i].box;
+    if (x >= b.left && x <= b.right && y >= b.top && y <= b.bottom) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool UpdatePopupHover(SettingsPopup& popup, float x, float y) {
+  const int index = PopupControlAt(popup, x, y);
+  if (index == popup.hoverIndex) return false;
+  popup.hoverIndex = index;
+  return true;
+}
+
+void ApplyPopupControl(AppSettings& s, std::int32_t id) {
+  switch (id) {
+    case kPopupThemeLight:
+      s.theme = Theme::Light;
+      break;
+    case kPopupThemeDark:
+      s.theme = Theme::Dark;
+      break;
+    case kPopupPositionLeft:
+    case kPopupPositionRight:
+    case kPopupPositionTop:
+    case kPopupPositionBottom:
+      s.tabBarPosition = static_cast<TabBarPosition>(id - kPopupPositionLeft);
+      break;
+    case kPopupAutoHide:
+      s.sidebarVisible = !s.sidebarVisible;
+      break;
+    case kPopupUltraLight:
+      s.ultraLightMode = !s.ultraLightMode;
+      break;
+    case kPopupAdblock:
+      s.adblockEnabled = !s.adblockEnabled;
+      break;
+    case kPopupLightSleepDelay:
+      s.lightSleepSeconds = s.lightSleepSeconds == 60 ? 180 : s.lightSleepSeconds == 180 ? 300 : 60;
+      break;
+    case kPopupUnloadDelay:
+      s.unloadSeconds = s.unloadSeconds == 300 ? 600 : s.unloadSeconds == 600 ? 1200 : 300;
+      break;
+    case kPopupPinsLightSleep:
+      s.pinsAllowLightSleep = !s.pinsAllowLightSleep;
+      break;
+    case kPopupPinsUnload:
+      s.pinsAllowUnload = !s.pinsAllowUnload;
+      break;
+    case kPopupPersistLoose:
+      s.persistTabsOutsideFolders = !s.persistTabsOutsideFolders;
+      break;
+    default:
+      break;
+  }
+}
+
+PopupClick ClickSettingsPopup(SettingsPopup& popup, float x, float y) {
+  const int index = PopupControlAt(popup, x, y);
+  if (index < 0) return PopupClick::None;
+  const std::int32_t id = popup.controls[static_cast<std::size_t>(index)].id;
+  if (id == kPopupClose) {
+    CloseSettingsPopup(popup);
+    return PopupClick::Closed;
+  }
+  ApplyPopupControl(popup.settings, id);
+  if (id == kPopupThemeLight || id == kPopupThemeDark) popup.palette = MakePalette(popup.settings.theme);
+  if (popup.apply) popup.apply(popup.settings);
+  return PopupClick::Applied;
+}
+
+}  // namespace zelm

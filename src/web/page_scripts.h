@@ -1,0 +1,42 @@
+// What the browser injects into pages and how ultra-light mode changes
+// addresses and the engine's start-up switches.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zelm {
+
+// Engine switches used when ultra-light mode is on as the shared
+// environment is created.
+extern const std::u16string_view kUltraLightBrowserArguments;
+
+// Runs in every document of a normal window, in the isolated world: reports
+// focused login fields and submitted logins, and shows saved logins through
+// window.__zelmShowAutofill(items).
+extern const std::u16string_view kVaultScript;
+
+// Runs in every document of a web view made in ultra-light mode: hides
+// distracting elements on the video site.
+extern const std::u16string_view kCleanupScript;
+
+// The embed player's address form ("youtube-nocookie.com/embed/"), which a
+// web view never reports back as its tab's URL.
+extern const std::u16string_view kEmbedPlayerMarker;
+
+// A JavaScript string literal in double quotes. Quotes and backslashes are
+// escaped; control characters and the two JavaScript line terminators
+// U+2028 and U+2029 become \u escapes, so the text arrives unchanged.
+std::u16string JsStringLiteral(std::u16string_view text);
+// The same, appended to `out`; lets a caller holding a secret reserve the
+// buffer once and wipe it afterwards.
+void AppendJsStringLiteral(std::u16string_view text, std::u16string& out);
+
+// The video id of a watch-page URL, or empty.
+std::u16string ExtractVideoId(std::u16string_view url);
+
+// A watch page becomes the privacy-enhanced embed player when `on`; any
+// other URL is returned unchanged.
+std::u16string RewriteForUltraLight(std::u16string_view url, bool on);
+
+}  // namespace zelm

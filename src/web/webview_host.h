@@ -1,0 +1,130 @@
+// WebViewHost owns everything the browser holds of the web engine: the one
+// shared environment and a controller with its web view for every tab that
+// has web content. It creates web views on demand, keeps them placed in the
+// content area, carries out the lifecycle decisions of the browsing model,
+// and reports page events through its callbacks. The model stays the
+// authority on which tabs exist and what they show; the host reads it (tab
+// lookups, the active space's split) and never changes it.
+//
+// Engine completions capture the host, so it must outlive the engine's
+// pending work; the application keeps it for the whole process.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "model/browser_state.h"
+#include "web/ad_blocker.h"
+#include "web/engine.h"
+
+namespace zelm {
+
+struct PageMessage;
+
+struct WebViewEntry {
+  std::unique_ptr<WebController> controller;
+  WebView* webView = nullptr;  // owned by `controller`
+  bool suspended = false;      // informational: no decision reads it
+  bool visible = false;
+  std::u16string url;  // last URL given to this web view, after the ultra-light rewrite
+};
+
+class WebViewHost {
+ public:
+  using StatusCallback = std::function<void(const std::u16string& text)>;
+  using TitleOrUrlCallback =
+      std::function<void(TabId id, const std::u16string& title, const std::u16string& url)>;
+  // `origin` is the verified origin of the page that holds the focused field.
+  using AutofillRequestCallback = std::function<void(TabId id, const std::u16string& origin)>;
+  using LoginSubmittedCallback = std::function<void(
+      const std::u16string& site, const std::u16string& user, const std::u16string& password)>;
+
+  WebViewHost(WebEngine& engine, BrowserState& model);
+  ~WebViewHost();
+  WebViewHost(const WebViewHost&) = delete;
+  WebViewHost& operator=(const WebViewHost&) = delete;
+
+  WindowHandle parentWindow = nullptr;
+  std::string userDataFolder;
+  PixelRect contentRect;             // written by the shell's layout
+  std::vector<TabId> splitTabs;      // panes of the shown split, in order
+  std::int32_t splitOrientation = 0; // 0 side by side, otherwise stacked
+  bool ultraLightMode = true;
+  bool privateMode = false;
+  bool darkTheme = false;
+  bool environmentPending = false;
+  std::uint64_t blockedCount = 0;
+  AdBlocker adBlocker;
+  StatusCallback onStatus;
+  TitleOrUrlCallback onTitleOrUrlChanged;
+  AutofillRequestCallback onAutofillRequest;
+  LoginSubmittedCallback onLoginSubmitted;
+  std::function<void()> onRepaint;  // the chrome must redraw the tab states
+  std::unique_ptr<WebEnvironment> environment;
+  std::vector<std::function<void()>> pendingContinuations;
+  std::unordered_map<TabId, WebViewEntry> entries;
+  // Tabs whose web view is on its way (waiting for the environment or for
+  // the controller), each with the number of its wake. Unloading a tab
+  // removes its mark, so a creation that finishes later knows it is stale.
+  std::unordered_map<TabId, std::uint64_t> creating;
+
+  // Stores the values and reads the user block list from the data folder.
+  void Initialize(WindowHandle parent, std::string dataFolder, bool ultraLight,
+                  StatusCallback status, bool isPrivate);
+  void SetLoginCallbacks(AutofillRequestCallback autofill, LoginSubmittedCallback submitted);
+
+  // Runs `continuation` once the shared environment exists.
+  void EnsureEnvironment(std::function<void()> continuation);
+
+  // Tab lifecycle.
+  void ApplyLifecycle(const LifecycleActions& actions);
+  // The lifecycle timer: runs the idle rule and applies it when it chose a
+  // tab to sleep or unload. True when something was applied.
+  bool LifecycleTick(SteadyNanos now, const LifecycleSettings& settings);
+  void WakeTab(TabId id, const std::u16string& url);
+  void LightSleepTab(TabId id);
+  void UnloadTab(TabId id);
+  void SyncSplitToHost();
+  void LayoutWebViews();
+
+  void NavigateTab(TabId id, const std::u16string& url);
+  void GoBack(TabId id);
+  void GoForward(TabId id);
+  void Reload(TabId id);
+  void SetDarkTheme(bool dark);
+  // Runs `script` in the browser's isolated world of the tab's page, only if
+  // that page still has `origin` when the script runs. False when the tab
+  // has no web view.
+  bool ExecuteScriptForOrigin(TabId id, std::u16string_view origin, std::u16string_view script);
+  void Shutdown();
+
+ private:
+  void Status(const std::u16string& text) const;
+  void OnEnvironmentCreated(std::unique_ptr<WebEnvironment> created);
+  void FailEnvironment();
+  void CreateControllerForTab(TabId id, const std::u16string& url, std::uint64_t wake);
+  void OnControllerCreated(TabId id, const std::u16string& target, std::uint64_t wake,
+                           std::unique_ptr<WebController> controller);
+  void OnSuspendCompleted(TabId id, bool suspended);
+  WebView* WebViewOf(TabId id);
+
+  // Configuration and event handlers of a new web view.
+  void ConfigureWebView(TabId id, WebView& webView, const std::u16string& target);
+  void ApplyColorScheme(WebView& webView) const;
+  void OnSourceChanged(TabId id, WebView& sender) const;
+  void OnDocumentTitleChanged(TabId id, WebView& sender) const;
+  void OnNavigationCompleted() const;
+  void OnWebMessage(TabId id, WebView& sender, const WebMessage& message) const;
+  void OnWebResourceRequested(WebResourceRequest& request);
+
+  WebEngine& engine_;
+  BrowserState& model_;
+  std::uint64_t wakeCount_ = 0;
+};
+
+}  // namespace zelm

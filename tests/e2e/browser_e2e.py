@@ -1,0 +1,266 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the built ZelmBrowser, driven as a user would: a real
+window on a virtual X display, clicks with xdotool, pages from a local site
+to which every host name is mapped.
+
+Usage: browser_e2e.py ZELM_BROWSER ZELM_CHROME_REGIONS [unittest args]
+"""
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+BROWSER = CHROME_REGIONS = None
+HIT_TAB = 8
+
+
+def wait_for(predicate, timeout, what):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.2)
+    raise AssertionError(f"timed out after {timeout}s waiting for {what}")
+
+
+class VirtualDisplay:
+    def __enter__(self):
+        read_fd, write_fd = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+            pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read_fd, 16)
+            if not chunk:
+                raise RuntimeError("Xvfb did not start")
+            number += chunk
+        os.close(read_fd)
+        self.name = ":" + number.decode().strip()
+        return self
+
+    def __exit__(self, *exc):
+        self.proc.terminate()
+        self.proc.wait(10)
+
+
+class Site:
+    """The local web site; `requests()` lists what reached it."""
+
+    def __enter__(self):
+        self.folder = tempfile.mkdtemp(prefix="zelm-site-")
+        self.log = os.path.join(self.folder, "requests.log")
+        port_file = os.path.join(self.folder, "port")
+        self.proc = subprocess.Popen([sys.executable, os.path.join(HERE, "site_server.py"), self.log, port_file])
+        self.port = int(wait_for(lambda: os.path.exists(port_file) and open(port_file).read(), 20, "the site"))
+        return self
+
+    def requests(self):
+        with open(self.log, encoding="utf-8") as f:
+            return [line.split(" ", 1) for line in f.read().splitlines()]
+
+    def __exit__(self, *exc):
+        self.proc.terminate()
+        self.proc.wait(10)
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class Browser:
+    """A ZelmBrowser copied into its own folder, so its data folder is new."""
+
+    def __init__(self, display, site, folder):
+        self.display, self.site, self.folder = display, site, folder
+        self.exe = os.path.join(folder, "ZelmBrowser")
+        if not os.path.exists(self.exe):
+            shutil.copy2(BROWSER, self.exe)
+        self.session = os.path.join(folder, "zelm_userdata", "session.json")
+        self.proc = None
+
+    def start(self, *args):
+        env = dict(os.environ, DISPLAY=self.display.name)
+        env.pop("QT_QPA_PLATFORM", None)
+        if os.geteuid() == 0:
+            env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
+        self.proc = subprocess.Popen(
+            [self.exe, *args, "--webEngineArgs",
+             f"--host-resolver-rules=MAP * 127.0.0.1:{self.site.port}", "--ignore-certificate-errors"],
+            cwd=self.folder, env=env, stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.folder, "stderr.log"), "ab"))
+        self.window = wait_for(self._find_window, 30, "the main window")
+        return self
+
+    def _xdotool(self, *args):
+        env = dict(os.environ, DISPLAY=self.display.name)
+        return subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True).stdout
+
+    def _find_window(self):
+        ids = self._xdotool("search", "--pid", str(self.proc.pid), "--name", "^Zelm Browser").split()
+        return ids[0] if ids else None
+
+    def window_origin(self):
+        # Looked up each time: Qt recreates the native window when the first
+        # web view (an OpenGL surface) appears in it.
+        self.window = wait_for(self._find_window, 10, "the main window")
+        out = self._xdotool("getwindowgeometry", "--shell", self.window)
+        values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        return int(values["X"]), int(values["Y"])
+
+    def click(self, x, y):
+        ox, oy = self.window_origin()
+        self._xdotool("mousemove", str(ox + x), str(oy + y), "click", "1")
+
+    def click_tab(self, tab_index_in_active_space):
+        """Clicks the middle of the row the sidebar registered for a tab."""
+        state = self.read_session()
+        out = subprocess.run([CHROME_REGIONS, self.session, "1280", "760"], capture_output=True, text=True,
+                             check=True).stdout
+        regions = [line.split() for line in out.splitlines()]
+        tab_regions = [r for r in regions if int(r[0]) == HIT_TAB]
+        # Tab ids after a load follow the file order: spaces, folders, tabs.
+        next_id, ids = 1, []
+        for s, space in enumerate(state["spaces"]):
+            next_id += 1 + len(space["folders"])
+            tab_ids = list(range(next_id, next_id + len(space["tabs"])))
+            next_id += len(space["tabs"])
+            if s == state["activeSpaceIndex"]:
+                ids = tab_ids
+        wanted = str(ids[tab_index_in_active_space])
+        region = next(r for r in tab_regions if r[1] == wanted)
+        left, top, right, bottom = map(float, region[2:])
+        self.click(int((left + right) / 2), int((top + bottom) / 2))
+
+    def read_session(self):
+        with open(self.session, encoding="utf-8") as f:
+            return json.load(f)
+
+    def close(self):
+        """Closes the window as a session logout would (SIGTERM)."""
+        self.proc.send_signal(signal.SIGTERM)
+        return self.proc.wait(30)
+
+    def kill(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait(10)
+
+
+class BrowserEndToEnd(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.display = VirtualDisplay().__enter__()
+        cls.site = Site().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.site.__exit__()
+        cls.display.__exit__()
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="zelm-e2e-")
+        self.browser = Browser(self.display, self.site, self.folder)
+
+    def tearDown(self):
+        self.browser.kill()
+        if os.environ.get("ZELM_E2E_KEEP"):
+            print("kept", self.folder)
+            return
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def write_session(self, tabs, **settings):
+        base = {"lightSleepSeconds": 180, "unloadSeconds": 600}
+        base.update(settings)
+        text = json.dumps({"version": 1, "activeSpaceIndex": 0, "settings": base,
+                           "spaces": [{"name": "Test", "folders": [], "tabs": tabs}]})
+        os.makedirs(os.path.dirname(self.browser.session), exist_ok=True)
+        with open(self.browser.session, "w", encoding="utf-8") as f:
+            f.write(text)
+
+    def test_first_run_writes_the_session_at_once(self):
+        self.browser.start()
+        text = wait_for(lambda: os.path.exists(self.browser.session) and open(self.browser.session).read(), 10,
+                        "session.json")
+        self.assertTrue(text.startswith('{\n  "version": 1,\n  "activeSpaceIndex": 0,\n  "settings": {\n'))
+        self.assertTrue(text.endswith("  ]\n}\n"))
+        state = json.loads(text)
+        self.assertEqual([s["name"] for s in state["spaces"]], ["Personal", "Work", "Media"])
+        personal = state["spaces"][0]
+        self.assertEqual(personal["folders"], [{"name": "Reading", "expandedPinned": False}])
+        self.assertEqual([t["pinned"] for t in personal["tabs"]], [True] * 3 + [False] * 4)
+        self.assertEqual([t["folderIndex"] for t in personal["tabs"]], [-1, -1, -1, 0, 0, -1, -1])
+
+    def test_clicking_a_tab_loads_its_page_and_saves_title_and_address(self):
+        self.write_session([{"title": "Docs", "url": "https://docs.example/start", "pinned": False,
+                             "folderIndex": -1}])
+        self.browser.start()
+        time.sleep(1)
+        self.browser.click_tab(0)
+        wait_for(lambda: self.browser.read_session()["spaces"][0]["tabs"][0]["title"] == "docs.example/start", 30,
+                 "the page title in session.json")
+        self.assertIn(["docs.example", "/start"], self.site.requests())
+
+    def test_requests_to_blocked_hosts_never_reach_the_network(self):
+        self.write_session([{"title": "Ads", "url": "https://news.example/ads", "pinned": False,
+                             "folderIndex": -1}])
+        self.browser.start()
+        time.sleep(1)
+        self.browser.click_tab(0)
+        wait_for(lambda: ["news.example", "/pixel.gif"] in self.site.requests(), 30, "the allowed image")
+        time.sleep(1)
+        hosts = {host for host, _ in self.site.requests()}
+        self.assertNotIn("doubleclick.net", hosts)
+        self.assertNotIn("ad.doubleclick.net", hosts)
+
+    def test_closing_and_starting_again_restores_the_spaces(self):
+        self.browser.start()
+        wait_for(lambda: os.path.exists(self.browser.session), 10, "session.json")
+        self.browser.click_tab(6)  # "Example.com", a loose tab
+        time.sleep(1)
+        self.assertEqual(self.browser.close(), 0)
+        before = self.browser.read_session()
+        self.browser.start()
+        time.sleep(2)
+        self.assertEqual(self.browser.close(), 0)
+        self.assertEqual(self.browser.read_session(), before)
+
+    def test_a_hidden_tab_falls_asleep_and_then_loses_its_web_view(self):
+        # The ticker page retitles itself every 300 ms while its scripts run.
+        self.write_session([{"title": "Ticker", "url": "https://ticker.example/ticker", "pinned": False,
+                             "folderIndex": -1},
+                            {"title": "Other", "url": "https://other.example/", "pinned": False,
+                             "folderIndex": -1}],
+                           lightSleepSeconds=10, unloadSeconds=30)
+        self.browser.start()
+        time.sleep(1)
+        self.browser.click_tab(0)
+        title = lambda: self.browser.read_session()["spaces"][0]["tabs"][0]["title"]
+        wait_for(lambda: title().startswith("tick "), 30, "the ticker to run")
+        self.browser.click_tab(1)
+        hidden_at = time.monotonic()
+        # Still running while hidden, before the light-sleep time.
+        first = title()
+        time.sleep(3)
+        self.assertNotEqual(title(), first)
+        # Frozen after light sleep (10 s, checked every 5 s): the title stops.
+        time.sleep(max(0, hidden_at + 17 - time.monotonic()))
+        frozen = title()
+        time.sleep(3)
+        self.assertEqual(title(), frozen, "a sleeping tab must not run its scripts")
+        # Unloaded after 30 s: shown again, the page must be fetched anew
+        # (a sleeping page would only resume).
+        time.sleep(max(0, hidden_at + 37 - time.monotonic()))
+        loads = lambda: self.site.requests().count(["ticker.example", "/ticker"])
+        before = loads()
+        self.browser.click_tab(0)
+        wait_for(lambda: loads() > before, 20, "the unloaded tab to load again")
+
+
+if __name__ == "__main__":
+    BROWSER, CHROME_REGIONS = sys.argv[1], sys.argv[2]
+    unittest.main(argv=[sys.argv[0], *sys.argv[3:]], verbosity=2)

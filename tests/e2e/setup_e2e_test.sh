@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Runs the built installer as a user would, in a temporary home: install,
+# reinstall through the installed uninstaller, refuse to overwrite a running
+# browser, uninstall, and refuse to run without a home.
+#
+#   setup_e2e_test.sh <installer> <browser it carries> <licence it carries>
+set -uo pipefail
+
+setup=$1 payload=$2 licence=$3
+work=$(mktemp -d)
+busy_pid=
+cleanup() {
+  [ -n "$busy_pid" ] && kill "$busy_pid" 2>/dev/null && wait "$busy_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+export HOME=$work/home
+unset XDG_DATA_HOME XDG_CONFIG_HOME
+mkdir -p "$HOME"
+folder=$HOME/.local/share/ZelmBrowser
+entry=$HOME/.local/share/applications/zelm-browser.desktop
+registration=$HOME/.local/share/zelm-browser/uninstall-registration
+
+passed=0 failed=0
+check() {
+  local what=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    echo "FAILED: $what"
+    failed=$((failed + 1))
+  fi
+}
+exits_with() {
+  local want=$1
+  shift
+  "$@" </dev/null >/dev/null 2>&1
+  local got=$?
+  [ "$got" -eq "$want" ] || { echo "  exit code $got, expected $want"; return 1; }
+}
+has_line() { grep -qxF -- "$2" "$1"; }
+
+# A silent install carries everything out, byte for byte.
+check "silent install exits 0" exits_with 0 "$setup" --silent
+check "browser installed byte for byte" cmp -s "$payload" "$folder/ZelmBrowser"
+check "browser is executable" test -x "$folder/ZelmBrowser"
+check "licence installed" cmp -s "$licence" "$folder/LICENSE.txt"
+check "uninstaller is the setup program" cmp -s "$setup" "$folder/Uninstall"
+check "uninstaller is executable" test -x "$folder/Uninstall"
+check "menu entry starts the browser" has_line "$entry" "Exec=\"$folder/ZelmBrowser\""
+check "menu entry works in the install folder" has_line "$entry" "Path=$folder"
+size_kib=$(( $(stat -c %s "$payload") / 1024 + 64 ))
+check "registration holds the size" has_line "$registration" "EstimatedSize=$size_kib"
+check "registration holds the uninstall command" \
+  has_line "$registration" "UninstallString=\"$folder/Uninstall\" --uninstall"
+
+# The uninstaller run without --uninstall installs again, without copying
+# itself onto itself.
+inode=$(stat -c %i "$folder/Uninstall")
+rm "$folder/ZelmBrowser"
+check "uninstaller without --uninstall exits 0" exits_with 0 "$folder/Uninstall" --silent
+check "uninstaller reinstalled the browser" cmp -s "$payload" "$folder/ZelmBrowser"
+check "uninstaller left itself alone" test "$(stat -c %i "$folder/Uninstall")" = "$inode"
+
+# A running browser cannot be overwritten: code 2, nothing else touched.
+cp /bin/sleep "$folder/ZelmBrowser"
+"$folder/ZelmBrowser" 60 &
+busy_pid=$!
+for _ in $(seq 100); do
+  [ "$(readlink "/proc/$busy_pid/exe" 2>/dev/null)" = "$folder/ZelmBrowser" ] && break
+  sleep 0.05
+done
+echo "stale" >"$entry"
+check "install over a running browser exits 2" exits_with 2 "$setup" --silent
+check "running browser untouched" cmp -s /bin/sleep "$folder/ZelmBrowser"
+check "later files untouched" has_line "$entry" "stale"
+kill "$busy_pid" && wait "$busy_pid" 2>/dev/null
+busy_pid=
+
+# Uninstall removes the installation and keeps the user's data.
+check "install again exits 0" exits_with 0 "$setup" --silent
+mkdir -p "$folder/zelm_userdata" "$HOME/Desktop"
+echo "{}" >"$folder/zelm_userdata/session.json"
+cp "$entry" "$HOME/Desktop/zelm-browser.desktop"
+check "silent uninstall exits 0" exits_with 0 "$folder/Uninstall" --uninstall --silent
+for gone in "$folder/ZelmBrowser" "$folder/LICENSE.txt" "$entry" "$HOME/Desktop/zelm-browser.desktop" \
+  "$registration"; do
+  check "uninstall removed ${gone#"$HOME"/}" test ! -e "$gone"
+done
+check "uninstaller kept" test -x "$folder/Uninstall"
+check "user data kept" test -f "$folder/zelm_userdata/session.json"
+
+# Without a home there is nowhere to install.
+check "no home exits 1" exits_with 1 env -u HOME "$setup" --silent
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

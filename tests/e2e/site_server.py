@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+"""A local web site for end-to-end tests: every host name is served from
+127.0.0.1, over plain HTTP and over TLS on the same port (the first byte of
+a connection tells which), with a throw-away self-signed certificate.
+
+Each request is appended to a log as "HOST PATH" so tests can prove what
+reached the network and what did not.
+
+Usage: site_server.py LOG_FILE [PORT_FILE]
+The chosen port is written to PORT_FILE (or printed) once it listens.
+"""
+import html
+import http.server
+import os
+import socket
+import socketserver
+import ssl
+import subprocess
+import sys
+import tempfile
+import threading
+import urllib.parse
+
+PAGES = {
+    "/login": """<!doctype html><html><head><title>Login test</title></head><body>
+<form id="f" action="/done" method="post">
+<input id="user" name="user" type="text" autocomplete="username">
+<input id="pass" name="pass" type="password">
+<button id="go" type="submit">Entrar</button></form></body></html>""",
+    "/ads": """<!doctype html><html><head><title>Ads test</title></head><body>
+<img src="/pixel.gif"><img src="https://ad.doubleclick.net/banner.gif">
+<script src="https://doubleclick.net/track.js"></script></body></html>""",
+    "/ticker": """<!doctype html><html><head><title>tick 0</title></head><body>
+<script>let n = 0; setInterval(() => { document.title = "tick " + (++n); }, 300);</script>
+</body></html>""",
+    "/storage": """<!doctype html><html><head><title>Storage test</title></head><body>
+<script>document.cookie = "zelm_private_probe=cookie-value-7781; max-age=86400";
+localStorage.setItem("zelm_private_probe", "local-value-7781");
+document.title = "Storage set";</script></body></html>""",
+}
+
+
+def page_for(host, path):
+    route = urllib.parse.urlsplit(path).path
+    if route in PAGES:
+        return PAGES[route]
+    title = html.escape(f"{host}{path}")
+    return (f"<!doctype html><html><head><title>{title}</title></head>"
+            f"<body><h1>{title}</h1><p>Local test page.</p></body></html>")
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    log_lock = threading.Lock()
+    log_path = None
+
+    def log_message(self, fmt, *args):
+        pass
+
+    def _record(self):
+        host = (self.headers.get("Host") or "").split(":")[0]
+        with Handler.log_lock, open(Handler.log_path, "a", encoding="utf-8") as log:
+            log.write(f"{host} {self.path}\n")
+        return host
+
+    def do_GET(self):
+        host = self._record()
+        body = page_for(host, self.path).encode("utf-8")
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html; charset=utf-8")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_POST(self):
+        self._record()
+        length = int(self.headers.get("Content-Length") or 0)
+        self.rfile.read(length)
+        body = b"<!doctype html><title>Done</title><p>ok</p>"
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+
+class SniffingServer(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+
+    def __init__(self, address, handler, context):
+        super().__init__(address, handler)
+        self.context = context
+
+    def get_request(self):
+        conn, addr = self.socket.accept()
+        conn.settimeout(10)
+        try:
+            first = conn.recv(1, socket.MSG_PEEK)
+        except OSError:
+            first = b""
+        if first == b"\x16":  # a TLS handshake record
+            conn = self.context.wrap_socket(conn, server_side=True)
+        return conn, addr
+
+    def handle_error(self, request, client_address):
+        pass  # aborted connections are normal for a browser
+
+
+def make_context(folder):
+    cert, key = os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                    "-subj", "/CN=localhost", "-keyout", key, "-out", cert],
+                   check=True, capture_output=True)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(cert, key)
+    return context
+
+
+def main():
+    Handler.log_path = sys.argv[1]
+    open(Handler.log_path, "a").close()
+    with tempfile.TemporaryDirectory() as folder:
+        server = SniffingServer(("127.0.0.1", 0), Handler, make_context(folder))
+        port = str(server.server_address[1])
+        if len(sys.argv) > 2:
+            with open(sys.argv[2] + ".part", "w") as f:
+                f.write(port)
+            os.replace(sys.argv[2] + ".part", sys.argv[2])
+        else:
+            print(port, flush=True)
+        server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,717 @@
+// The QtWebEngine adapter against real pages on an offscreen display. Every
+// page comes from a small HTTP server on 127.0.0.1 inside this process,
+// which records each request it receives, so a test can prove that a
+// blocked request never arrived.
+//
+// The engine starts once per process and reads its switches only then, so
+// main() starts it the way the browser does: with switches on the command
+// line after "--webEngineArgs" and browser arguments given to the first
+// environment. BrowserArgumentsAndCommandLineSwitchesReachTheEngine checks
+// that both arrived.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+#include <QWidget>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qt/web/engine_switches.h"
+#include "qt/web/qt_web_engine.h"
+#include "qt/web/uri_pattern.h"
+#include "web/engine.h"
+
+namespace zelm {
+namespace {
+
+// ---------------------------------------------------------------------------
+// Waiting on the event loop
+
+void Pump(int milliseconds) {
+  QEventLoop loop;
+  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > timeoutMs) return false;
+    Pump(5);
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The local site
+
+struct SeenRequest {
+  QByteArray path;
+  QByteArray host;
+};
+
+struct Resource {
+  QByteArray contentType;
+  QByteArray body;
+  QByteArray extraHeaders;  // complete "Name: value\r\n" lines
+};
+
+class TestSite {
+ public:
+  TestSite() {
+    server_.listen(QHostAddress::LocalHost);
+    QObject::connect(&server_, &QTcpServer::newConnection, [this] { Accept(); });
+  }
+
+  quint16 Port() const { return server_.serverPort(); }
+  std::u16string Url(const char* path) const {
+    return (QStringLiteral("http://127.0.0.1:%1").arg(Port()) + QLatin1String(path))
+        .toStdU16String();
+  }
+  void Serve(const QByteArray& path, Resource resource) { resources_[path] = std::move(resource); }
+  void ServeHtml(const QByteArray& path, const QByteArray& html, const QByteArray& headers = {}) {
+    Serve(path, {"text/html; charset=utf-8", html, headers});
+  }
+
+  const std::vector<SeenRequest>& Requests() const { return requests_; }
+  bool Saw(const QByteArray& path) const {
+    for (const SeenRequest& r : requests_)
+      if (r.path == path) return true;
+    return false;
+  }
+  bool SawAnyUnder(const QByteArray& prefix) const {
+    for (const SeenRequest& r : requests_)
+      if (r.path.startsWith(prefix)) return true;
+    return false;
+  }
+
+ private:
+  void Accept() {
+    while (QTcpSocket* socket = server_.nextPendingConnection()) {
+      auto received = std::make_shared<QByteArray>();
+      QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, received] {
+        received->append(socket->readAll());
+        const qsizetype end = received->indexOf("\r\n\r\n");
+        if (end < 0) return;
+        Answer(*socket, received->left(end));
+        received->clear();
+      });
+      QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+  }
+
+  void Answer(QTcpSocket& socket, const QByteArray& head) {
+    const QList<QByteArray> lines = head.split('\n');
+    SeenRequest seen;
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    seen.path = requestLine.value(1);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+      const QByteArray line = lines[i].trimmed();
+      const qsizetype colon = line.indexOf(':');
+      if (colon < 0) continue;
+      const QByteArray name = line.left(colon).trimmed().toLower();
+      const QByteArray value = line.mid(colon + 1).trimmed();
+      if (name == "host") seen.host = value;
+    }
+    requests_.push_back(seen);
+
+    const auto found = resources_.find(seen.path);
+    const bool known = found != resources_.end();
+    const Resource resource = known ? found->second : Resource{"text/plain", "not found", {}};
+    QByteArray response = known ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n";
+    response += "Content-Type: " + resource.contentType + "\r\n";
+    response += "Content-Length: " + QByteArray::number(resource.body.size()) + "\r\n";
+    response += "Cache-Control: no-store\r\nConnection: close\r\n";
+    response += resource.extraHeaders + "\r\n" + resource.body;
+    socket.write(response);
+    socket.disconnectFromHost();
+  }
+
+  QTcpServer server_;
+  std::map<QByteArray, Resource> resources_;
+  std::vector<SeenRequest> requests_;
+};
+
+TestSite* g_site = nullptr;  // made by main() before the engine starts
+
+// ---------------------------------------------------------------------------
+// Fixture: a shown window, environments and controllers on demand
+
+struct Recorder {
+  std::vector<std::u16string> titles;
+  std::vector<std::u16string> sources;
+  std::vector<bool> completions;
+  std::vector<WebMessage> messages;
+
+  void Attach(WebView& view) {
+    view.AddDocumentTitleChangedHandler(
+        [this](WebView& sender) { titles.push_back(sender.DocumentTitle().value_or(u"?")); });
+    view.AddSourceChangedHandler(
+        [this](WebView& sender) { sources.push_back(sender.Source().value_or(u"?")); });
+    view.AddNavigationCompletedHandler(
+        [this](WebView&, bool success) { completions.push_back(success); });
+    view.AddWebMessageReceivedHandler(
+        [this](WebView&, const WebMessage& message) { messages.push_back(message); });
+  }
+  bool HasTitle(const std::u16string& title) const {
+    return std::find(titles.begin(), titles.end(), title) != titles.end();
+  }
+};
+
+class WebEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(temp_.isValid());
+    window_.resize(800, 600);
+    window_.show();
+  }
+
+  TestSite& Site() { return *g_site; }
+  QString Folder(const char* name) const { return temp_.filePath(QLatin1String(name)); }
+
+  std::unique_ptr<WebEnvironment> MakeEnvironment(const QString& folder) {
+    std::unique_ptr<WebEnvironment> environment;
+    bool done = false;
+    EXPECT_TRUE(engine_.CreateEnvironment(folder.toStdString(), std::nullopt,
+                                          [&](std::unique_ptr<WebEnvironment> made) {
+                                            environment = std::move(made);
+                                            done = true;
+                                          }));
+    EXPECT_TRUE(WaitFor([&] { return done; }));
+    return environment;
+  }
+
+  std::unique_ptr<WebController> MakeController(WebEnvironment& environment,
+                                                bool inPrivate = false) {
+    std::unique_ptr<WebController> controller;
+    bool done = false;
+    auto take = [&](std::unique_ptr<WebController> made) {
+      controller = std::move(made);
+      done = true;
+    };
+    if (inPrivate) {
+      InPrivateControllerSupport* support = environment.QueryInPrivateSupport();
+      EXPECT_NE(support, nullptr);
+      std::unique_ptr<ControllerOptions> options = support->CreateControllerOptions();
+      options->SetIsInPrivateModeEnabled(true);
+      support->CreateControllerWithOptions(&window_, *options, take);
+    } else {
+      environment.CreateController(&window_, take);
+    }
+    EXPECT_TRUE(WaitFor([&] { return done; }));
+    if (controller) {
+      controller->SetBounds({0, 0, 800, 600});
+      controller->SetIsVisible(true);
+    }
+    return controller;
+  }
+
+  // Navigates and waits for the navigation's completion.
+  bool Load(WebView& view, Recorder& recorder, const std::u16string& url) {
+    const std::size_t before = recorder.completions.size();
+    view.Navigate(url);
+    return WaitFor([&] { return recorder.completions.size() > before; });
+  }
+
+  QList<QWebEngineView*> Views() { return window_.findChildren<QWebEngineView*>(); }
+
+  QTemporaryDir temp_;
+  QWidget window_;
+  QtWebEngine engine_;
+};
+
+// ---------------------------------------------------------------------------
+// Pure helpers
+
+TEST(UriPatternTest, WildcardsMatchAnyRunAndEverythingElseItself) {
+  struct Case {
+    const char* name;
+    std::u16string_view uri, pattern;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"star matches everything", u"https://a.test/x?y=1", u"*", true},
+      {"star matches the empty uri", u"", u"*", true},
+      {"exact text", u"https://a.test/", u"https://a.test/", true},
+      {"exact text differs in case", u"https://A.test/", u"https://a.test/", false},
+      {"prefix", u"https://a.test/ads/1.png", u"https://a.test/*", true},
+      {"prefix of another host", u"https://b.test/ads/1.png", u"https://a.test/*", false},
+      {"inner run", u"https://a.test/x/ads/1.png", u"*/ads/*", true},
+      {"inner run missing", u"https://a.test/x/add/1.png", u"*/ads/*", false},
+      {"suffix needs backtracking", u"https://a.png.test/b.png", u"*.png", true},
+      {"suffix absent", u"https://a.png.test/b.gif", u"*.png", false},
+      {"two stars in order", u"http://t/a1b2c", u"*a*c", true},
+      {"two stars out of order", u"http://t/c1b2a", u"*a*c", false},
+      {"pattern longer than uri", u"http://t", u"http://t/", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(UriMatchesPattern(c.uri, c.pattern), c.matches) << c.name;
+}
+
+TEST(EngineSwitchesTest, BrowserArgumentsJoinTheCommandLineSwitches) {
+  struct Case {
+    const char* name;
+    std::optional<QString> current;
+    QStringList program;
+    QString switches, expected;
+  };
+  const Case cases[] = {
+      {"nothing before", std::nullopt, {"zelm"}, "--a --b", "--a --b"},
+      {"command-line switches are carried",
+       std::nullopt,
+       {"zelm", "--private", "--webEngineArgs", "--x", "--y=1"},
+       "--a",
+       "--x --y=1 --a"},
+      {"a switch with spaces stays one switch",
+       std::nullopt,
+       {"zelm", "--webengineargs", "--host-resolver-rules=MAP * 127.0.0.1:8080"},
+       "--a",
+       "\"--host-resolver-rules=MAP * 127.0.0.1:8080\" --a"},
+      {"arguments before the marker are not switches", std::nullopt, {"zelm", "--x"}, "--a", "--a"},
+      {"a set variable wins over the command line, as in the engine",
+       QString("--v"),
+       {"zelm", "--webEngineArgs", "--x"},
+       "--a",
+       "--v --a"},
+      {"an empty variable", QString(""), {"zelm"}, "--a", "--a"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(EngineSwitchesVariable(c.current, c.program, c.switches), c.expected) << c.name;
+}
+
+// ---------------------------------------------------------------------------
+// Environment and controllers
+
+TEST_F(WebEngineTest, EnvironmentAndControllersArriveThroughTheEventLoop) {
+  const QString folder = Folder("data");
+  std::unique_ptr<WebEnvironment> environment;
+  bool called = false;
+  ASSERT_TRUE(engine_.CreateEnvironment(folder.toStdString(), std::nullopt,
+                                        [&](std::unique_ptr<WebEnvironment> made) {
+                                          environment = std::move(made);
+                                          called = true;
+                                        }));
+  EXPECT_FALSE(called) << "completed inside the call";
+  ASSERT_TRUE(WaitFor([&] { return called; }));
+  ASSERT_NE(environment, nullptr);
+  EXPECT_FALSE(QDir(folder).exists()) << "the environment alone must write nothing";
+
+  bool failedCalled = false;
+  EXPECT_FALSE(engine_.CreateEnvironment("", std::nullopt,
+                                         [&](std::unique_ptr<WebEnvironment>) { failedCalled = true; }));
+  Pump(20);
+  EXPECT_FALSE(failedCalled) << "a call that failed at once must not complete";
+
+  std::unique_ptr<WebController> controller;
+  bool created = false;
+  environment->CreateController(&window_, [&](std::unique_ptr<WebController> made) {
+    controller = std::move(made);
+    created = true;
+  });
+  EXPECT_FALSE(created) << "controller completed inside the call";
+  ASSERT_TRUE(WaitFor([&] { return created; }));
+  ASSERT_NE(controller, nullptr);
+  ASSERT_NE(controller->CoreWebView(), nullptr);
+  ASSERT_EQ(Views().size(), 1u);
+  EXPECT_EQ(Views()[0]->parentWidget(), &window_);
+
+  controller->SetBounds({10, 20, 310, 220});
+  EXPECT_EQ(Views()[0]->geometry(), QRect(10, 20, 300, 200));
+
+  struct ForeignOptions final : ControllerOptions {
+    void SetIsInPrivateModeEnabled(bool) override {}
+  };
+  std::optional<bool> foreignGotController;
+  environment->QueryInPrivateSupport()->CreateControllerWithOptions(
+      &window_, ForeignOptions{},
+      [&](std::unique_ptr<WebController> made) { foreignGotController = made != nullptr; });
+  ASSERT_TRUE(WaitFor([&] { return foreignGotController.has_value(); }));
+  EXPECT_FALSE(*foreignGotController);
+
+  std::optional<bool> orphanGotController;
+  environment->CreateController(nullptr, [&](std::unique_ptr<WebController> made) {
+    orphanGotController = made != nullptr;
+  });
+  ASSERT_TRUE(WaitFor([&] { return orphanGotController.has_value(); }));
+  EXPECT_FALSE(*orphanGotController);
+
+  const std::optional<WebResourceResponse> response =
+      environment->CreateWebResourceResponse(204, u"No Content", u"");
+  ASSERT_TRUE(response.has_value());
+  EXPECT_EQ(response->statusCode, 204);
+  EXPECT_EQ(response->reasonPhrase, u"No Content");
+}
+
+TEST_F(WebEngineTest, BrowserArgumentsAndCommandLineSwitchesReachTheEngine) {
+  Site().ServeHtml("/mapped.html", "<title>Mapped</title>");
+  auto environment = MakeEnvironment(Folder("data"));
+  auto controller = MakeController(*environment);
+  ASSERT_NE(controller, nullptr);
+  Recorder recorder;
+  recorder.Attach(*controller->CoreWebView());
+
+  // zelm.test resolves only through the host rule main() gave the first
+  // environment.
+  ASSERT_TRUE(Load(*controller->CoreWebView(), recorder, u"http://zelm.test/mapped.html"));
+  EXPECT_EQ(recorder.completions.back(), true);
+  const auto seen = std::find_if(Site().Requests().begin(), Site().Requests().end(),
+                                 [](const SeenRequest& r) { return r.path == "/mapped.html"; });
+  ASSERT_NE(seen, Site().Requests().end());
+  EXPECT_EQ(seen->host, "zelm.test");
+
+  // The script engine flags come from the command line, as one switch
+  // holding a space: split in two, the second flag would be lost and gc()
+  // would not exist.
+  controller->CoreWebView()->ExecuteScript(u"document.title = typeof gc;", ScriptWorld::Page);
+  EXPECT_TRUE(WaitFor([&] { return controller->CoreWebView()->DocumentTitle() == u"function"; }));
+}
+
+TEST_F(WebEngineTest, NavigationReportsSourceTitleAndCompletionAndKeepsHistory) {
+  Site().ServeHtml("/first.html", "<html><head><title>First page</title></head><body>1</body></html>");
+  Site().ServeHtml("/second.html", "<html><head><title>Second page</title></head><body>2</body></html>");
+  auto environment = MakeEnvironment(Folder("data"));
+  auto controller = MakeController(*environment);
+  ASSERT_NE(controller, nullptr);
+  WebView& view = *controller->CoreWebView();
+  Recorder recorder;
+  recorder.Attach(view);
+
+  view.Navigate(Site().Url("/first.html"));
+  EXPECT_TRUE(recorder.sources.empty() && recorder.titles.empty())
+      << "an event was raised inside Navigate";
+  ASSERT_TRUE(WaitFor([&] { return !recorder.completions.empty(); }));
+  EXPECT_TRUE(recorder.completions.back());
+  ASSERT_FALSE(recorder.sources.empty());
+  EXPECT_EQ(recorder.sources.back(), Site().Url("/first.html"));
+  ASSERT_TRUE(WaitFor([&] { return recorder.HasTitle(u"First page"); }));
+  EXPECT_EQ(view.Source(), Site().Url("/first.html"));
+  EXPECT_EQ(view.DocumentTitle(), u"First page");
+  EXPECT_EQ(view.CanGoBack(), false);
+
+  ASSERT_TRUE(Load(view, recorder, Site().Url("/second.html")));
+  ASSERT_TRUE(WaitFor([&] { return view.DocumentTitle() == u"Second page"; }));
+  EXPECT_EQ(view.CanGoBack(), true);
+  EXPECT_EQ(view.CanGoForward(), false);
+
+  view.GoBack();
+  ASSERT_TRUE(WaitFor([&] { return view.Source() == Site().Url("/first.html"); }));
+  ASSERT_TRUE(WaitFor([&] { return view.CanGoForward() == true; }));
+  view.GoForward();
+  ASSERT_TRUE(WaitFor([&] { return view.Source() == Site().Url("/second.html"); }));
+
+  const std::size_t requestsBefore = Site().Requests().size();
+  const std::size_t completionsBefore = recorder.completions.size();
+  view.Reload();
+  ASSERT_TRUE(WaitFor([&] { return recorder.completions.size() > completionsBefore; }));
+  EXPECT_GT(Site().Requests().size(), requestsBefore) << "reload did not fetch the page again";
+
+  // A server that is not there: the navigation completes, unsuccessfully.
+  QTcpServer closed;
+  closed.listen(QHostAddress::LocalHost);
+  const quint16 deadPort = closed.serverPort();
+  closed.close();
+  ASSERT_TRUE(Load(view, recorder,
+                   QStringLiteral("http://127.0.0.1:%1/").arg(deadPort).toStdU16String()));
+  EXPECT_FALSE(recorder.completions.back());
+}
+
+// ---------------------------------------------------------------------------
+// Request filter
+
+TEST_F(WebEngineTest, FilteredRequestsAreBlockedBeforeTheNetworkOthersPass) {
+  Site().ServeHtml("/filtered.html",
+                   "<html><head><title>Filtered</title></head><body>"
+                   "<img src=\"/ads/banner.png\"><img src=\"/img/ok.png\"></body></html>");
+  Site().Serve("/img/ok.png", {"image/png", "x", {}});
+  Site().Serve("/ads/banner.png", {"image/png", "x", {}});
+  Site().ServeHtml("/ads/page.html", "<title>Ad page</title>");
+  auto environment = MakeEnvironment(Folder("data"));
+  auto controller = MakeController(*environment);
+  ASSERT_NE(controller, nullptr);
+  WebView& view = *controller->CoreWebView();
+  Recorder recorder;
+  recorder.Attach(view);
+
+  std::vector<std::u16string> reported;
+  bool offUiThread = false;
+  view.AddWebResourceRequestedFilter(u"*/ads/*", WebResourceContext::All);
+  view.AddWebResourceRequestedHandler([&](WebView&, WebResourceRequest& request) {
+    offUiThread |= QThread::currentThread() != QCoreApplication::instance()->thread();
+    const std::optional<std::u16string> uri = request.Uri();
+    reported.push_back(uri.value_or(u"?"));
+    request.SetResponse({204, u"No Content", u""});
+  });
+
+  ASSERT_TRUE(Load(view, recorder, Site().Url("/filtered.html")));
+  EXPECT_TRUE(recorder.completions.back());
+  ASSERT_TRUE(WaitFor([&] { return Site().Saw("/img/ok.png"); }));
+  EXPECT_FALSE(Site().SawAnyUnder("/ads/"));
+  EXPECT_FALSE(offUiThread);
+  // Only requests matching the filter pattern reach the handler.
+  EXPECT_EQ(reported, std::vector<std::u16string>{Site().Url("/ads/banner.png")});
+
+  // A blocked top-level navigation fails and never leaves the process.
+  ASSERT_TRUE(Load(view, recorder, Site().Url("/ads/page.html")));
+  EXPECT_FALSE(recorder.completions.back());
+  EXPECT_FALSE(Site().SawAnyUnder("/ads/"));
+  EXPECT_EQ(reported.back(), Site().Url("/ads/page.html"));
+}
+
+// ---------------------------------------------------------------------------
+// Scripts and messages
+
+TEST_F(WebEngineTest, OnlyTheIsolatedWorldCanPostMessages) {
+  Site().ServeHtml("/messages.html",
+                   "<html><head><title>Messages</title><script>"
+                   "try { window.chrome.webview.postMessage('from page markup'); } catch (e) {}"
+                   "try { qt.webChannelTransport.send('{}'); } catch (e) {}"
+                   "</script></head><body>m</body></html>");
+  auto environment = MakeEnvironment(Folder("data"));
+  auto controller = MakeController(*environment);
+  ASSERT_NE(controller, nullptr);
+  WebView& view = *controller->CoreWebView();
+  Recorder recorder;
+  recorder.Attach(view);
+
+  // Posted at document creation, before the channel can have connected.
+  view.AddScriptToExecuteOnDocumentCreated(
+      u"window.chrome.webview.postMessage('early');"
+      u"window.chrome.webview.postMessage({not: 'text'});",
+      ScriptWorld::Isolated);
+  view.AddScriptToExecuteOnDocumentCreated(
+      u"try { window.chrome.webview.postMessage('from page world'); } catch (e) {}",
+      ScriptWorld::Page);
+
+  ASSERT_TRUE(Load(view, recorder, Site().Url("/messages.html")));
+  view.ExecuteScript(
+      u"document.title = [typeof window.qt, typeof (window.chrome && window.chrome.webview)].join();",
+      ScriptWorld::Page);
+  ASSERT_TRUE(WaitFor([&] { return view.DocumentTitle() == u"undefined,undefined"; }))
+      << "the page world can see the message channel: "
+      << QString::fromStdU16String(view.DocumentTitle().value_or(u"?")).toStdString();
+
+  // Whatever the page could have posted would have arrived before this.
+  view.ExecuteScript(u"window.chrome.webview.postMessage('last');", ScriptWorld::Isolated);
+  ASSERT_TRUE(WaitFor([&] {
+    return !recorder.messages.empty() && recorder.messages.back().text == u"last";
+  }));
+  ASSERT_EQ(recorder.messages.size(), 3u);
+  EXPECT_EQ(recorder.messages[0].text, u"early");
+  EXPECT_EQ(recorder.messages[1].text, std::nullopt);
+  for (const WebMessage& message : recorder.messages)
+    EXPECT_EQ(message.world, ScriptWorld::Isolated);
+
+  // The bridge comes back in every new document.
+  recorder.messages.clear();
+  ASSERT_TRUE(Load(view, recorder, Site().Url("/messages.html")));
+  ASSERT_TRUE(WaitFor([&] { return recorder.messages.size() >= 2; }));
+  EXPECT_EQ(recorder.messages[0].text, u"early");
+}
+
+TEST_F(WebEngineTest, ScriptsRunInTheWorldTheyName) {
+  Site().ServeHtml("/globals.html",
+                   "<html><head><title>Globals</title>"
+                   "<script>var pageSecret = 'p';</script></head><body>g</body></html>");
+  auto environment = MakeEnvironment(Folder("data"));
+  auto controller = MakeController(*environment);
+  ASSERT_NE(controller, nullptr);
+  WebView& view = *controller->CoreWebView();
+  Recorder recorder;
+  recorder.Attach(view);
+  view.AddScriptToExecuteOnDocumentCreated(u"window.earlyPage = 1;", ScriptWorld::Page);
+  view.AddScriptToExecuteOnDocumentCreated(u"window.earlyIsolated = 1;", ScriptWorld::Isolated);
+  ASSERT_TRUE(Load(view, recorder, Site().Url("/globals.html")));
+
+  // Both worlds share the document (the title), not the globals.
+  const std::u16string probe =
+      u"document.title = [typeof pageSecret, typeof earlyPage, typeof earlyIsolated].join();";
+  view.ExecuteScript(probe, ScriptWorld::Page);
+  EXPECT_TRUE(WaitFor([&] { return view.DocumentTitle() == u"string,number,undefined"; }))
+      << "page world saw: " << QString::fromStdU16String(*view.DocumentTitle()).toStdString();
+  view.ExecuteScript(probe, ScriptWorld::Isolated);
+  EXPECT_TRUE(WaitFor([&] { return view.DocumentTitle() == u"undefined,undefined,number"; }))
+      << "isolated world saw: " << QString::fromStdU16String(*view.DocumentTitle()).toStdString();
+}
+
+// ---------------------------------------------------------------------------
+// Suspension, visibility and closing
+
+TEST_F(WebEngineTest, OnlyAHiddenViewCanBeSuspended) {
+  Site().ServeHtml("/sleep.html", "<title>Sleep</title>");
+  auto environment = MakeEnvironment(Folder("data"));
+  auto controller = MakeController(*environment);
+  ASSERT_NE(controller, nullptr);
+  WebView& view = *controller->CoreWebView();
+  Recorder recorder;
+  recorder.Attach(view);
+  ASSERT_TRUE(Load(view, recorder, Site().Url("/sleep.html")));
+  ASSERT_EQ(Views().size(), 1u);
+  QWebEnginePage* page = Views()[0]->page();
+  WebViewSuspension* suspension = view.QuerySuspension();
+  ASSERT_NE(suspension, nullptr);
+
+  auto trySuspend = [&] {
+    std::optional<bool> result;
+    suspension->TrySuspend([&](bool suspended) { result = suspended; });
+    EXPECT_FALSE(result.has_value()) << "completed inside the call";
+    EXPECT_TRUE(WaitFor([&] { return result.has_value(); }));
+    return result.value_or(false);
+  };
+  using State = QWebEnginePage::LifecycleState;
+
+  EXPECT_FALSE(trySuspend()) << "a visible view was suspended";
+  EXPECT_EQ(page->lifecycleState(), State::Active);
+
+  controller->SetIsVisible(false);
+  EXPECT_TRUE(trySuspend());
+  EXPECT_EQ(page->lifecycleState(), State::Frozen);
+  suspension->Resume();
+  EXPECT_EQ(page->lifecycleState(), State::Active);
+
+  // Showing a suspended view wakes it as well.
+  EXPECT_TRUE(trySuspend());
+  controller->SetIsVisible(true);
+  EXPECT_EQ(page->lifecycleState(), State::Active);
+  view.ExecuteScript(u"document.title = 'awake';", ScriptWorld::Page);
+  EXPECT_TRUE(WaitFor([&] { return view.DocumentTitle() == u"awake"; }));
+}
+
+TEST_F(WebEngineTest, CloseRemovesTheViewWhileReleasingOnlyDetaches) {
+  Site().ServeHtml("/close.html", "<title>Close</title>");
+  Site().ServeHtml("/late.html", "<title>Late</title>");
+  auto environment = MakeEnvironment(Folder("data"));
+  auto closed = MakeController(*environment);
+  auto released = MakeController(*environment);
+  ASSERT_NE(closed, nullptr);
+  ASSERT_NE(released, nullptr);
+  ASSERT_EQ(Views().size(), 2u);
+  Recorder closedEvents, releasedEvents;
+  closedEvents.Attach(*closed->CoreWebView());
+  releasedEvents.Attach(*released->CoreWebView());
+  ASSERT_TRUE(Load(*closed->CoreWebView(), closedEvents, Site().Url("/close.html")));
+
+  // Which view belongs to which controller: the closed one shows /close.html.
+  QWebEngineView* a = Views()[0];
+  QWebEngineView* b = Views()[1];
+  QPointer<QWebEngineView> closedView = a->url().path() == QLatin1String("/close.html") ? a : b;
+  QPointer<QWebEngineView> releasedView = closedView == a ? b : a;
+  QPointer<QWebEnginePage> closedPage = closedView->page();
+
+  closed->Close();
+  WebView* closedWebView = closed->CoreWebView();
+  ASSERT_NE(closedWebView, nullptr) << "the web view must stay valid until the controller goes";
+  ASSERT_TRUE(WaitFor([&] { return closedView.isNull() && closedPage.isNull(); }));
+  EXPECT_EQ(closedWebView->Source(), std::nullopt);
+  closedWebView->Navigate(Site().Url("/close.html"));  // a closed view ignores calls
+  closed.reset();
+
+  // Released without Close: the view stays in the window and keeps
+  // loading, but nothing reaches the handlers any more.
+  released->CoreWebView()->Navigate(Site().Url("/late.html"));
+  released.reset();
+  bool loaded = false;
+  QObject::connect(releasedView->page(), &QWebEnginePage::loadFinished, [&] { loaded = true; });
+  ASSERT_TRUE(WaitFor([&] { return loaded; }));
+  Pump(50);
+  EXPECT_FALSE(releasedView.isNull());
+  EXPECT_EQ(Views().size(), 1u);
+  EXPECT_TRUE(releasedEvents.completions.empty());
+  EXPECT_TRUE(releasedEvents.titles.empty());
+}
+
+// ---------------------------------------------------------------------------
+// Private browsing
+
+TEST_F(WebEngineTest, InPrivateControllerKeepsNothingUnderTheUserDataFolder) {
+  Site().ServeHtml("/storage.html",
+                   "<html><head><title>Storage</title><script>"
+                   "localStorage.setItem('k', 'v');"
+                   "document.cookie = 'script=1; max-age=3600';"
+                   "document.title = 'stored ' + localStorage.getItem('k');"
+                   "</script></head><body>s</body></html>",
+                   "Set-Cookie: server=1; Max-Age=3600; Path=/\r\n");
+
+  auto browse = [&](const QString& folder, bool inPrivate, bool* offTheRecord) {
+    auto environment = MakeEnvironment(folder);
+    auto controller = MakeController(*environment, inPrivate);
+    ASSERT_NE(controller, nullptr);
+    Recorder recorder;
+    recorder.Attach(*controller->CoreWebView());
+    ASSERT_TRUE(Load(*controller->CoreWebView(), recorder, Site().Url("/storage.html")));
+    ASSERT_TRUE(WaitFor([&] { return controller->CoreWebView()->DocumentTitle() == u"stored v"; }));
+    ASSERT_EQ(Views().size(), 1u);
+    *offTheRecord = Views()[0]->page()->profile()->isOffTheRecord();
+    controller->Close();
+    controller.reset();
+    environment.reset();
+    ASSERT_TRUE(WaitFor([&] { return Views().empty(); }));
+    Pump(100);
+  };
+
+  const QString privateFolder = Folder("private");
+  bool offTheRecord = false;
+  browse(privateFolder, true, &offTheRecord);
+  EXPECT_TRUE(offTheRecord);
+  EXPECT_FALSE(QDir(privateFolder).exists()) << "a private window wrote under the folder";
+
+  // The same browsing without in-private mode does keep data there.
+  const QString normalFolder = Folder("normal");
+  browse(normalFolder, false, &offTheRecord);
+  EXPECT_FALSE(offTheRecord);
+  EXPECT_FALSE(QDir(normalFolder).isEmpty());
+}
+
+}  // namespace
+}  // namespace zelm
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+
+  // The engine reads its switches from this variable instead of the command
+  // line when it is set: start from a clean slate.
+  qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  std::vector<char*> arguments(argv, argv + argc);
+  char marker[] = "--webEngineArgs";
+  char scriptFlags[] = "--js-flags=--stack-size=900 --expose-gc";
+  arguments.push_back(marker);
+  arguments.push_back(scriptFlags);
+  int count = static_cast<int>(arguments.size());
+  arguments.push_back(nullptr);
+  QApplication app(count, arguments.data());
+
+  zelm::TestSite site;
+  zelm::g_site = &site;
+  zelm::EnvironmentOptions options;
+  options.additionalBrowserArguments =
+      QStringLiteral("--host-resolver-rules=\"MAP zelm.test 127.0.0.1:%1\" --disable-extensions")
+          .arg(site.Port())
+          .toStdU16String();
+  QTemporaryDir firstFolder;
+  zelm::QtWebEngine engine;
+  if (!engine.CreateEnvironment(firstFolder.path().toStdString(), options,
+                                [](std::unique_ptr<zelm::WebEnvironment>) {}))
+    return 2;
+
+  const int result = RUN_ALL_TESTS();
+  zelm::g_site = nullptr;
+  return result;
+}

@@ -1,0 +1,126 @@
+#include "app/launch_content.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "model/safe_file.h"
+#include "model/session_file.h"
+
+namespace zelm {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LaunchContentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zelm-launch-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir = pattern;
+    paths = DeriveDataPaths(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  LaunchContent Launch(std::string_view commandLine) {
+    return FillModelForLaunch(ParseLaunchOptions(commandLine, dir), paths, state, settings, 0);
+  }
+
+  std::string dir;
+  DataPaths paths;
+  BrowserState state;
+  AppSettings settings;
+};
+
+TEST_F(LaunchContentTest, PrivateWindowsGetOneEmptySpaceAndReadNoSession) {
+  ASSERT_TRUE(WriteSessionFile(paths.sessionPath, [] {
+    BrowserState saved;
+    saved.AddSpace(u"Saved");
+    return saved;
+  }(), AppSettings{}));
+
+  for (const char* commandLine : {"--private", "--private --benchmark-v1"}) {
+    BrowserState fresh;
+    const LaunchContent content =
+        FillModelForLaunch(ParseLaunchOptions(commandLine, dir), paths, fresh, settings, 0);
+    ASSERT_EQ(fresh.spaces.size(), 1u) << commandLine;
+    EXPECT_EQ(fresh.spaces[0].name, u"Privado");
+    EXPECT_TRUE(fresh.spaces[0].tabs.empty()) << commandLine;
+    EXPECT_EQ(content.scenarioSpaceId, fresh.spaces[0].id);
+    EXPECT_TRUE(content.benchmarkTabIds.empty()) << commandLine;
+  }
+}
+
+TEST_F(LaunchContentTest, PrivateScenarioHasOneHttpsTab) {
+  const LaunchContent content = Launch("--verify-e006");
+  ASSERT_EQ(state.spaces.size(), 1u);
+  ASSERT_EQ(state.spaces[0].tabs.size(), 1u);
+  EXPECT_EQ(content.privateScenarioTabId, state.spaces[0].tabs[0].id);
+  EXPECT_EQ(state.spaces[0].tabs[0].url.rfind(u"https://", 0), 0u);
+  EXPECT_FALSE(fs::exists(paths.sessionPath));
+}
+
+TEST_F(LaunchContentTest, BenchmarkHasTwentyNumberedTabs) {
+  const LaunchContent content = Launch("--benchmark-v1");
+  ASSERT_EQ(state.spaces.size(), 1u);
+  EXPECT_EQ(state.spaces[0].name, u"Benchmark");
+  const auto& tabs = state.spaces[0].tabs;
+  ASSERT_EQ(tabs.size(), 20u);
+  ASSERT_EQ(content.benchmarkTabIds.size(), 20u);
+  EXPECT_EQ(tabs[0].title, u"YouTube");
+  EXPECT_NE(tabs[0].url.find(u"/watch?v="), std::u16string::npos);
+  for (std::size_t i = 1; i < tabs.size(); ++i) {
+    EXPECT_EQ(tabs[i].title, u"Tab " + [&] {
+      const std::string n = std::to_string(i + 1);
+      return std::u16string(n.begin(), n.end());
+    }());
+    EXPECT_EQ(content.benchmarkTabIds[i], tabs[i].id);
+    EXPECT_FALSE(tabs[i].pinned);
+    EXPECT_FALSE(tabs[i].folderId);
+  }
+  EXPECT_FALSE(fs::exists(paths.sessionPath));
+}
+
+TEST_F(LaunchContentTest, VerificationScenariosUseFirstRunContentWithoutTouchingTheSession) {
+  const LaunchContent content = Launch("--verify-e003");
+  EXPECT_EQ(state.spaces.size(), 3u);
+  EXPECT_NE(content.firstRunIds.docsTabId, 0u);
+  EXPECT_FALSE(fs::exists(paths.sessionPath));
+}
+
+TEST_F(LaunchContentTest, MissingOrDamagedSessionIsReplacedByFirstRunContent) {
+  for (const char* damaged : {"", "{\"spaces\": [ ], }", "\xEF\xBB\xBF{}"}) {
+    if (*damaged) {
+      ASSERT_TRUE(ReplaceFileSafely(paths.sessionPath, damaged));
+    }
+    BrowserState fresh;
+    const LaunchContent content = FillModelForLaunch(ParseLaunchOptions("", dir), paths, fresh, settings, 0);
+    EXPECT_FALSE(content.sessionLoaded);
+    EXPECT_EQ(fresh.spaces.size(), 3u);
+    std::string written;
+    ASSERT_TRUE(ReadWholeFile(paths.sessionPath, written));
+    EXPECT_EQ(written, FormatSessionText(fresh, settings));
+    fs::remove(paths.sessionPath);
+  }
+}
+
+TEST_F(LaunchContentTest, NormalStartLoadsTheSavedSession) {
+  BrowserState saved;
+  const auto work = saved.AddSpace(u"Work");
+  saved.AddTab(work, u"Docs", u"https://example.com/", false);
+  AppSettings savedSettings;
+  savedSettings.theme = Theme::Dark;
+  ASSERT_TRUE(WriteSessionFile(paths.sessionPath, saved, savedSettings));
+
+  const LaunchContent content = Launch("");
+  EXPECT_TRUE(content.sessionLoaded);
+  ASSERT_EQ(state.spaces.size(), 1u);
+  EXPECT_EQ(state.spaces[0].tabs[0].title, u"Docs");
+  EXPECT_EQ(settings.theme, Theme::Dark);
+}
+
+}  // namespace
+}  // namespace zelm

@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+
+#include "model/safe_file.h"
+#include "setup/spawn_launcher.h"
+#include "setup_test_support.h"
+
+extern char** environ;
+
+namespace zelm {
+namespace {
+
+using namespace setuptest;
+
+constexpr const char* kInstalledText =
+    "Zelm Browser instalado com sucesso em:\n"
+    "%s"
+    "\n\nDeseja abrir o Zelm Browser agora?";
+
+// One installer run against a temporary home: the payload, the program that
+// plays "the running setup", the helper candidates and the scripted desktop.
+class SetupRun : public ::testing::Test {
+ protected:
+  SetupRun() {
+    WriteFile(setupProgram, "setup program bytes", fs::perms(0755));
+    WriteFile(runtimeHelper, "helper", fs::perms(0755));
+  }
+
+  int Run(const std::string& commandLine) {
+    SetupContext context{home.Env(), {browser, licence}, selfExecutable.string(), {runtimeHelper.string()},
+                         dialogs, launcher};
+    return RunSetup(commandLine, context);
+  }
+
+  std::string InstalledMessage(bool withWarning) const {
+    std::string text = kInstalledText;
+    std::string folder = home.InstallFolder().string();
+    if (withWarning) {
+      folder +=
+          "\n\nAviso: QtWebEngine Runtime (QtWebEngineProcess) nao detectado. "
+          "Instale com: sudo apt install libqt6webenginecore6-bin";
+    }
+    return text.replace(text.find("%s"), 2, folder);
+  }
+
+  TempHome home;
+  fs::path setupProgram = home.Outside("ZelmSetup");
+  fs::path selfExecutable = setupProgram;
+  fs::path runtimeHelper = home.Outside("QtWebEngineProcess");
+  std::string browser = std::string(3000, 'B') + "browser";
+  std::string licence = "MIT licence text";
+  ScriptedDialogs dialogs;
+  RecordingLauncher launcher;
+};
+
+fs::perms Perms(const fs::path& p) { return fs::status(p).permissions() & fs::perms::mask; }
+
+TEST_F(SetupRun, SilentInstallWritesEverythingAndShowsNothing) {
+  EXPECT_EQ(Run("ZelmSetup --silent"), 0);
+
+  EXPECT_EQ(ReadFile(home.Browser()), browser);
+  EXPECT_EQ(Perms(home.Browser()), fs::perms(0755));
+  EXPECT_EQ(ReadFile(home.Licence()), licence);
+  EXPECT_EQ(ReadFile(home.Uninstaller()), "setup program bytes");
+  EXPECT_EQ(Perms(home.Uninstaller()), fs::perms(0755));
+
+  const std::string entry = ReadFile(home.MenuEntry());
+  EXPECT_NE(entry.find("Exec=\"" + home.Browser().string() + "\"\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("Path=" + home.InstallFolder().string() + "\n"), std::string::npos) << entry;
+
+  const std::string registration = ReadFile(home.Registration());
+  EXPECT_NE(registration.find("UninstallString=\"" + home.Uninstaller().string() + "\" --uninstall\n"),
+            std::string::npos)
+      << registration;
+  EXPECT_NE(registration.find("EstimatedSize=66\n"), std::string::npos) << "3007 bytes: 2 KiB + 64";
+
+  EXPECT_FALSE(fs::exists(home.DesktopShortcut())) << "the desktop shortcut is never created";
+  EXPECT_TRUE(dialogs.shown.empty());
+  EXPECT_TRUE(launcher.calls.empty());
+}
+
+TEST_F(SetupRun, InstallAsksToOpenTheBrowser) {
+  struct Case {
+    const char* name;
+    bool runtimePresent;
+    bool answer;
+  };
+  for (const Case c : {Case{"runtime present, yes", true, true}, Case{"runtime present, no", true, false},
+                       Case{"runtime missing, yes", false, true}}) {
+    SCOPED_TRACE(c.name);
+    if (!c.runtimePresent) fs::remove(runtimeHelper);
+    dialogs = {};
+    dialogs.answer = c.answer;
+    launcher.calls.clear();
+
+    EXPECT_EQ(Run("ZelmSetup"), 0);
+
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].title, "Zelm Browser Setup");
+    EXPECT_EQ(dialogs.shown[0].icon, BoxIcon::Information);
+    EXPECT_EQ(dialogs.shown[0].buttons, BoxButtons::YesNo);
+    EXPECT_EQ(dialogs.shown[0].text, InstalledMessage(!c.runtimePresent));
+    if (c.answer) {
+      ASSERT_EQ(launcher.calls.size(), 1u);
+      EXPECT_EQ(launcher.calls[0].program, home.Browser().string());
+      EXPECT_EQ(launcher.calls[0].workingFolder, home.InstallFolder().string());
+    } else {
+      EXPECT_TRUE(launcher.calls.empty());
+    }
+  }
+}
+
+TEST_F(SetupRun, OptionsAreCaseSensitiveSubstringsOfTheWholeLine) {
+  struct Case {
+    const char* line;
+    bool uninstall;
+    bool silent;
+  };
+  const Case cases[] = {
+      {"ZelmSetup", false, false},
+      {"ZelmSetup --silent", false, true},
+      {"Uninstall --uninstall --silent", true, true},
+      {"Uninstall --silent--uninstall", true, true},
+      {"ZelmSetup x--silentx", false, true},
+      {"ZelmSetup --SILENT --Uninstall", false, false},
+      {"/tmp/--uninstall/ZelmSetup", true, false},
+  };
+  for (const auto& c : cases) {
+    const SetupOptions options = ParseSetupOptions(c.line);
+    EXPECT_EQ(options.uninstall, c.uninstall) << c.line;
+    EXPECT_EQ(options.silent, c.silent) << c.line;
+  }
+  const char* argv[] = {"/opt/Uninstall", "--uninstall", "--silent"};
+  EXPECT_EQ(JoinCommandLine(3, argv), "/opt/Uninstall --uninstall --silent");
+}
+
+TEST_F(SetupRun, SecondInstallOverwritesEveryFile) {
+  ASSERT_EQ(Run("ZelmSetup --silent"), 0);
+  for (const fs::path& p : {home.Browser(), home.Licence(), home.Uninstaller(), home.MenuEntry(), home.Registration()}) {
+    WriteFile(p, "stale", fs::perms(0600));
+  }
+  browser = std::string(5000, 'N');
+  licence = "new licence";
+  WriteFile(setupProgram, "newer setup program", fs::perms(0755));
+
+  EXPECT_EQ(Run("ZelmSetup --silent"), 0);
+
+  EXPECT_EQ(ReadFile(home.Browser()), browser);
+  EXPECT_EQ(Perms(home.Browser()), fs::perms(0755)) << "an existing file gets the executable mode too";
+  EXPECT_EQ(ReadFile(home.Licence()), licence);
+  EXPECT_EQ(ReadFile(home.Uninstaller()), "newer setup program");
+  EXPECT_EQ(ReadFile(home.MenuEntry()).rfind("[Desktop Entry]\n", 0), 0u);
+  EXPECT_NE(ReadFile(home.Registration()).find("EstimatedSize=68\n"), std::string::npos);
+}
+
+// The real situation: the installed browser is running. Linux will not open
+// a running executable for writing, so the installer must stop before it
+// touches anything else.
+TEST_F(SetupRun, RunningBrowserStopsTheInstallWithCode2) {
+  std::string sleepProgram;
+  ASSERT_TRUE(ReadWholeFile("/bin/sleep", sleepProgram));
+  browser = sleepProgram;
+  ASSERT_EQ(Run("ZelmSetup --silent"), 0);
+  const auto pid = SpawnProcess({home.Browser().string(), "30"}, home.InstallFolder().string(), environ);
+  ASSERT_TRUE(pid.has_value());
+
+  const fs::path before[] = {home.Licence(), home.Uninstaller(), home.MenuEntry(), home.Registration()};
+  std::vector<std::string> contents;
+  for (const auto& p : before) contents.push_back(ReadFile(p));
+  browser = "a newer browser";
+  licence = "a newer licence";
+  WriteFile(setupProgram, "a newer setup", fs::perms(0755));
+
+  const int silentCode = Run("ZelmSetup --silent");
+  const int interactiveCode = Run("ZelmSetup");
+  ::kill(*pid, SIGKILL);
+  ::waitpid(*pid, nullptr, 0);
+
+  EXPECT_EQ(silentCode, 2);
+  EXPECT_EQ(interactiveCode, 2);
+  EXPECT_EQ(ReadFile(home.Browser()), sleepProgram);
+  for (std::size_t i = 0; i < contents.size(); ++i) EXPECT_EQ(ReadFile(before[i]), contents[i]) << before[i];
+  ASSERT_EQ(dialogs.shown.size(), 1u) << "only the interactive run shows a box";
+  EXPECT_EQ(dialogs.shown[0].icon, BoxIcon::Error);
+  EXPECT_EQ(dialogs.shown[0].buttons, BoxButtons::Ok);
+  EXPECT_EQ(dialogs.shown[0].title, "Zelm Browser Setup");
+  EXPECT_EQ(dialogs.shown[0].text, "Falha ao extrair ZelmBrowser. Feche o navegador se estiver aberto.");
+  EXPECT_TRUE(launcher.calls.empty());
+}
+
+TEST_F(SetupRun, EmptyPayloadIsAFailureToWriteTheBrowser) {
+  browser.clear();
+  EXPECT_EQ(Run("ZelmSetup --silent"), 2);
+  EXPECT_FALSE(fs::exists(home.Browser()));
+  EXPECT_FALSE(fs::exists(home.Registration()));
+}
+
+TEST_F(SetupRun, NoHomeExitsWith1WithoutABox) {
+  SetupContext context{{}, {browser, licence}, selfExecutable.string(), {}, dialogs, launcher};
+  EXPECT_EQ(RunSetup("ZelmSetup", context), 1);
+  EXPECT_EQ(RunSetup("Uninstall --uninstall", context), 1);
+  EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(SetupRun, QuietFailuresAfterTheBrowserDoNotStopTheInstall) {
+  // The menu folder and the registration folder are files, so nothing can
+  // be written there; the licence is empty; the running program is gone.
+  WriteFile(home.DataHome() / "applications", "not a folder");
+  WriteFile(home.DataHome() / "zelm-browser", "not a folder");
+  licence.clear();
+  selfExecutable = home.Outside("vanished");
+  dialogs.answer = true;
+
+  EXPECT_EQ(Run("ZelmSetup"), 0);
+
+  EXPECT_EQ(ReadFile(home.Browser()), browser);
+  EXPECT_FALSE(fs::exists(home.Licence()));
+  EXPECT_FALSE(fs::exists(home.Uninstaller()));
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].text, InstalledMessage(false));
+  EXPECT_EQ(launcher.calls.size(), 1u);
+}
+
+TEST_F(SetupRun, UninstallerRunWithoutArgumentsInstallsWithoutCopyingItself) {
+  ASSERT_EQ(Run("ZelmSetup --silent"), 0);
+  const ino_t inode = Inode(home.Uninstaller());
+  fs::remove(home.Browser());
+  fs::remove(home.MenuEntry());
+
+  // Reached through a symbolic link, as a launcher or a desktop might do.
+  const fs::path link = home.Outside("uninstall-link");
+  fs::create_symlink(home.Uninstaller(), link);
+  selfExecutable = link;
+  EXPECT_EQ(Run(link.string() + " --silent"), 0);
+
+  EXPECT_EQ(ReadFile(home.Browser()), browser);
+  EXPECT_TRUE(fs::exists(home.MenuEntry()));
+  EXPECT_EQ(Inode(home.Uninstaller()), inode) << "the uninstaller was replaced by a copy of itself";
+  EXPECT_EQ(ReadFile(home.Uninstaller()), "setup program bytes");
+  EXPECT_FALSE(fs::exists(home.InstallFolder() / "Uninstall.tmp"));
+}
+
+TEST_F(SetupRun, UninstallRemovesTheInstallationButKeepsUserData) {
+  ASSERT_EQ(Run("ZelmSetup --silent"), 0);
+  WriteFile(home.DesktopShortcut(), "[Desktop Entry]\n");
+  WriteFile(home.InstallFolder() / "zelm_userdata/session.json", "{}");
+  selfExecutable = home.Uninstaller();
+
+  EXPECT_EQ(Run(home.Uninstaller().string() + " --uninstall --silent"), 0);
+
+  for (const fs::path& gone : {home.Browser(), home.Licence(), home.MenuEntry(), home.DesktopShortcut(),
+                               home.Registration(), home.Registration().parent_path()}) {
+    EXPECT_FALSE(fs::exists(gone)) << gone;
+  }
+  EXPECT_EQ(ReadFile(home.Uninstaller()), "setup program bytes");
+  EXPECT_EQ(ReadFile(home.InstallFolder() / "zelm_userdata/session.json"), "{}");
+  EXPECT_TRUE(dialogs.shown.empty());
+
+  // A later installation finds the data again.
+  EXPECT_EQ(Run("ZelmSetup --silent"), 0);
+  EXPECT_EQ(ReadFile(home.InstallFolder() / "zelm_userdata/session.json"), "{}");
+}
+
+TEST_F(SetupRun, UninstallSucceedsWhateverIsAlreadyMissing) {
+  // Never installed, no desktop shortcut: every deletion fails, quietly.
+  EXPECT_EQ(Run("Uninstall --uninstall"), 0);
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].title, "Zelm Browser Setup");
+  EXPECT_EQ(dialogs.shown[0].icon, BoxIcon::Information);
+  EXPECT_EQ(dialogs.shown[0].buttons, BoxButtons::Ok);
+  EXPECT_EQ(dialogs.shown[0].text, "Zelm Browser foi desinstalado com sucesso.");
+
+  // Installed, but the desktop shortcut never existed.
+  ASSERT_EQ(Run("ZelmSetup --silent"), 0);
+  EXPECT_EQ(Run("Uninstall --uninstall --silent"), 0);
+  EXPECT_FALSE(fs::exists(home.Browser()));
+  EXPECT_FALSE(fs::exists(home.Registration()));
+}
+
+TEST_F(SetupRun, UninstallKeepsAForeignFileInTheRegistrationFolder) {
+  ASSERT_EQ(Run("ZelmSetup --silent"), 0);
+  WriteFile(home.Registration().parent_path() / "notes", "mine");
+  EXPECT_EQ(Run("Uninstall --uninstall --silent"), 0);
+  EXPECT_FALSE(fs::exists(home.Registration()));
+  EXPECT_EQ(ReadFile(home.Registration().parent_path() / "notes"), "mine");
+}
+
+}  // namespace
+}  // namespace zelm

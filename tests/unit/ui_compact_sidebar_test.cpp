@@ -1,0 +1,123 @@
+// The compact sidebar: the icon column's geometry, its split group and
+// tiles, the bottom limit and the single space chip that cycles spaces.
+#include <gtest/gtest.h>
+
+#include "ui/chrome_text.h"
+#include "ui/text_formats.h"
+#include "ui_recording_canvas.h"
+
+namespace zelm {
+namespace {
+
+using uitest::Box;
+using uitest::ChromeHarness;
+using uitest::Op;
+
+class UiCompactSidebar : public ::testing::Test {
+ protected:
+  UiCompactSidebar() {
+    h.settings.sidebarWidth = 64;  // S = 36 at x = 14
+    space = h.state.AddSpace(u"Trabalho");
+  }
+  TabId Add(const char16_t* title, bool pinned = false) {
+    return h.state.AddTab(space, title, u"https://example.com/", pinned);
+  }
+
+  ChromeHarness h;
+  std::uint64_t space = 0;
+  const ThemePalette& p = h.palette;
+};
+
+TEST_F(UiCompactSidebar, ColumnGeometry) {
+  const TabId pinned = Add(u"pinned", true);
+  const TabId loose = Add(u"loose");
+  h.state.FindTab(loose)->state = TabState::Loaded;
+  h.Paint();
+  const float cell = 52.0f / 3;
+  EXPECT_EQ(Box(h.Region(HitKind::HitMinimize)), (RectF{4, 6, 4 + cell, 24}));
+  EXPECT_EQ(Box(h.Region(HitKind::HitClose)), (RectF{8 + 2 * cell, 6, 8 + 3 * cell, 24}));
+  EXPECT_EQ(Box(h.Region(HitKind::HitToggleSidebar)), (RectF{14, 30, 50, 60}));
+  EXPECT_EQ(Box(h.Region(HitKind::HitNewTab)), (RectF{14, 64, 50, 94}));
+  // Divider under the new-tab button, then the pinned tile, its divider, the loose tile.
+  EXPECT_TRUE(h.canvas.Any(Op::Line, [](const uitest::Call& c) {
+    return c.from == PointF{18, 100} && c.to == PointF{46, 100};
+  }));
+  EXPECT_EQ(Box(h.Region(HitKind::HitTab, pinned)), (RectF{14, 108, 50, 144}));
+  EXPECT_TRUE(h.canvas.Any(Op::Line, [](const uitest::Call& c) { return c.from == PointF{18, 152}; }));
+  EXPECT_EQ(Box(h.Region(HitKind::HitTab, loose)), (RectF{14, 160, 50, 196}));
+  const auto* initial = h.canvas.Text(u"L");
+  ASSERT_NE(initial, nullptr);
+  EXPECT_EQ(initial->format, bodyBoldCenteredFormat);
+  EXPECT_EQ(initial->rect, (RectF{14, 160, 50, 196}));
+  EXPECT_TRUE(h.canvas.Any(Op::FillEllipse, [](const uitest::Call& c) {
+    return c.from == PointF{44, 166} && c.radius == 2.3f;
+  }));
+  // Footer: line, chip, settings.
+  EXPECT_TRUE(h.canvas.Any(Op::Line, [](const uitest::Call& c) { return c.from == PointF{18, 686}; }));
+  EXPECT_EQ(Box(h.Region(HitKind::HitSettings)), (RectF{14, 726, 50, 754}));
+}
+
+TEST_F(UiCompactSidebar, SpaceChipCyclesToTheNextSpace) {
+  const std::uint64_t second = h.state.AddSpace(u"casa");
+  const std::uint64_t third = h.state.AddSpace(u"estudos");
+  struct Case {
+    const char* name;
+    std::uint64_t active, target;
+    std::u16string label;
+  };
+  const Case cases[] = {
+      {"second active moves to third", second, third, u"C"},
+      {"third active wraps to first", third, space, u"E"},
+      {"first active moves to second", space, second, u"T"},
+      {"unknown active goes to first", 777, space, u"S"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    h.state.activeSpaceId = c.active;
+    h.Paint();
+    const auto chips = h.Regions(HitKind::HitSpace);
+    ASSERT_EQ(chips.size(), 1u);
+    EXPECT_EQ(chips[0].id, c.target);
+    EXPECT_EQ(Box(chips[0]), (RectF{14, 694, 50, 720}));
+    const auto* label = h.canvas.Text(c.label);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->rect, Box(chips[0]));
+    EXPECT_EQ(label->color, p.accent);
+  }
+}
+
+TEST_F(UiCompactSidebar, SettingsMovesUpWithoutSpaces) {
+  ChromeHarness empty;
+  empty.settings.sidebarWidth = 64;
+  empty.Paint();
+  EXPECT_TRUE(empty.Regions(HitKind::HitSpace).empty());
+  EXPECT_EQ(Box(empty.Region(HitKind::HitSettings)), (RectF{14, 694, 50, 722}));
+}
+
+TEST_F(UiCompactSidebar, SplitGroupStacksInitialsAndTilesFollow) {
+  const TabId a = Add(u"alpha"), b = Add(u"beta", true), c = Add(u"gamma");
+  h.state.FindSpace(space)->split = SplitView{{b, a}, SplitOrientation::Horizontal};
+  h.Paint();
+  // The pinned member is not a pinned tile, so no pinned divider: group at 108.
+  EXPECT_EQ(Box(h.Region(HitKind::HitTab, b)), (RectF{14, 108, 50, 134}));
+  EXPECT_EQ(Box(h.Region(HitKind::HitTab, a)), (RectF{14, 134, 50, 160}));
+  const auto group = h.canvas.On({14, 108, 50, 160});
+  ASSERT_EQ(group.size(), 2u);
+  EXPECT_EQ(group[0].radius, 9);
+  EXPECT_EQ(group[1].color, p.accent);
+  EXPECT_EQ(group[1].stroke, 1.4f);
+  EXPECT_EQ(h.canvas.Text(u"B")->format, smallCenteredFormat);
+  EXPECT_EQ(Box(h.Region(HitKind::HitTab, c)), (RectF{14, 166, 50, 202}));
+}
+
+TEST_F(UiCompactSidebar, TilesStopAboveTheBottomLimit) {
+  for (int i = 0; i < 30; ++i) Add(u"t");
+  h.height = 400;  // limit 320: tiles at 108 + 42·k fit while k <= 4
+  h.Paint();
+  const auto tiles = h.Regions(HitKind::HitTab);
+  ASSERT_EQ(tiles.size(), 5u);
+  EXPECT_EQ(tiles.back().bottom, 312);
+}
+
+}  // namespace
+}  // namespace zelm

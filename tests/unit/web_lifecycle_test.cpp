@@ -1,0 +1,182 @@
+// Carrying out lifecycle decisions on the web views: the idle rule on the
+// timer, light sleep and its suspension, waking, unloading and the
+// visibility pass.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "web_test_support.h"
+
+namespace zelm {
+namespace {
+
+using webtest::HostFixture;
+using webtest::kSecond;
+using Strings = std::vector<std::string>;
+
+std::string Id(TabId id) { return std::to_string(id); }
+
+// Two tabs with web views; `b` is shown, `a` was hidden at `hiddenAt`.
+struct TwoOpenTabs : HostFixture {
+  TabId a = 0, b = 0;
+  SteadyNanos hiddenAt = 0;
+  explicit TwoOpenTabs(bool pinA = false) {
+    a = OpenTab(u"https://a.example/");
+    if (pinA) model.TogglePinned(a);
+    now += kSecond;
+    b = OpenTab(u"https://b.example/");
+    hiddenAt = now;
+    statuses.clear();
+    repaints = 0;
+  }
+};
+
+TEST(WebLifecycle, IdleRuleSleepsThenUnloadsAHiddenTab) {
+  TwoOpenTabs f;
+  const LifecycleSettings defaults;
+  fake::FakeView& view = f.ViewOf(f.a);
+
+  EXPECT_FALSE(f.host.LifecycleTick(f.hiddenAt + 179 * kSecond, defaults));
+  EXPECT_TRUE(f.statuses.empty());
+  EXPECT_EQ(f.repaints, 0);
+
+  ASSERT_TRUE(f.host.LifecycleTick(f.hiddenAt + 180 * kSecond, defaults));
+  EXPECT_EQ(f.model.FindTab(f.a)->state, TabState::LightSleep);
+  EXPECT_EQ(view.visible, false);
+  EXPECT_EQ(view.memoryTargets.back(), MemoryUsageTargetLevel::Low);
+  EXPECT_EQ(f.statuses, Strings{"Tab " + Id(f.a) + " entered light sleep"});
+  EXPECT_EQ(f.repaints, 1);
+  EXPECT_FALSE(f.host.entries.at(f.a).suspended);
+  f.engine.CompleteSuspension(true);
+  EXPECT_TRUE(f.host.entries.at(f.a).suspended);
+
+  EXPECT_FALSE(f.host.LifecycleTick(f.hiddenAt + 599 * kSecond, defaults));
+  ASSERT_TRUE(f.host.LifecycleTick(f.hiddenAt + 600 * kSecond, defaults));
+  EXPECT_TRUE(view.closed);
+  EXPECT_FALSE(f.host.entries.contains(f.a));
+  EXPECT_EQ(f.statuses.back(), "Unloaded tab (remaining WV2: 1)");
+  EXPECT_FALSE(f.ViewOf(f.b).closed);  // the shown tab is never touched
+}
+
+TEST(WebLifecycle, PinnedTabSleepsButIsNotUnloadedByTheTimer) {
+  TwoOpenTabs f(/*pinA=*/true);
+  ASSERT_TRUE(f.host.LifecycleTick(f.hiddenAt + 200 * kSecond, LifecycleSettings{}));
+  EXPECT_FALSE(f.host.LifecycleTick(f.hiddenAt + 100000 * kSecond, LifecycleSettings{}));
+  EXPECT_TRUE(f.host.entries.contains(f.a));
+  EXPECT_FALSE(f.ViewOf(f.a).closed);
+}
+
+TEST(WebLifecycle, WakeResumesASleepingTabAndRestoresItsMemoryTarget) {
+  TwoOpenTabs f;
+  f.host.LifecycleTick(f.hiddenAt + 180 * kSecond, LifecycleSettings{});
+  f.engine.CompleteSuspension(true);
+  f.statuses.clear();
+  f.Activate(f.a);
+
+  fake::FakeView& view = f.ViewOf(f.a);
+  EXPECT_EQ(view.resumes, 1);
+  EXPECT_EQ(view.memoryTargets.back(), MemoryUsageTargetLevel::Normal);
+  EXPECT_EQ(view.visible, true);
+  EXPECT_EQ(view.bounds, (PixelRect{0, 0, 1000, 600}));
+  EXPECT_FALSE(f.host.entries.at(f.a).suspended);
+  EXPECT_EQ(f.ViewOf(f.b).visible, false);
+  EXPECT_EQ(f.statuses, Strings{"Resumed tab " + Id(f.a)});
+}
+
+TEST(WebLifecycle, ShowingAHiddenLoadedTabReportsResumedEvenIfNeverSuspended) {
+  TwoOpenTabs f;
+  f.Activate(f.a);
+  EXPECT_EQ(f.statuses, Strings{"Resumed tab " + Id(f.a)});
+  EXPECT_EQ(f.engine.PendingControllers(), 0u);
+}
+
+TEST(WebLifecycle, SuspensionResultIsRecordedOnlyForALiveEntryThatSucceeded) {
+  {
+    TwoOpenTabs f;
+    f.host.LightSleepTab(f.a);
+    f.engine.CompleteSuspension(false);
+    EXPECT_FALSE(f.host.entries.at(f.a).suspended);
+  }
+  {
+    TwoOpenTabs f;
+    f.host.LightSleepTab(f.a);
+    f.host.UnloadTab(f.a);
+    f.engine.CompleteSuspension(true);
+    EXPECT_FALSE(f.host.entries.contains(f.a));
+  }
+}
+
+TEST(WebLifecycle, LightSleepWithoutOptionalCapabilitiesStillHidesAndReports) {
+  TwoOpenTabs f;
+  f.engine.capabilities.memoryTarget = false;
+  f.engine.capabilities.suspension = false;
+  f.host.LightSleepTab(f.a);
+  EXPECT_EQ(f.ViewOf(f.a).visible, false);
+  EXPECT_EQ(f.engine.PendingSuspensions(), 0u);
+  EXPECT_EQ(f.statuses, Strings{"Tab " + Id(f.a) + " entered light sleep"});
+}
+
+TEST(WebLifecycle, UnknownIdsAreIgnoredWithoutText) {
+  HostFixture f;
+  f.host.LightSleepTab(77);
+  f.host.UnloadTab(77);
+  f.Apply(LifecycleActions{{77}, {78}, {79}});
+  EXPECT_TRUE(f.statuses.empty());
+  EXPECT_EQ(f.engine.PendingEnvironments(), 0u);
+  EXPECT_EQ(f.repaints, 1);
+}
+
+TEST(WebLifecycle, VisibilityPassHidesEntriesOfVanishedTabsWithoutClosingThem) {
+  TwoOpenTabs f;
+  Space& space = *f.model.ActiveSpace();
+  space.tabs.erase(std::find_if(space.tabs.begin(), space.tabs.end(),
+                                [&](const Tab& t) { return t.id == f.b; }));
+  space.activeTabId.reset();
+  f.Apply(LifecycleActions{});
+
+  fake::FakeView& orphan = f.ViewOf(f.b);
+  EXPECT_EQ(orphan.visible, false);
+  EXPECT_FALSE(orphan.closed);
+  EXPECT_TRUE(f.host.entries.contains(f.b));
+  f.host.UnloadTab(f.b);
+  EXPECT_TRUE(orphan.closed);
+}
+
+TEST(WebLifecycle, VisibilityPassTouchesOnlyEntriesWhoseVisibilityChanged) {
+  TwoOpenTabs f;
+  const std::size_t before = f.engine.log.size();
+  f.Apply(LifecycleActions{});  // nothing changed in the model
+  const Strings since(f.engine.log.begin() + static_cast<std::ptrdiff_t>(before), f.engine.log.end());
+  EXPECT_TRUE(std::none_of(since.begin(), since.end(),
+                           [](const std::string& l) { return l.find("visible=") != std::string::npos; }));
+}
+
+TEST(WebLifecycle, LeavingASpaceUnloadsItsWebViewsAndShowsTheOther) {
+  TwoOpenTabs f;
+  const std::uint64_t home = f.model.AddSpace(u"Home");
+  const TabId x = f.model.AddTab(home, u"X", u"https://x.example/", false);
+  f.model.FindSpace(home)->activeTabId = x;
+  f.Apply(f.model.SwitchSpace(home, f.now));
+  f.CompleteAll();
+
+  EXPECT_TRUE(f.engine.View(1).closed);
+  EXPECT_TRUE(f.engine.View(2).closed);
+  EXPECT_EQ(f.host.entries.size(), 1u);
+  EXPECT_EQ(f.statuses[0], "Unloaded tab (remaining WV2: 1)");
+  EXPECT_EQ(f.statuses[1], "Unloaded tab (remaining WV2: 0)");
+  EXPECT_EQ(f.ViewOf(x).navigations, std::vector<std::u16string>{u"https://x.example/"});
+  EXPECT_EQ(f.ViewOf(x).visible, true);
+}
+
+TEST(WebLifecycle, StatusTextsOfACompletedNavigationCountEntriesAndBlocks) {
+  HostFixture f;
+  const TabId a = f.OpenTab(u"https://a.example/");
+  f.ViewOf(a).FireRequest(u"https://doubleclick.net/ad.js");
+  f.ViewOf(a).FireNavigationCompleted(true);
+  f.ViewOf(a).FireNavigationCompleted(false);  // a failed navigation reports the same
+  EXPECT_EQ(f.statuses.back(), "Loaded (1 active WV2, blocked: 1)");
+  EXPECT_EQ(f.statuses[f.statuses.size() - 2], "Loaded (1 active WV2, blocked: 1)");
+}
+
+}  // namespace
+}  // namespace zelm
