@@ -10,7 +10,17 @@ BrowserApp::BrowserApp(LaunchOptions options, DataPaths paths, BrowserPlatform p
       paths_(std::move(paths)),
       platform_(std::move(platform)),
       host_(platform_.engine, state_),
-      shell_(state_, settings_, platform_.window, *this, platform_.clock) {}
+      shell_(state_, settings_, platform_.window, *this, platform_.clock),
+      commands_(shell_, state_, platform_.window, *this, *this, options_.isPrivate, platform_.clock),
+      commandBar_(platform_.commandBar,
+                  {.onSubmit = [this](const std::u16string& text, bool newTab) { OnCommandBarSubmit(text, newTab); },
+                   .onClosed = [this] { platform_.window.Invalidate(); },
+                   .focusOwner = [this] { platform_.window.FocusMainWindow(); }}),
+      vault_(paths_.vaultPath),
+      flows_(vault_, platform_.dialogs, options_.isPrivate,
+             [this](TabId tab, std::u16string_view site, std::u16string_view script) {
+               host_.ExecuteScriptForOrigin(tab, site, script);
+             }) {}
 
 BrowserApp::~BrowserApp() = default;
 
@@ -31,6 +41,12 @@ void BrowserApp::Start() {
     OnTitleOrUrlChanged(id, title, url);
   };
   host_.onRepaint = [this] { platform_.window.Invalidate(); };
+  // The flows themselves do nothing in a private window.
+  host_.SetLoginCallbacks(
+      [this](TabId tab, const std::u16string& origin) { flows_.ShowAutofillSuggestions(tab, origin); },
+      [this](const std::u16string& site, const std::u16string& user, const std::u16string& password) {
+        flows_.SaveLogin(site, user, password);
+      });
   host_.adBlocker.enabled = settings_.adblockEnabled;
   ApplyTheme(settings_.theme);
   shell_.UpdateLayout();
@@ -48,13 +64,59 @@ void BrowserApp::SaveSession() const { zelm::SaveSession(options_, paths_, state
 void BrowserApp::ApplyTheme(Theme theme) {
   settings_.theme = theme;
   palette_ = MakePalette(theme);
+  commandBar_.SetPalette(palette_);
+  settingsPopup_.palette = palette_;
+  platform_.settingsPopup.Repaint();
   host_.SetDarkTheme(palette_.isDark);
+  // The overlays are drawn with the main window and follow it.
+  platform_.window.Invalidate();
+}
+
+void BrowserApp::OpenCommandBar(bool newTab) {
+  commandBar_.Open(newTab, CommandBarInitialText(state_, newTab), shell_.ComputeContentRect());
+}
+
+void BrowserApp::OnCommandBarSubmit(const std::u16string& text, bool newTab) {
+  const auto submission = SubmitAddress(state_, text, newTab, platform_.clock());
+  if (!submission) return;
+  if (submission->navigate) {
+    host_.NavigateTab(*submission->navigate, submission->url);
+  } else {
+    host_.ApplyLifecycle(submission->actions);
+  }
+  platform_.window.Invalidate();
+}
+
+void BrowserApp::OpenSettingsModal() {
+  OpenSettingsPopup(settingsPopup_, settings_, MakePopupStats(shell_.State().latestStats, host_.blockedCount),
+                    [this](const AppSettings& next) { ApplySettings(next); });
+  if (!platform_.settingsPopup.Show()) {
+    settingsPopup_.apply = nullptr;
+    CloseSettingsPopup(settingsPopup_);
+  }
+}
+
+void BrowserApp::ApplySettings(const AppSettings& next) {
+  const AppSettings before = settings_;
+  settings_ = next;
+  if (settings_.sidebarVisible) shell_.State().peeking = false;
+  if (next.theme != before.theme) ApplyTheme(next.theme);
+  if (next.ultraLightMode != before.ultraLightMode) {
+    host_.ultraLightMode = next.ultraLightMode;
+    if (host_.onStatus) {
+      host_.onStatus(next.ultraLightMode ? u"Modo Ultraleve: ON" : u"Modo Ultraleve: OFF (sem otimizacoes de pagina)");
+    }
+  }
+  if (next.adblockEnabled != before.adblockEnabled) host_.adBlocker.enabled = next.adblockEnabled;
+  SaveSession();
+  shell_.UpdateLayout();
   platform_.window.Invalidate();
 }
 
 void BrowserApp::SetContentRect(const IntRect& rect) {
   host_.contentRect = {rect.left, rect.top, rect.right, rect.bottom};
   host_.LayoutWebViews();
+  commandBar_.Place(rect);  // only while it is visible
 }
 
 void BrowserApp::Paint(Canvas& canvas, float width, float height) {
@@ -65,7 +127,14 @@ void BrowserApp::Paint(Canvas& canvas, float width, float height) {
   PaintMainWindow(canvas, paint, shell_.State().hitRegions);
 }
 
-void BrowserApp::OnStatsTimer() { shell_.State().latestStats = platform_.sampleMemory(); }
+void BrowserApp::OnStatsTimer() {
+  shell_.State().latestStats = platform_.sampleMemory();
+  if (settingsPopup_.open &&
+      UpdatePopupStats(settingsPopup_, MakePopupStats(shell_.State().latestStats, host_.blockedCount))) {
+    platform_.settingsPopup.Repaint();
+  }
+  privateWindows_.ReapExited();
+}
 
 void BrowserApp::Shutdown() {
   SaveSession();

@@ -6,17 +6,35 @@
 #include <functional>
 #include <memory>
 
+#include "app/command_bar.h"
 #include "app/launch_content.h"
 #include "app/launch_options.h"
+#include "app/private_window.h"
 #include "app/shell.h"
+#include "app/shell_commands.h"
 #include "model/browser_state.h"
 #include "ui/canvas.h"
+#include "ui/dialogs.h"
+#include "ui/settings_popup.h"
 #include "ui/theme_palette.h"
+#include "vault/password_vault.h"
+#include "vault/vault_flows.h"
 #include "web/engine.h"
 #include "web/memory_stats.h"
 #include "web/webview_host.h"
 
 namespace zelm {
+
+// The front end's settings popup window; it paints and clicks through the
+// application's SettingsPopup.
+class SettingsPopupView {
+ public:
+  virtual ~SettingsPopupView() = default;
+  // Makes the window if needed, centres it over the main window and shows
+  // it in front with the keyboard focus; false when it cannot be made.
+  virtual bool Show() = 0;
+  virtual void Repaint() = 0;  // nothing before the window exists
+};
 
 struct BrowserPlatform {
   WebEngine& engine;
@@ -24,9 +42,12 @@ struct BrowserPlatform {
   WindowHandle parent;  // the native parent of the web views
   Shell::Clock clock;
   std::function<MemoryStats()> sampleMemory;
+  Dialogs& dialogs;
+  CommandBarView& commandBar;
+  SettingsPopupView& settingsPopup;
 };
 
-class BrowserApp : private ShellContent {
+class BrowserApp : private ShellContent, private CommandActions {
  public:
   BrowserApp(LaunchOptions options, DataPaths paths, BrowserPlatform platform);
   ~BrowserApp() override;
@@ -39,6 +60,19 @@ class BrowserApp : private ShellContent {
   void Paint(Canvas& canvas, float width, float height);
 
   void OnStatsTimer();
+  // Timer 4: peeking and the header overlay follow the cursor.
+  void OnHoverTimer(bool inFront, std::optional<Point> cursor) {
+    shell_.UpdateHover(inFront, cursor, settingsPopup_.open);
+  }
+  void OnWindowMoved() { commandBar_.Place(shell_.ComputeContentRect()); }
+  void OnKey(ShortcutKey key, KeyModifiers modifiers) { commands_.OnKey(key, modifiers); }
+  void OnRightPress(Point p) { commands_.OnRightPress(p); }
+
+  void OpenCommandBar(bool newTab);
+  void OpenSettingsModal();
+  // The settings popup's apply callback: installs the whole record and
+  // carries every change to the rest of the program.
+  void ApplySettings(const AppSettings& next);
   void OnLifecycleTimer() { shell_.OnLifecycleTimer(); }
 
   // The window is closing: save the session, then release every web view.
@@ -53,6 +87,11 @@ class BrowserApp : private ShellContent {
   WebViewHost& Host() { return host_; }
   const LaunchOptions& Options() const { return options_; }
   const LaunchContent& Content() const { return content_; }
+  const ThemePalette& Palette() const { return palette_; }
+  CommandBar& GetCommandBar() { return commandBar_; }
+  SettingsPopup& GetSettingsPopup() { return settingsPopup_; }
+  PasswordVault& Vault() { return vault_; }
+  VaultFlows& Flows() { return flows_; }
 
  private:
   // ShellContent: what the shell asks of the web views.
@@ -64,7 +103,13 @@ class BrowserApp : private ShellContent {
   void GoForward(TabId id) override { host_.GoForward(id); }
   void Reload(TabId id) override { host_.Reload(id); }
 
+  // CommandActions: what the shortcuts and the menu ask of the application.
+  void OpenPrivateWindow() override { privateWindows_.Open(); }
+  void OpenVaultManager() override { flows_.OpenVaultManager(); }
+  void ToggleTheme() override { ApplyTheme(settings_.theme == Theme::Light ? Theme::Dark : Theme::Light); }
+
   void OnTitleOrUrlChanged(TabId id, const std::u16string& title, const std::u16string& url);
+  void OnCommandBarSubmit(const std::u16string& text, bool newTab);
 
   LaunchOptions options_;
   DataPaths paths_;
@@ -75,6 +120,12 @@ class BrowserApp : private ShellContent {
   ThemePalette palette_;
   WebViewHost host_;
   Shell shell_;
+  ShellCommands commands_;
+  CommandBar commandBar_;
+  SettingsPopup settingsPopup_;
+  PasswordVault vault_;
+  VaultFlows flows_;
+  PrivateWindows privateWindows_;
 };
 
 }  // namespace zelm

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/overlays.h"
+
 namespace zelm {
 
 Shell::Shell(BrowserState& state, AppSettings& settings, ShellWindow& window, ShellContent& content, Clock clock)
@@ -15,9 +17,50 @@ IntRect Shell::ComputeContentRect() const {
 
 void Shell::UpdateLayout() {
   if (!window_.Exists()) return;
-  const IntRect content = ComputeContentRect();
-  content_.SetContentRect(content);
-  window_.PlaceOverlays(content);
+  content_.SetContentRect(ComputeContentRect());
+  // A bar at the top is itself the caption: no header over it.
+  if (settings_.tabBarPosition == TabBarPosition::Top) shell_.headerShown = false;
+  PlaceOverlays();
+}
+
+void Shell::PlaceOverlays() {
+  if (!window_.Exists()) return;
+  OverlayPlacement placement;
+  // Minimised, the header keeps its flag and comes back with the window.
+  const bool minimized = window_.IsMinimized();
+  if (shell_.headerShown && !minimized) placement.header = HeaderOverlayRect(ComputeContentRect());
+  if (!minimized && window_.IsShown()) {
+    const IntRect client = window_.ClientRect();
+    placement.peekHandle = PlacePeekHandle(settings_, shell_.peeking, client.Width(), client.Height());
+  }
+  window_.PlaceOverlays(placement);
+}
+
+void Shell::UpdateHover(bool inFront, std::optional<Point> cursor, bool settingsPopupOpen) {
+  HoverInput input;
+  input.resizing = shell_.resizing;
+  input.settingsPopupOpen = settingsPopupOpen;
+  input.windowExists = window_.Exists();
+  input.minimized = window_.IsMinimized();
+  input.inFront = inFront;
+  if (cursor) input.cursorX = cursor->x, input.cursorY = cursor->y;
+  input.client = window_.ClientRect();
+  const HoverState before{shell_.peeking, shell_.headerShown};
+  const HoverState after = DecideHover(input, settings_, before);
+  if (after == before) return;
+  shell_.headerShown = after.headerShown;
+  if (after.peeking != before.peeking) {
+    shell_.peeking = after.peeking;
+    UpdateLayout();
+    window_.Invalidate();
+  } else {
+    PlaceOverlays();
+  }
+}
+
+void Shell::OnWindowDeactivated() {
+  shell_.headerShown = false;
+  PlaceOverlays();
 }
 
 void Shell::ToggleSidebar() {

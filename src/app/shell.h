@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,9 @@ class Shell {
   bool ChromeShown() const { return settings_.sidebarVisible || shell_.peeking; }
   IntRect ComputeContentRect() const;
   void UpdateLayout();
+  // Shows, moves or hides the header overlay and the peek handle as the
+  // state says (also after the window moved or lost activation).
+  void PlaceOverlays();
   void ToggleSidebar();
   void CycleTabBarPosition();
 
@@ -75,6 +79,11 @@ class Shell {
 
   // The idle rule; the web views are touched only when it chose something.
   void OnLifecycleTimer();
+
+  // The hover tick: peeks the hidden chrome and shows or hides the header
+  // overlay from where the cursor is (client coordinates).
+  void UpdateHover(bool inFront, std::optional<Point> cursor, bool settingsPopupOpen);
+  void OnWindowDeactivated();
 
  private:
   void PressTab(TabId id, Point p, Modifiers modifiers);

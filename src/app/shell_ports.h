@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "model/browser_state.h"
 
@@ -17,6 +20,28 @@ struct IntRect {
 
 enum class CursorShape { Default, Hand, SizeWestEast, SizeNorthSouth };
 
+// The peek handle's rectangle in client coordinates: a vertical pill for a
+// sidebar, a horizontal one for a bar.
+struct PeekHandlePlacement {
+  IntRect rect;
+  bool vertical = true;
+  bool operator==(const PeekHandlePlacement&) const = default;
+};
+
+// Where the overlays of the main window go; none hides one.
+struct OverlayPlacement {
+  std::optional<IntRect> header;  // client coordinates
+  std::optional<PeekHandlePlacement> peekHandle;
+  bool operator==(const OverlayPlacement&) const = default;
+};
+
+// One entry of a popup menu; id 0 is a separator.
+struct MenuItem {
+  int id = 0;
+  std::u16string text;
+  bool operator==(const MenuItem&) const = default;
+};
+
 // The main window as the shell sees it.
 class ShellWindow {
  public:
@@ -24,6 +49,8 @@ class ShellWindow {
   virtual bool Exists() const = 0;
   virtual IntRect ClientRect() const = 0;  // (0, 0, width, height)
   virtual bool IsMaximized() const = 0;
+  virtual bool IsMinimized() const = 0;
+  virtual bool IsShown() const = 0;
   virtual void Invalidate() = 0;
   virtual void RedrawNow() = 0;
   virtual void FocusMainWindow() = 0;
@@ -37,8 +64,11 @@ class ShellWindow {
   virtual void ShowDropOverlay(int zone, const IntRect& contentRect) = 0;
   virtual void OpenCommandBar(bool newTab) = 0;
   virtual void OpenSettings() = 0;
-  // The content rectangle changed: overlays follow it.
-  virtual void PlaceOverlays(const IntRect& contentRect) = 0;
+  // Shows, moves or hides the header overlay and the peek handle.
+  virtual void PlaceOverlays(const OverlayPlacement& placement) = 0;
+  // Shows a popup menu at a client point until the user chooses; the
+  // chosen item's id, or 0 when the menu was dismissed.
+  virtual int ShowContextMenu(const std::vector<MenuItem>& items, int x, int y) = 0;
 };
 
 // The part of the web content host the shell drives.

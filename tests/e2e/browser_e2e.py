@@ -182,6 +182,12 @@ class BrowserEndToEnd(unittest.TestCase):
         with open(self.browser.session, "w", encoding="utf-8") as f:
             f.write(text)
 
+    def test_without_a_display_it_says_so_and_fails(self):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        result = subprocess.run([BROWSER], env=env, capture_output=True, text=True, timeout=30)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("no display", result.stderr)
+
     def test_first_run_writes_the_session_at_once(self):
         self.browser.start()
         text = wait_for(lambda: os.path.exists(self.browser.session) and open(self.browser.session).read(), 10,

@@ -56,6 +56,23 @@ check "registration holds the size" has_line "$registration" "EstimatedSize=$siz
 check "registration holds the uninstall command" \
   has_line "$registration" "UninstallString=\"$folder/Uninstall\" --uninstall"
 
+# The installed browser runs from the install folder and keeps its data
+# beside itself, whatever the working folder.
+starts_and_keeps_data_beside_itself() {
+  local pid
+  (cd / && QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 exec "$folder/ZelmBrowser") >/dev/null 2>&1 &
+  pid=$!
+  for _ in $(seq 100); do
+    [ -f "$folder/zelm_userdata/session.json" ] && break
+    sleep 0.2
+  done
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  test -f "$folder/zelm_userdata/session.json" && test ! -e /zelm_userdata
+}
+check "installed browser keeps its data in the install folder" starts_and_keeps_data_beside_itself
+rm -rf "$folder/zelm_userdata"
+
 # The uninstaller run without --uninstall installs again, without copying
 # itself onto itself.
 inode=$(stat -c %i "$folder/Uninstall")

@@ -40,6 +40,54 @@ document.title = "Storage set";</script></body></html>""",
 }
 
 
+# A login form at fixed places (fields 100 px down, left edges at 40, 300 and
+# 560 px) whose page reports through its title what a user would see: the
+# suggestion box the browser adds under a field ("suggested ..."), and the
+# field values once they change ("filled USER PASSWORD").
+FIELDS_STYLE = """<style>body{margin:0} input,button{position:absolute;top:100px;height:30px;
+box-sizing:border-box;font:16px sans-serif} #user{left:40px;width:200px} #pass{left:300px;width:200px}
+#go{left:560px;width:100px}</style>"""
+FIELDS_FORM = """<form id="f" action="/done" method="post">
+<input id="user" name="user" type="text" autocomplete="username">
+<input id="pass" name="pass" type="password">
+<button id="go" type="submit">Entrar</button></form>"""
+REPORTER = """<script>
+var u = document.getElementById("user"), p = document.getElementById("pass");
+function filled() { document.title = "filled " + u.value + " " + p.value; }
+u.addEventListener("input", filled); p.addEventListener("input", filled);
+new MutationObserver(function () {
+  for (var el of document.body.children) {
+    if (el.tagName === "DIV") document.title = "suggested " + el.textContent;
+  }
+}).observe(document.body, {childList: true});
+</script>"""
+
+PAGES["/vault-login"] = ("<!doctype html><html><head><title>Vault login</title>" + FIELDS_STYLE +
+                         "</head><body>" + FIELDS_FORM + REPORTER + "</body></html>")
+
+# A page that claims to be another site: it posts focus and submit messages
+# naming the origin in ?target= through every channel page code can reach,
+# on load, repeatedly, and whenever a field gets focus.
+PAGES["/forge"] = ("<!doctype html><html><head><title>Forge</title>" + FIELDS_STYLE + "</head><body>" +
+                   FIELDS_FORM + REPORTER + """<script>
+var target = new URLSearchParams(location.search).get("target");
+var forged = ["ZELM_FOCUS\t" + target, "ZELM_SUBMIT\t" + target + "\tmallory\tforged-pw"];
+function forge() {
+  forged.forEach(function (m) {
+    try { window.chrome.webview.postMessage(m); } catch (e) {}
+    try {
+      window.qt.webChannelTransport.send(JSON.stringify(
+          {type: 6, object: "zelmHost", method: "post", args: [true, m], id: 1}));
+    } catch (e) {}
+    window.postMessage(m, "*");
+  });
+}
+forge();
+setInterval(forge, 400);
+document.addEventListener("focusin", forge, true);
+</script></body></html>""")
+
+
 def page_for(host, path):
     route = urllib.parse.urlsplit(path).path
     if route in PAGES:
@@ -56,14 +104,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, fmt, *args):
         pass
 
-    def _record(self):
+    def _record(self, suffix=""):
         host = (self.headers.get("Host") or "").split(":")[0]
         with Handler.log_lock, open(Handler.log_path, "a", encoding="utf-8") as log:
-            log.write(f"{host} {self.path}\n")
+            log.write(f"{host} {self.path}{suffix}\n")
         return host
 
     def do_GET(self):
-        host = self._record()
+        # The cookies sent back to /cookie-check go into its log line.
+        host = self._record(" cookie=" + (self.headers.get("Cookie") or "")
+                            if self.path.startswith("/cookie-check") else "")
         body = page_for(host, self.path).encode("utf-8")
         self.send_response(200)
         self.send_header("Content-Type", "text/html; charset=utf-8")

@@ -18,6 +18,8 @@ struct FakeWindow : ShellWindow {
   bool Exists() const override { return true; }
   IntRect ClientRect() const override { return client; }
   bool IsMaximized() const override { return maximized; }
+  bool IsMinimized() const override { return false; }
+  bool IsShown() const override { return true; }
   void Invalidate() override { ++invalidations; }
   void RedrawNow() override { ++redraws; }
   void FocusMainWindow() override {}
@@ -30,7 +32,8 @@ struct FakeWindow : ShellWindow {
   void ShowDropOverlay(int zone, const IntRect&) override { overlayZones.push_back(zone); }
   void OpenCommandBar(bool newTab) override { calls.push_back(newTab ? "commandbar-new" : "commandbar"); }
   void OpenSettings() override { calls.push_back("settings"); }
-  void PlaceOverlays(const IntRect&) override {}
+  void PlaceOverlays(const OverlayPlacement&) override {}
+  int ShowContextMenu(const std::vector<MenuItem>&, int, int) override { return 0; }
 };
 
 struct FakeContent : ShellContent {

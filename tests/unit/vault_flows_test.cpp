@@ -2,6 +2,8 @@
 // asked, in which words, what ends up in the file, and what a page gets.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <deque>
 #include <optional>
 
@@ -218,6 +220,7 @@ TEST(VaultAutofill, APageGetsNoLoginsOfAnotherSiteOrWithoutAnOrigin) {
 // filed under it (by a file written elsewhere) are offered to none of them.
 TEST(VaultAutofill, LoginsFiledUnderNoOriginAreNeverOffered) {
   Browser b;
+  ASSERT_EQ(::mkdir(ParentFolder(b.path).c_str(), 0700), 0);
   WriteVaultWith(b.path, u"master",
                  {{u"null", u"ana", u"1"}, {u"file://", u"bia", u"2"}, {u"", u"eve", u"3"}});
   ASSERT_TRUE(b.vault.Unlock(u"master"));

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "vault/vault_text.h"
 #include "web/page_scripts.h"
 

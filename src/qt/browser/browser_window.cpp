@@ -1,10 +1,14 @@
 #include "qt/browser/browser_window.h"
 
 #include <QCloseEvent>
+#include <QCursor>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
 
+#include "qt/browser/overlay_widgets.h"
+#include "qt/qt_chrome_style.h"
 #include "qt/qpainter_canvas.h"
 
 namespace zelm {
@@ -21,6 +25,25 @@ Qt::Edges EdgesOf(FrameHit hit) {
     case FrameHit::BottomLeft: return Qt::BottomEdge | Qt::LeftEdge;
     case FrameHit::BottomRight: return Qt::BottomEdge | Qt::RightEdge;
     default: return {};
+  }
+}
+
+ShortcutKey ShortcutKeyOf(int key) {
+  switch (key) {
+    case Qt::Key_T: return ShortcutKey::T;
+    case Qt::Key_L: return ShortcutKey::L;
+    case Qt::Key_B: return ShortcutKey::B;
+    case Qt::Key_W: return ShortcutKey::W;
+    case Qt::Key_R: return ShortcutKey::R;
+    case Qt::Key_N: return ShortcutKey::N;
+    case Qt::Key_K: return ShortcutKey::K;
+    case Qt::Key_D: return ShortcutKey::D;
+    case Qt::Key_P: return ShortcutKey::P;
+    case Qt::Key_F5: return ShortcutKey::F5;
+    case Qt::Key_Comma: return ShortcutKey::Comma;
+    case Qt::Key_Left: return ShortcutKey::Left;
+    case Qt::Key_Right: return ShortcutKey::Right;
+    default: return ShortcutKey::Other;
   }
 }
 
@@ -50,10 +73,22 @@ BrowserWindow::BrowserWindow(const QString& title) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   resize(1280, 760);
 
-  dropOverlay_ = new QWidget(this);
-  dropOverlay_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  dropOverlay_->hide();
+  const PaletteSource palette = [this]() -> const ThemePalette& { return CurrentPalette(); };
+  header_ = new HeaderOverlay(*this, palette, [this](HeaderAction action) { OnHeaderAction(action); });
+  peekHandle_ = new PeekHandle(*this, palette);
+  dropOverlay_ = new DropOverlay(*this, palette);
 }
+
+const ThemePalette& BrowserWindow::CurrentPalette() const {
+  return callbacks_.palette ? callbacks_.palette() : lightPalette_;
+}
+
+void BrowserWindow::FocusMainWindow() {
+  activateWindow();
+  setFocus(Qt::MouseFocusReason);
+}
+
+Point BrowserWindow::CursorPosition() const { return ToPoint(mapFromGlobal(QCursor::pos())); }
 
 void BrowserWindow::Attach(Shell& shell, Callbacks callbacks) {
   shell_ = &shell;
@@ -72,24 +107,15 @@ void BrowserWindow::SetCursor(CursorShape shape) {
 void BrowserWindow::ToggleMaximized() { isMaximized() ? showNormal() : showMaximized(); }
 
 void BrowserWindow::ShowDropOverlay(int zone, const IntRect& content) {
-  if (zone == 0) {
+  const std::optional<IntRect> r = DropOverlayRect(content, zone);
+  if (!r) {
     dropOverlay_->hide();
     return;
   }
-  // Half of the content on the side the tab will land, inset by 8.
-  QRect r(content.left, content.top, content.Width(), content.Height());
-  const int halfW = r.width() / 2, halfH = r.height() / 2;
-  switch (zone) {
-    case 1: r.setWidth(halfW); break;
-    case 2: r.setLeft(r.left() + halfW); break;
-    case 3: r.setHeight(halfH); break;
-    case 4: r.setTop(r.top() + halfH); break;
-  }
-  r.adjust(8, 8, -8, -8);
-  dropOverlay_->setGeometry(r);
-  dropOverlay_->setStyleSheet("background-color: rgba(62, 111, 255, 60); border: 2px solid rgb(62, 111, 255);");
+  dropOverlay_->setGeometry(r->left, r->top, r->Width(), r->Height());
   dropOverlay_->raise();
   dropOverlay_->show();
+  dropOverlay_->update();
 }
 
 void BrowserWindow::OpenCommandBar(bool newTab) {
@@ -100,7 +126,75 @@ void BrowserWindow::OpenSettings() {
   if (callbacks_.openSettings) callbacks_.openSettings();
 }
 
-void BrowserWindow::PlaceOverlays(const IntRect&) {}
+void BrowserWindow::PlaceOverlays(const OverlayPlacement& placement) {
+  if (placement.header) {
+    const IntRect& r = *placement.header;
+    header_->setGeometry(r.left, r.top, r.Width(), r.Height());
+    header_->raise();
+    header_->show();
+    header_->update();
+  } else {
+    header_->hide();
+  }
+  if (placement.peekHandle) {
+    peekHandle_->Place(*placement.peekHandle);
+    peekHandle_->raise();
+    peekHandle_->show();
+  } else {
+    peekHandle_->hide();
+  }
+}
+
+void BrowserWindow::RaiseOverlays() {
+  peekHandle_->raise();
+  header_->raise();
+  dropOverlay_->raise();
+}
+
+void BrowserWindow::childEvent(QChildEvent* event) {
+  QWidget::childEvent(event);
+  // A web view made later would otherwise cover the overlays.
+  if (event->added() && header_ && event->child()->isWidgetType()) {
+    QMetaObject::invokeMethod(this, &BrowserWindow::RaiseOverlays, Qt::QueuedConnection);
+  }
+}
+
+int BrowserWindow::ShowContextMenu(const std::vector<MenuItem>& items, int x, int y) {
+  QMenu menu(this);
+  for (const MenuItem& item : items) {
+    if (item.id == 0) {
+      menu.addSeparator();
+    } else {
+      menu.addAction(ToQString(item.text))->setData(item.id);
+    }
+  }
+  const QAction* chosen = menu.exec(mapToGlobal(QPoint(x, y)));
+  return chosen ? chosen->data().toInt() : 0;
+}
+
+void BrowserWindow::OnHeaderAction(HeaderAction action) {
+  switch (action) {
+    case HeaderAction::MoveWindow:
+      if (windowHandle()) windowHandle()->startSystemMove();
+      break;
+    case HeaderAction::Minimize: showMinimized(); break;
+    case HeaderAction::ToggleMaximized: ToggleMaximized(); break;
+    case HeaderAction::Close: close(); break;
+    case HeaderAction::None: break;
+  }
+}
+
+void BrowserWindow::keyPressEvent(QKeyEvent* event) {
+  if (!callbacks_.key) return QWidget::keyPressEvent(event);
+  const auto mods = event->modifiers();
+  callbacks_.key(ShortcutKeyOf(event->key()), {mods.testFlag(Qt::ControlModifier), mods.testFlag(Qt::ShiftModifier),
+                                               mods.testFlag(Qt::AltModifier)});
+}
+
+void BrowserWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (callbacks_.moved) callbacks_.moved();
+}
 
 void BrowserWindow::paintEvent(QPaintEvent*) {
   if (!callbacks_.paint) return;
@@ -116,6 +210,10 @@ void BrowserWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void BrowserWindow::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton && callbacks_.rightPress) {
+    callbacks_.rightPress(ToPoint(event->position()));
+    return;
+  }
   if (!shell_ || event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
   const Point p = ToPoint(event->position());
   const FrameHit hit = shell_->HitTestFrame(p);
@@ -160,6 +258,18 @@ void BrowserWindow::mouseReleaseEvent(QMouseEvent* event) {
   if (!shell_ || event->button() != Qt::LeftButton) return;
   shell_->OnLeftRelease();
   UpdateCursor(ToPoint(event->position()));
+}
+
+void BrowserWindow::changeEvent(QEvent* event) {
+  // Losing activation takes the mouse away: a pending press or drag ends
+  // without activating anything, as when the capture is lost. The header
+  // overlay goes with it.
+  if (shell_ && event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+    releaseMouse();
+    shell_->OnCaptureLost();
+    shell_->OnWindowDeactivated();
+  }
+  QWidget::changeEvent(event);
 }
 
 void BrowserWindow::closeEvent(QCloseEvent* event) {

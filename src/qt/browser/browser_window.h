@@ -7,12 +7,18 @@
 #include <QWidget>
 #include <functional>
 
+#include "app/overlays.h"
 #include "app/shell.h"
+#include "app/shell_commands.h"
 #include "app/shell_ports.h"
+#include "ui/theme_palette.h"
 
 namespace zelm {
 
 class Canvas;
+class DropOverlay;
+class HeaderOverlay;
+class PeekHandle;
 
 class BrowserWindow : public QWidget, public ShellWindow {
   Q_OBJECT
@@ -23,19 +29,32 @@ class BrowserWindow : public QWidget, public ShellWindow {
     std::function<void(bool newTab)> openCommandBar;
     std::function<void()> openSettings;
     std::function<void()> closing;  // the window is about to close: save and shut down
+    std::function<void(ShortcutKey, KeyModifiers)> key;
+    std::function<void(Point)> rightPress;
+    std::function<void()> moved;
+    std::function<const ThemePalette&()> palette;  // the current theme's
   };
 
   explicit BrowserWindow(const QString& title);
 
   void Attach(Shell& shell, Callbacks callbacks);
 
+  // What the hover tick needs: whether this window is in front, and the
+  // cursor in client coordinates.
+  bool IsInFront() const { return isActiveWindow(); }
+  Point CursorPosition() const;
+  const ThemePalette& CurrentPalette() const;
+
   // ShellWindow
   bool Exists() const override { return true; }
   IntRect ClientRect() const override { return {0, 0, width(), height()}; }
   bool IsMaximized() const override { return isMaximized(); }
+  bool IsMinimized() const override { return isMinimized(); }
+  bool IsShown() const override { return isVisible(); }
   void Invalidate() override { update(); }
   void RedrawNow() override { repaint(); }
-  void FocusMainWindow() override { setFocus(Qt::MouseFocusReason); }
+  // Activates the window too: without a window manager nothing else would.
+  void FocusMainWindow() override;
   void CaptureMouse() override { grabMouse(); }
   void ReleaseMouse() override { releaseMouse(); }
   void SetCursor(CursorShape shape) override;
@@ -45,7 +64,8 @@ class BrowserWindow : public QWidget, public ShellWindow {
   void ShowDropOverlay(int zone, const IntRect& contentRect) override;
   void OpenCommandBar(bool newTab) override;
   void OpenSettings() override;
-  void PlaceOverlays(const IntRect& contentRect) override;
+  void PlaceOverlays(const OverlayPlacement& placement) override;
+  int ShowContextMenu(const std::vector<MenuItem>& items, int x, int y) override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -55,14 +75,23 @@ class BrowserWindow : public QWidget, public ShellWindow {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void childEvent(QChildEvent* event) override;
 
  private:
   Point ToPoint(const QPointF& p) const { return {static_cast<int>(p.x()), static_cast<int>(p.y())}; }
   void UpdateCursor(Point p);
+  void OnHeaderAction(HeaderAction action);
+  void RaiseOverlays();
 
   Shell* shell_ = nullptr;
   Callbacks callbacks_;
-  QWidget* dropOverlay_ = nullptr;
+  ThemePalette lightPalette_ = MakePalette(Theme::Light);  // until attached
+  HeaderOverlay* header_ = nullptr;
+  PeekHandle* peekHandle_ = nullptr;
+  DropOverlay* dropOverlay_ = nullptr;
   bool closed_ = false;
 };
 

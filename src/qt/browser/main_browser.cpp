@@ -11,7 +11,13 @@
 #include <unistd.h>
 
 #include "app/browser_app.h"
+#include "app/overlays.h"
+#include "app/scenario_runner.h"
 #include "qt/browser/browser_window.h"
+#include "qt/browser/command_bar_popup.h"
+#include "qt/browser/settings_popup_window.h"
+#include "qt/qt_chrome_style.h"
+#include "qt/qt_dialogs.h"
 #include "qt/web/qt_web_engine.h"
 #include "web/memory_sampler.h"
 
@@ -78,27 +84,53 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("ZelmBrowser");
 
   zelm::QtWebEngine engine;
-  zelm::BrowserWindow window(options.isPrivate ? QString::fromUtf8("Zelm Browser \u2014 Privado")
-                                               : QStringLiteral("Zelm Browser"));
+  zelm::BrowserWindow window(zelm::ToQString(zelm::WindowTitle(options.isPrivate)));
+  zelm::CommandBarPopup commandBar(window);
+  zelm::SettingsPopupWindow settingsPopup(window);
+  zelm::QtDialogs dialogs(window, [&window]() -> const zelm::ThemePalette& { return window.CurrentPalette(); });
   zelm::BrowserApp browser(options, paths,
                            {engine, window, static_cast<QWidget*>(&window), SteadyNow,
-                            [] { return zelm::CollectMemoryStats(); }});
+                            [] { return zelm::CollectMemoryStats(); }, dialogs, commandBar, settingsPopup});
+  commandBar.Attach(browser.GetCommandBar());
+  settingsPopup.Attach(browser.GetSettingsPopup());
   browser.Start();
-  window.Attach(browser.GetShell(), {
-                                        .paint = [&browser](zelm::Canvas& canvas, float w,
-                                                            float h) { browser.Paint(canvas, w, h); },
-                                        .openCommandBar = {},
-                                        .openSettings = {},
-                                        .closing = [&browser] { browser.Shutdown(); },
-                                    });
+  window.Attach(browser.GetShell(),
+                {
+                    .paint = [&browser](zelm::Canvas& canvas, float w, float h) { browser.Paint(canvas, w, h); },
+                    .openCommandBar = [&browser](bool newTab) { browser.OpenCommandBar(newTab); },
+                    .openSettings = [&browser] { browser.OpenSettingsModal(); },
+                    .closing = [&browser] { browser.Shutdown(); },
+                    .key = [&browser](zelm::ShortcutKey key, zelm::KeyModifiers mods) { browser.OnKey(key, mods); },
+                    .rightPress = [&browser](zelm::Point p) { browser.OnRightPress(p); },
+                    .moved = [&browser] { browser.OnWindowMoved(); },
+                    .palette = [&browser]() -> const zelm::ThemePalette& { return browser.Palette(); },
+                });
   window.show();
+  browser.GetShell().PlaceOverlays();  // the peek handle needs a shown window
   CloseOnTerminationSignals(window);
 
-  QTimer statsTimer, lifecycleTimer;
+  QTimer statsTimer, lifecycleTimer, hoverTimer;
   QObject::connect(&statsTimer, &QTimer::timeout, [&browser] { browser.OnStatsTimer(); });
   QObject::connect(&lifecycleTimer, &QTimer::timeout, [&browser] { browser.OnLifecycleTimer(); });
+  QObject::connect(&hoverTimer, &QTimer::timeout,
+                   [&browser, &window] { browser.OnHoverTimer(window.IsInFront(), window.CursorPosition()); });
   statsTimer.start(1500);
   lifecycleTimer.start(5000);
+  hoverTimer.start(90);
+
+  // A scripted scenario ends by leaving the loop directly: the window's
+  // close handling (session save, host shutdown) must not run.
+  QTimer scenarioTimer;
+  zelm::ScenarioRunner scenario(browser, {
+                                             .clock = SteadyNow,
+                                             .sampleMemory = [] { return zelm::CollectMemoryStats(); },
+                                             .repaint = [&window] { window.Invalidate(); },
+                                             .stopTimer = [&scenarioTimer] { scenarioTimer.stop(); },
+                                             .startTimer = [&scenarioTimer](int ms) { scenarioTimer.start(ms); },
+                                             .quit = [] { QCoreApplication::exit(0); },
+                                         });
+  QObject::connect(&scenarioTimer, &QTimer::timeout, [&scenario] { scenario.OnTimer(); });
+  if (options.scenario != zelm::ScenarioKind::None) scenarioTimer.start(zelm::kFirstScenarioTickMs);
 
   return app.exec();
 }

@@ -55,8 +55,17 @@ void MessageBridge::post(bool isText, const QString& text) {
   WebMessage message;
   if (isText) message.text = text.toStdU16String();
   message.world = ScriptWorld::Isolated;
-  Sink sink = sink_;  // the sink may be replaced while it runs
-  sink(message);
+  // Handed on from the event loop, not from inside the engine's dispatch of
+  // the channel: a handler may open a modal dialog, and its nested loop
+  // would otherwise hold up every web view until the dialog closed.
+  QMetaObject::invokeMethod(
+      this,
+      [this, message] {
+        if (!sink_) return;
+        Sink sink = sink_;  // the sink may be replaced while it runs
+        sink(message);
+      },
+      Qt::QueuedConnection);
 }
 
 MessageBridge& InstallMessageBridge(QWebEnginePage& page, quint32 world) {

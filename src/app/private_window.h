@@ -1,0 +1,34 @@
+// Private windows: each is an independent ZelmBrowser process started with
+// "--private". It reads and writes no session, never touches the vault and
+// browses with an off-the-record profile.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace zelm {
+
+// The new process's argument vector: the executable, "--private" and the
+// engine switches this process got after "--webEngineArgs" (so that a
+// host mapping or a certificate rule reaches the private window as well).
+std::vector<std::string> PrivateWindowArguments(const std::string& executable,
+                                                const std::vector<std::string>& ownArguments);
+
+// This process's arguments after the program name, as the kernel has them.
+std::vector<std::string> ReadOwnArguments();
+
+class PrivateWindows {
+ public:
+  // Starts a private window with posix_spawn (no shell, no quoting) in this
+  // process's environment and folder. Failures are silent: no window.
+  void Open();
+  // Collects the exit status of private windows that have ended, so none
+  // lingers as a zombie. The windows are otherwise not tracked.
+  void ReapExited();
+
+ private:
+  std::vector<pid_t> started_;
+};
+
+}  // namespace zelm

@@ -1,0 +1,99 @@
+// The browser's commands: keyboard shortcuts of the main window and the
+// tab context menu. Keys and right clicks come in from the front end; the
+// commands act through the model, the shell, the web content host and the
+// application (private windows, the vault, the theme).
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "app/shell.h"
+#include "app/shell_ports.h"
+#include "model/browser_state.h"
+
+namespace zelm {
+
+// The keys the shortcuts use; everything else is Other.
+enum class ShortcutKey { Other, T, L, B, W, R, N, K, D, P, F5, Comma, Left, Right };
+
+struct KeyModifiers {
+  bool ctrl = false;
+  bool shift = false;
+  bool alt = false;
+};
+
+enum class ShellCommand {
+  None,
+  NewTabCommandBar,
+  AddressCommandBar,
+  ToggleSidebar,
+  CloseShownTab,
+  ReloadShownTab,
+  OpenSettings,
+  OpenPrivateWindow,
+  OpenVaultManager,
+  ToggleTheme,
+  TogglePinShownTab,
+  GoBack,
+  GoForward,
+};
+
+// The checks in their order; the first that matches wins: Ctrl with
+// T L B W R, then F5 with any modifiers, then Ctrl+",", then Ctrl+Shift with
+// N K D P, and last Alt with the arrows whatever Ctrl and Shift are.
+ShellCommand ShortcutCommand(ShortcutKey key, KeyModifiers modifiers);
+
+enum TabMenuId : int {
+  kMenuTogglePin = 1001,
+  kMenuCloseTab = 1002,
+  kMenuUnloadSpace = 1003,
+  kMenuJoinTabs = 1004,
+  kMenuSplitOrientation = 1005,
+  kMenuUndoSplit = 1006,
+  kMenuPrivateWindow = 1007,
+  kMenuVault = 1008,
+};
+
+// The selection, plus the right-clicked tab when something is selected and
+// it is not among it: a right click alone never offers a join.
+std::vector<TabId> BuildJoinList(const std::vector<TabId>& selection, std::optional<TabId> clicked);
+
+// The tab context menu's items in order, separators included. `clicked`
+// is the right-clicked tab when the model holds it.
+std::vector<MenuItem> BuildTabContextMenu(const BrowserState& state, std::optional<TabId> clicked,
+                                          std::size_t joinCount, bool isPrivate);
+
+// What the commands need beyond the shell and the web content host.
+class CommandActions {
+ public:
+  virtual ~CommandActions() = default;
+  virtual void OpenPrivateWindow() = 0;
+  virtual void OpenVaultManager() = 0;  // the saved-passwords flow
+  virtual void ToggleTheme() = 0;
+};
+
+class ShellCommands {
+ public:
+  ShellCommands(Shell& shell, BrowserState& state, ShellWindow& window, ShellContent& content,
+                CommandActions& actions, bool isPrivate, Shell::Clock clock);
+
+  void OnKey(ShortcutKey key, KeyModifiers modifiers);
+  // Builds the menu for the point (client coordinates), shows it and runs
+  // the chosen item.
+  void OnRightPress(Point p);
+  void Run(ShellCommand command);
+
+ private:
+  void RunMenuItem(int id, std::optional<TabId> clicked, const std::vector<TabId>& joinList);
+  std::optional<TabId> ShownTab() const;
+
+  Shell& shell_;
+  BrowserState& state_;
+  ShellWindow& window_;
+  ShellContent& content_;
+  CommandActions& actions_;
+  bool isPrivate_;
+  Shell::Clock clock_;
+};
+
+}  // namespace zelm

@@ -1,0 +1,85 @@
+#include "qt/browser/overlay_widgets.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "qt/qpainter_canvas.h"
+
+namespace zelm {
+
+HeaderOverlay::HeaderOverlay(QWidget& window, PaletteSource palette, std::function<void(HeaderAction)> act)
+    : QWidget(&window), palette_(std::move(palette)), act_(std::move(act)) {
+  setObjectName(QStringLiteral("ZelmHeaderOverlay"));
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  hide();
+}
+
+void HeaderOverlay::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  QPainterCanvas canvas(painter);
+  const std::u16string title = window()->windowTitle().toStdU16String();
+  PaintHeaderOverlay(canvas, width(), height(), palette_(), hotButton_, title);
+}
+
+void HeaderOverlay::mouseMoveEvent(QMouseEvent* event) {
+  const int hot = HeaderButtonAt(width(), static_cast<int>(event->position().x()));
+  if (hot == hotButton_) return;
+  hotButton_ = hot;
+  update();
+}
+
+void HeaderOverlay::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) act_(HeaderPressAction(width(), static_cast<int>(event->position().x())));
+}
+
+void HeaderOverlay::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) act_(HeaderReleaseAction(width(), static_cast<int>(event->position().x())));
+}
+
+void HeaderOverlay::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    act_(HeaderDoubleClickAction(width(), static_cast<int>(event->position().x())));
+  }
+}
+
+void HeaderOverlay::hideEvent(QHideEvent* event) {
+  hotButton_ = 0;
+  QWidget::hideEvent(event);
+}
+
+PeekHandle::PeekHandle(QWidget& window, PaletteSource palette) : QWidget(&window), palette_(std::move(palette)) {
+  setObjectName(QStringLiteral("ZelmPeekHandle"));
+  // Peeking starts from the cursor position alone; clicks go through.
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  hide();
+}
+
+void PeekHandle::Place(const PeekHandlePlacement& placement) {
+  placement_ = placement;
+  const IntRect& r = placement.rect;
+  setGeometry(r.left, r.top, r.Width(), r.Height());
+  update();
+}
+
+void PeekHandle::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setOpacity(kPeekHandleAlpha / 255.0);
+  QPainterCanvas canvas(painter);
+  PaintPeekHandle(canvas, placement_, palette_());
+}
+
+DropOverlay::DropOverlay(QWidget& window, PaletteSource palette) : QWidget(&window), palette_(std::move(palette)) {
+  setObjectName(QStringLiteral("ZelmDropOverlayClass"));
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  hide();
+}
+
+void DropOverlay::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setOpacity(kDropOverlayAlpha / 255.0);
+  QPainterCanvas canvas(painter);
+  PaintDropOverlay(canvas, width(), height(), palette_());
+}
+
+}  // namespace zelm

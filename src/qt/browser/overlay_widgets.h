@@ -1,0 +1,66 @@
+// The overlays of the main window as child widgets stacked over the web
+// views: the header overlay (title and window buttons), the peek handle
+// and the drop overlay. They draw through the core and only forward the
+// header's mouse to it; the other two let the mouse through.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+#include "app/overlays.h"
+#include "ui/theme_palette.h"
+
+namespace zelm {
+
+using PaletteSource = std::function<const ThemePalette&()>;
+
+class HeaderOverlay final : public QWidget {
+  Q_OBJECT
+
+ public:
+  HeaderOverlay(QWidget& window, PaletteSource palette, std::function<void(HeaderAction)> act);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  PaletteSource palette_;
+  std::function<void(HeaderAction)> act_;
+  int hotButton_ = 0;  // 0 none, 1 minimise, 2 maximise, 3 close
+};
+
+class PeekHandle final : public QWidget {
+  Q_OBJECT
+
+ public:
+  PeekHandle(QWidget& window, PaletteSource palette);
+  void Place(const PeekHandlePlacement& placement);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  PaletteSource palette_;
+  PeekHandlePlacement placement_;
+};
+
+class DropOverlay final : public QWidget {
+  Q_OBJECT
+
+ public:
+  DropOverlay(QWidget& window, PaletteSource palette);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  PaletteSource palette_;
+};
+
+}  // namespace zelm

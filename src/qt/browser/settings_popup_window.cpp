@@ -1,0 +1,75 @@
+#include "qt/browser/settings_popup_window.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "qt/qpainter_canvas.h"
+#include "ui/settings_popup_paint.h"
+#include "ui/vault_dialogs.h"
+
+namespace zelm {
+
+SettingsPopupWindow::SettingsPopupWindow(QWidget& owner)
+    : QWidget(&owner, Qt::Popup | Qt::FramelessWindowHint), owner_(owner) {
+  setObjectName(QStringLiteral("ZelmSettingsModalPopup"));
+  setWindowTitle(QStringLiteral("Settings"));
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  resize(kWidth, kHeight);
+}
+
+bool SettingsPopupWindow::Show() {
+  const QRect frame = owner_.frameGeometry();
+  const DialogBox box = CenteredOver({frame.x(), frame.y(), frame.width(), frame.height()}, kWidth, kHeight);
+  setGeometry(box.x, box.y, kWidth, kHeight);
+  show();
+  raise();
+  activateWindow();
+  setFocus(Qt::PopupFocusReason);
+  update();
+  return true;
+}
+
+void SettingsPopupWindow::paintEvent(QPaintEvent*) {
+  if (!popup_) return;
+  QPainter painter(this);
+  QPainterCanvas canvas(painter);
+  PaintSettingsPopup(*popup_, canvas, static_cast<float>(width()), static_cast<float>(height()));
+}
+
+void SettingsPopupWindow::mouseMoveEvent(QMouseEvent* event) {
+  const QPointF p = event->position();
+  if (popup_ && UpdatePopupHover(*popup_, static_cast<float>(p.x()), static_cast<float>(p.y()))) update();
+}
+
+void SettingsPopupWindow::mousePressEvent(QMouseEvent* event) {
+  // A press outside the window reaches a popup too; Qt then closes it.
+  if (!rect().contains(event->position().toPoint())) return QWidget::mousePressEvent(event);
+  if (!popup_ || event->button() != Qt::LeftButton) return;
+  const QPointF p = event->position();
+  switch (ClickSettingsPopup(*popup_, static_cast<float>(p.x()), static_cast<float>(p.y()))) {
+    case PopupClick::Closed: hide(); break;
+    case PopupClick::Applied: update(); break;
+    case PopupClick::None: break;
+  }
+}
+
+void SettingsPopupWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    hide();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void SettingsPopupWindow::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // However it went (Escape, the close pill, a click elsewhere), the popup
+  // is closed and the main window has the keyboard again.
+  if (popup_) CloseSettingsPopup(*popup_);
+  owner_.activateWindow();
+  owner_.setFocus(Qt::PopupFocusReason);
+}
+
+}  // namespace zelm

@@ -1,0 +1,29 @@
+// The dialogs the vault flows ask through: message boxes, the master
+// password dialog and the vault manager, modal over the main window. Each
+// runs a nested event loop, so timers and web views go on meanwhile.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+#include "ui/dialogs.h"
+#include "ui/theme_palette.h"
+
+namespace zelm {
+
+class QtDialogs final : public Dialogs {
+ public:
+  QtDialogs(QWidget& owner, std::function<const ThemePalette&()> palette);
+
+  bool AskYesNo(std::u16string_view caption, std::u16string_view text) override;
+  void ShowMessage(std::u16string_view caption, std::u16string_view text, MessageIcon icon) override;
+  bool PromptMasterPassword(bool createMode, std::u16string_view prompt, std::u16string& password) override;
+  void ShowVaultManager(PasswordVault& vault) override;
+
+ private:
+  QWidget& owner_;
+  std::function<const ThemePalette&()> palette_;
+};
+
+}  // namespace zelm

@@ -1,0 +1,320 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the browser's commands and dialogs, driven by keys
+and clicks on a virtual X display: logins saved from a real page into the
+vault and offered back to it (and to no other site), and what a private
+window leaves on disk.
+
+Usage: commands_e2e.py ZELM_BROWSER [unittest args]
+With ZELM_E2E_SHOTS set to a folder, screenshots of the dialogs and the
+private window are written there.
+"""
+import hashlib
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from cryptography.hazmat.primitives import hashes
+from cryptography.hazmat.primitives.ciphers.aead import AESGCM
+from cryptography.hazmat.primitives.kdf.pbkdf2 import PBKDF2HMAC
+
+import browser_e2e as e2e
+from browser_e2e import Browser, Site, VirtualDisplay, wait_for
+
+FIXTURE_VAULT = os.path.join(e2e.HERE, "..", "fixtures", "vault", "three_logins.bin")
+FIXTURE_PASSWORD = "correct horse battery staple"
+
+MAIN_TITLE = "Zelm Browser"
+PRIVATE_TITLE = "Zelm Browser \u2014 Privado"
+SAVE_QUESTION = "Zelm Browser \u2014 Cofre de Senhas"
+CREATE_PASSWORD = "Criar Senha Mestra \u2014 Zelm Browser"
+ENTER_PASSWORD = "Senha Mestra \u2014 Zelm Browser"
+VAULT_MANAGER = "Cofre de Senhas \u2014 Zelm Browser"
+
+# The test pages' fields (site_server.py) in window coordinates: the content
+# starts right of the default 244-pixel sidebar.
+CONTENT_LEFT = 244
+USER_FIELD = (CONTENT_LEFT + 140, 115)
+PASSWORD_FIELD = (CONTENT_LEFT + 400, 115)
+SUBMIT_BUTTON = (CONTENT_LEFT + 610, 115)
+# The suggestion box sits 4 pixels under the user field (bottom at 130).
+FIRST_SUGGESTION = (CONTENT_LEFT + 70, 150)
+EMPTY_SIDEBAR = (100, 500)
+
+
+def read_vault(path, password):
+    """The logins of a vault file, decrypted independently of the browser."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"ZELMVLT1", data[:8]
+    version, iterations = struct.unpack_from("<II", data, 8)
+    assert version == 1
+    salt, nonce, tag, ciphertext = data[16:32], data[32:44], data[44:60], data[60:]
+    key = PBKDF2HMAC(algorithm=hashes.SHA256(), length=32, salt=salt,
+                     iterations=iterations).derive(password.encode("utf-8"))
+    plain = AESGCM(key).decrypt(nonce, ciphertext + tag, None)
+    count, = struct.unpack_from("<I", plain, 0)
+    offset, logins = 4, []
+    for _ in range(count):
+        fields = []
+        for _ in range(3):
+            length, = struct.unpack_from("<I", plain, offset)
+            fields.append(plain[offset + 4:offset + 4 + length].decode("utf-8"))
+            offset += 4 + length
+        logins.append(tuple(fields))
+    return logins
+
+
+def snapshot(folder):
+    """Relative path -> SHA-256 of every regular file under the folder."""
+    listing = {}
+    for root, _, files in os.walk(folder):
+        for name in files:
+            path = os.path.join(root, name)
+            if os.path.islink(path) or not os.path.isfile(path):
+                continue
+            try:
+                with open(path, "rb") as f:
+                    listing[os.path.relpath(path, folder)] = hashlib.sha256(f.read()).hexdigest()
+            except OSError:
+                pass
+    return listing
+
+
+def pid_alive(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().split(")")[-1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+class UserBrowser(Browser):
+    """A browser with a home folder of its own, used through its windows."""
+
+    def __init__(self, display, site, folder, home):
+        super().__init__(display, site, folder)
+        self.home = home
+        self.vault = os.path.join(folder, "zelm_userdata", "vault.bin")
+
+    def start(self, *args):
+        env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_") and k != "QT_QPA_PLATFORM"}
+        env.update(DISPLAY=self.display.name, HOME=self.home)
+        if os.geteuid() == 0:
+            env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
+        with open(os.path.join(self.folder, "stderr.log"), "ab") as err:
+            self.proc = subprocess.Popen(
+                [self.exe, *args, "--webEngineArgs",
+                 f"--host-resolver-rules=MAP * 127.0.0.1:{self.site.port}", "--ignore-certificate-errors"],
+                cwd=self.folder, env=env, stdout=subprocess.DEVNULL, stderr=err)
+        self.window = wait_for(self._find_window, 30, "the main window")
+        return self
+
+    def _find_window(self):
+        ids = self.windows(MAIN_TITLE, self.proc.pid)
+        return ids[0] if ids else None
+
+    def windows(self, title, pid=None):
+        """Mapped windows with exactly this title (of one process)."""
+        args = ["search", "--onlyvisible"] + (["--pid", str(pid)] if pid else []) + ["--name", f"^{title}$"]
+        return self._xdotool(*args).split()
+
+    def wait_window(self, title, timeout=20):
+        return wait_for(lambda: (self.windows(title) or [None])[0], timeout, f'the window "{title}"')
+
+    def window_pid(self, window):
+        return int(self._xdotool("getwindowpid", window).strip())
+
+    def click_in(self, window, x, y):
+        out = self._xdotool("getwindowgeometry", "--shell", window)
+        values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        self._xdotool("mousemove", str(int(values["X"]) + x), str(int(values["Y"]) + y), "click", "1")
+
+    def keys(self, *keys):
+        self._xdotool("key", "--delay", "60", *keys)
+
+    def type(self, text):
+        self._xdotool("type", "--delay", "30", text)
+
+    def answer(self, title, *keys, text=None):
+        """Waits for a dialog, types into it and presses the keys."""
+        dialog = self.wait_window(title)
+        self.shot(title)
+        self._xdotool("windowfocus", "--sync", dialog)
+        if text is not None:
+            self.type(text)
+        self.keys(*keys)
+        wait_for(lambda: not self.windows(title), 10, f'"{title}" to close')
+
+    def open_address(self, text, title=MAIN_TITLE, new_tab=True):
+        """A click on the chrome gives the window the keyboard, then the command bar."""
+        # Looked up each time: Qt makes a new native window for the first web view.
+        window = self.wait_window(title)
+        self.click_in(window, *EMPTY_SIDEBAR)
+        time.sleep(0.3)
+        self.keys("ctrl+t" if new_tab else "ctrl+l")
+        time.sleep(0.5)
+        self.keys("ctrl+a")
+        self.type(text)
+        self.keys("Return")
+
+    def tab_title(self, url):
+        for space in self.read_session()["spaces"]:
+            for tab in space["tabs"]:
+                if tab["url"] == url:
+                    return tab["title"]
+        return None
+
+    def wait_title(self, url, expected, timeout=30):
+        wait_for(lambda: self.tab_title(url) == expected, timeout, f'the title "{expected}" of {url}')
+
+    def shot(self, name):
+        folder = os.environ.get("ZELM_E2E_SHOTS")
+        if folder:
+            os.makedirs(folder, exist_ok=True)
+            safe = "".join(c if c.isalnum() else "_" for c in name)
+            subprocess.run(["import", "-window", "root", os.path.join(folder, safe + ".png")],
+                           env=dict(os.environ, DISPLAY=self.display.name), check=False)
+
+
+class CommandsEndToEnd(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.display = VirtualDisplay().__enter__()
+        cls.site = Site().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.site.__exit__()
+        cls.display.__exit__()
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="zelm-commands-")
+        self.home = os.path.join(self.folder, "home")
+        self.app = os.path.join(self.folder, "app")
+        os.makedirs(self.home)
+        os.makedirs(self.app)
+        self.browser = UserBrowser(self.display, self.site, self.app, self.home)
+        self.others = []  # further processes to end: private windows
+
+    def tearDown(self):
+        self.browser.kill()
+        for pid in self.others:
+            if pid_alive(pid):
+                os.kill(pid, signal.SIGKILL)
+        if os.environ.get("ZELM_E2E_KEEP"):
+            print("kept", self.folder)
+            return
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def install_fixture_vault(self):
+        os.makedirs(os.path.dirname(self.browser.vault), exist_ok=True)
+        shutil.copy(FIXTURE_VAULT, self.browser.vault)
+
+    def test_a_submitted_login_is_saved_encrypted_and_offered_back_to_its_page(self):
+        b = self.browser.start()
+        page = "https://login.example/vault-login"
+        b.open_address("login.example/vault-login")
+        b.wait_title(page, "Vault login")
+        b.click(*USER_FIELD)
+        b.type("ana")
+        b.click(*PASSWORD_FIELD)
+        b.type("s3cret")
+        b.click(*SUBMIT_BUTTON)
+
+        # While the question waits, the web views go on: the form is posted.
+        b.wait_window(SAVE_QUESTION)
+        wait_for(lambda: ["login.example", "/done"] in self.site.requests(), 15,
+                 "the form to be posted while the question is open")
+        b.answer(SAVE_QUESTION, "Return")
+        b.answer(CREATE_PASSWORD, "Return", text="master pw 1")
+        wait_for(lambda: os.path.exists(b.vault), 10, "vault.bin")
+        self.assertEqual(read_vault(b.vault, "master pw 1"), [("https://login.example", "ana", "s3cret")])
+        with open(b.vault, "rb") as f:
+            self.assertNotIn(b"s3cret", f.read())
+        self.assertEqual(os.stat(b.vault).st_mode & 0o777, 0o600)
+
+        # Back on the page, the focused user field gets the saved login.
+        b.open_address("login.example/vault-login", new_tab=False)
+        b.wait_title(page, "Vault login")
+        b.click(*USER_FIELD)
+        b.wait_title(page, "suggested Preencher: ana", timeout=15)
+        b.shot("suggestion")
+        b.click(*FIRST_SUGGESTION)
+        b.wait_title(page, "filled ana s3cret", timeout=15)
+
+    def test_a_page_naming_another_site_gets_no_login_and_stores_none(self):
+        self.install_fixture_vault()
+        with open(self.browser.vault, "rb") as f:
+            before = f.read()
+        b = self.browser.start()
+        # The vault manager shortcut unlocks the vault for the rest of the process.
+        b.click(*EMPTY_SIDEBAR)
+        time.sleep(0.3)
+        b.keys("ctrl+shift+k")
+        b.answer(ENTER_PASSWORD, "Return", text=FIXTURE_PASSWORD)
+        b.answer(VAULT_MANAGER, "Escape")
+
+        forge = "https://evil.example/forge?target=https://example.com"
+        b.open_address("evil.example/forge?target=https://example.com")
+        b.wait_title(forge, "Forge")
+        b.click(*USER_FIELD)
+        time.sleep(3)
+        self.assertEqual(b.tab_title(forge), "Forge", "the forging page was offered or given a login")
+        self.assertEqual(b.windows(SAVE_QUESTION), [], "a forged submission reached the save question")
+        with open(b.vault, "rb") as f:
+            self.assertEqual(f.read(), before)
+
+        # The same vault does offer its logins to the site they belong to.
+        page = "https://example.com/vault-login"
+        b.open_address("example.com/vault-login", new_tab=False)
+        b.wait_title(page, "Vault login")
+        b.click(*USER_FIELD)
+        wait_for(lambda: (b.tab_title(page) or "").startswith("suggested Preencher: alice"), 15,
+                 "the suggestions on the vault's own site")
+
+    def test_a_private_window_leaves_nothing_on_disk(self):
+        self.install_fixture_vault()
+        b = self.browser.start()
+        # A page in the normal window first: the machine-wide caches that any
+        # first page creates (Qt's shader cache, the NSS database in the home
+        # folder) then exist before the private window starts.
+        b.open_address("normal.example/")
+        b.wait_title("https://normal.example/", "normal.example/")
+        b.keys("ctrl+shift+n")
+        private = b.wait_window(PRIVATE_TITLE, timeout=30)
+        private_pid = b.window_pid(private)
+        self.others.append(private_pid)
+        self.assertNotEqual(private_pid, b.proc.pid)
+        # The private window is a process of its own: it outlives the normal one.
+        self.assertEqual(b.close(), 0)
+        data = os.path.dirname(b.session)
+        before = {"data": snapshot(data), "home": snapshot(self.home)}
+
+        b.open_address("storage.example/storage", title=PRIVATE_TITLE)
+        wait_for(lambda: ["storage.example", "/storage"] in self.site.requests(), 20, "the storage page")
+        time.sleep(1)
+        b.open_address("storage.example/cookie-check", title=PRIVATE_TITLE, new_tab=False)
+        wait_for(lambda: any(path.startswith("/cookie-check") and "cookie-value-7781" in path
+                             for host, path in self.site.requests()), 20,
+                 "the private window to send its cookie back")
+        b.shot("private window")
+        os.kill(private_pid, signal.SIGTERM)
+        wait_for(lambda: not pid_alive(private_pid), 30, "the private window to end")
+
+        after = {"data": snapshot(data), "home": snapshot(self.home)}
+        for place in ("data", "home"):
+            changed = sorted(path for path, digest in after[place].items() if before[place].get(path) != digest)
+            self.assertEqual(changed, [], f"files new or changed in the {place} folder")
+        self.assertIn("session.json", before["data"])
+        self.assertIn("vault.bin", before["data"])
+
+
+if __name__ == "__main__":
+    e2e.BROWSER = sys.argv[1]
+    unittest.main(argv=[sys.argv[0], *sys.argv[2:]], verbosity=2)

@@ -1,0 +1,102 @@
+// Stand-ins for the front end of a whole BrowserApp: the main window, the
+// command bar popup, the settings popup window and the dialogs, each
+// recording what the application asked of it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/browser_app.h"
+#include "app/command_bar.h"
+#include "ui/dialogs.h"
+
+namespace zelm::apptest {
+
+struct FakeShellWindow : ShellWindow {
+  IntRect client{0, 0, 1280, 760};
+  bool maximized = false, minimized = false, shown = true;
+  int invalidations = 0, focusRequests = 0;
+  std::vector<std::string> calls;
+  std::vector<OverlayPlacement> placements;
+  std::vector<std::vector<MenuItem>> menus;
+  int menuChoice = 0;  // what the next menu returns
+
+  bool Exists() const override { return true; }
+  IntRect ClientRect() const override { return client; }
+  bool IsMaximized() const override { return maximized; }
+  bool IsMinimized() const override { return minimized; }
+  bool IsShown() const override { return shown; }
+  void Invalidate() override { ++invalidations; }
+  void RedrawNow() override { ++invalidations; }
+  void FocusMainWindow() override { ++focusRequests; }
+  void CaptureMouse() override {}
+  void ReleaseMouse() override {}
+  void SetCursor(CursorShape) override {}
+  void Minimize() override { calls.push_back("minimize"); }
+  void ToggleMaximized() override { calls.push_back("maximize"); }
+  void RequestClose() override { calls.push_back("close"); }
+  void ShowDropOverlay(int, const IntRect&) override {}
+  void OpenCommandBar(bool newTab) override { calls.push_back(newTab ? "commandbar-new" : "commandbar"); }
+  void OpenSettings() override { calls.push_back("settings"); }
+  void PlaceOverlays(const OverlayPlacement& placement) override { placements.push_back(placement); }
+  int ShowContextMenu(const std::vector<MenuItem>& items, int, int) override {
+    menus.push_back(items);
+    return menuChoice;
+  }
+};
+
+struct FakeCommandBarView : CommandBarView {
+  bool creatable = true;
+  bool created = false;
+  bool shown = false;
+  std::u16string text;
+  std::vector<CommandBarPlacement> placements;
+  std::vector<ThemePalette> palettes;
+
+  bool Create() override { return created = creatable; }
+  void ApplyPalette(const ThemePalette& palette) override { palettes.push_back(palette); }
+  void Place(const CommandBarPlacement& placement) override { placements.push_back(placement); }
+  void Show(const std::u16string& t) override {
+    text = t;
+    shown = true;
+  }
+  void Hide() override { shown = false; }
+};
+
+struct FakeSettingsPopupView : SettingsPopupView {
+  bool creatable = true;
+  int shows = 0, repaints = 0;
+  bool Show() override {
+    ++shows;
+    return creatable;
+  }
+  void Repaint() override { ++repaints; }
+};
+
+// Answers as scripted; records every question.
+struct FakeDialogs : Dialogs {
+  bool answerYes = true;
+  std::vector<std::u16string> passwords;  // handed out in order; none left = cancel
+  std::vector<std::u16string> asked, messages, prompts;
+  int managerOpenings = 0;
+
+  bool AskYesNo(std::u16string_view, std::u16string_view text) override {
+    asked.emplace_back(text);
+    return answerYes;
+  }
+  void ShowMessage(std::u16string_view, std::u16string_view text, MessageIcon) override {
+    messages.emplace_back(text);
+  }
+  bool PromptMasterPassword(bool, std::u16string_view prompt, std::u16string& password) override {
+    prompts.emplace_back(prompt);
+    if (passwords.empty()) return false;
+    password = passwords.front();
+    passwords.erase(passwords.begin());
+    return true;
+  }
+  void ShowVaultManager(PasswordVault&) override { ++managerOpenings; }
+};
+
+}  // namespace zelm::apptest

@@ -1,0 +1,233 @@
+// A whole browser over the fake engine and stand-ins for the front end:
+// the command bar's submission, the settings popup's apply callback and
+// the vault flows as the web content host's callbacks run them.
+#include "app/browser_app.h"
+
+#include <gtest/gtest.h>
+
+#include "app/address_resolution.h"
+#include "app_test_support.h"
+#include "fake_web_engine.h"
+#include "model/session_file.h"
+#include "session_test_support.h"
+
+#include <filesystem>
+
+namespace zelm {
+namespace {
+
+using apptest::FakeCommandBarView;
+using apptest::FakeDialogs;
+using apptest::FakeSettingsPopupView;
+using apptest::FakeShellWindow;
+
+class BrowserAppTest : public ::testing::Test {
+ protected:
+  explicit BrowserAppTest(std::string_view commandLine = "")
+      : paths(DeriveDataPaths(folder.Path())),
+        app(ParseLaunchOptions(commandLine, folder.Path()), paths,
+            {engine, window, nullptr, [this] { return now; }, [this] { return Sample(); }, dialogs, commandBar,
+             settingsView}) {
+    app.Start();
+  }
+
+  MemoryStats Sample() {
+    MemoryStats stats;
+    stats.totalPrivateMB = 100.0 + samples;
+    stats.totalWorkingSetMB = 200.0;
+    stats.webViewProcessCount = static_cast<std::uint32_t>(++samples);
+    return stats;
+  }
+
+  void CompleteWebViews() {
+    while (engine.PendingEnvironments() > 0) engine.CompleteEnvironment();
+    while (engine.PendingControllers() > 0) engine.CompleteController();
+  }
+
+  // Types into the command bar and presses Enter.
+  void Submit(bool newTab, const std::u16string& text) {
+    app.OpenCommandBar(newTab);
+    app.GetCommandBar().OnEnter(text);
+    CompleteWebViews();
+  }
+
+  TabId ShownTab() { return *app.Model().ActiveSpace()->activeTabId; }
+
+  sessiontest::TempFolder folder;
+  DataPaths paths;
+  fake::FakeEngine engine;
+  FakeShellWindow window;
+  FakeDialogs dialogs;
+  FakeCommandBarView commandBar;
+  FakeSettingsPopupView settingsView;
+  SteadyNanos now = 1'000'000'000'000;
+  int samples = 0;
+  BrowserApp app;
+};
+
+TEST_F(BrowserAppTest, CommandBarOpensWithTheShownAddressAndNavigatesThatTab) {
+  Submit(true, u"docs.example/start");
+  const TabId tab = ShownTab();
+  EXPECT_EQ(app.Model().FindTab(tab)->url, u"https://docs.example/start");
+  ASSERT_EQ(engine.views.size(), 1u);
+
+  app.OpenCommandBar(false);
+  EXPECT_EQ(commandBar.text, u"https://docs.example/start");
+  app.GetCommandBar().OnEnter(u"news.example");
+  EXPECT_EQ(ShownTab(), tab);
+  EXPECT_EQ(engine.views.size(), 1u) << "the same web view navigates";
+  EXPECT_EQ(engine.views[0]->navigations.back(), u"https://news.example");
+  EXPECT_EQ(app.Model().FindTab(tab)->title, u"news.example");
+}
+
+TEST_F(BrowserAppTest, CommandBarFollowsTheLayoutAndTheTheme) {
+  app.OpenCommandBar(true);
+  window.client = {0, 0, 1000, 700};
+  app.GetShell().UpdateLayout();
+  EXPECT_EQ(commandBar.placements.back(), PlaceCommandBar({244, 0, 1000, 700}));
+  app.ApplyTheme(Theme::Dark);
+  EXPECT_TRUE(commandBar.palettes.back().isDark);
+  EXPECT_TRUE(app.GetSettingsPopup().palette.isDark);
+  app.GetCommandBar().OnEscape();
+  EXPECT_GT(window.focusRequests, 0) << "the main window gets the focus back";
+}
+
+TEST_F(BrowserAppTest, ApplySettingsCarriesEachChangeAndReportsUltraLightMode) {
+  AppSettings next = app.Settings();
+  next.ultraLightMode = false;
+  app.ApplySettings(next);
+  EXPECT_EQ(app.GetShell().State().statusText, u"Modo Ultraleve: OFF (sem otimizacoes de pagina)");
+  EXPECT_FALSE(app.Host().ultraLightMode);
+
+  next.ultraLightMode = true;
+  app.ApplySettings(next);
+  EXPECT_EQ(app.GetShell().State().statusText, u"Modo Ultraleve: ON");
+  EXPECT_TRUE(app.Host().ultraLightMode);
+
+  app.GetShell().State().statusText = u"unchanged";
+  next.adblockEnabled = false;
+  next.theme = Theme::Dark;
+  next.tabBarPosition = TabBarPosition::Bottom;
+  app.ApplySettings(next);
+  EXPECT_EQ(app.GetShell().State().statusText, u"unchanged") << "only an ultra-light change reports";
+  EXPECT_FALSE(app.Host().adBlocker.enabled);
+  EXPECT_TRUE(app.Palette().isDark);
+  EXPECT_EQ(app.GetShell().ComputeContentRect(), (IntRect{0, 0, 1280, 760 - 42}));
+
+  BrowserState saved;
+  AppSettings savedSettings;
+  ASSERT_TRUE(LoadSession(paths.sessionPath, saved, savedSettings, now));
+  EXPECT_EQ(savedSettings.theme, Theme::Dark);
+  EXPECT_FALSE(savedSettings.adblockEnabled);
+  EXPECT_EQ(savedSettings.tabBarPosition, TabBarPosition::Bottom);
+}
+
+TEST_F(BrowserAppTest, ShowingTheSidebarFromThePopupEndsThePeek) {
+  AppSettings next = app.Settings();
+  next.sidebarVisible = false;
+  app.ApplySettings(next);
+  app.GetShell().State().peeking = true;
+  next.sidebarVisible = true;
+  app.ApplySettings(next);
+  EXPECT_FALSE(app.GetShell().State().peeking);
+}
+
+TEST_F(BrowserAppTest, SettingsPopupGetsAWorkingCopyAndFreshStatisticsWhileOpen) {
+  const int repaints = settingsView.repaints;
+  app.OnStatsTimer();
+  EXPECT_EQ(settingsView.repaints, repaints) << "closed: nothing to repaint";
+  app.Settings().lightSleepSeconds = 600;  // e.g. loaded from the session
+  app.OpenSettingsModal();
+  SettingsPopup& popup = app.GetSettingsPopup();
+  ASSERT_TRUE(popup.open);
+  EXPECT_EQ(popup.settings.lightSleepSeconds, 600);
+  EXPECT_EQ(popup.stats.webViewProcessCount, 2u);
+
+  app.OnStatsTimer();
+  EXPECT_EQ(popup.stats.webViewProcessCount, 3u);
+  EXPECT_EQ(settingsView.repaints, repaints + 1);
+
+  ApplyPopupControl(popup.settings, kPopupLightSleepDelay);
+  popup.apply(popup.settings);
+  EXPECT_EQ(app.Settings().lightSleepSeconds, 60);
+
+  CloseSettingsPopup(popup);
+  app.OnStatsTimer();
+  EXPECT_EQ(settingsView.repaints, repaints + 1) << "closed again: nothing repaints";
+}
+
+TEST_F(BrowserAppTest, ASettingsWindowThatCannotBeMadeDropsTheCallback) {
+  settingsView.creatable = false;
+  app.OpenSettingsModal();
+  EXPECT_FALSE(app.GetSettingsPopup().open);
+  EXPECT_FALSE(app.GetSettingsPopup().apply);
+}
+
+TEST_F(BrowserAppTest, LoginsSubmittedByAPageAreSavedAndOfferedBackToIt) {
+  Submit(true, u"https://login.example/login");
+  const TabId tab = ShownTab();
+  dialogs.passwords = {u"master"};
+  app.Host().onLoginSubmitted(u"https://login.example", u"ana", u"s3cret");
+  ASSERT_EQ(dialogs.asked.size(), 1u);
+  EXPECT_EQ(dialogs.asked[0], u"Salvar login para https://login.example?\nUsuario: ana");
+  ASSERT_EQ(dialogs.prompts.size(), 1u);
+  EXPECT_EQ(dialogs.prompts[0], u"Primeiro salvamento: defina sua senha mestra do cofre:");
+  EXPECT_TRUE(app.Vault().VaultFileExists());
+
+  PasswordVault reopened(paths.vaultPath);
+  ASSERT_TRUE(reopened.Unlock(u"master"));
+  EXPECT_EQ(reopened.SnapshotLogins(), (std::vector<VaultEntry>{{u"https://login.example", u"ana", u"s3cret"}}));
+
+  app.Host().onAutofillRequest(tab, u"https://login.example");
+  const auto& scripts = engine.views[0]->executedScripts;
+  ASSERT_EQ(scripts.size(), 1u);
+  EXPECT_EQ(scripts[0].world, ScriptWorld::Isolated);
+  EXPECT_NE(scripts[0].text.find(u"location.origin === \"https://login.example\""), std::u16string::npos);
+  EXPECT_NE(scripts[0].text.find(u"{u:\"ana\",p:\"s3cret\"}"), std::u16string::npos);
+
+  app.Host().onAutofillRequest(tab, u"https://other.example");
+  EXPECT_EQ(scripts.size(), 1u) << "another site gets nothing";
+}
+
+TEST_F(BrowserAppTest, VaultShortcutAsksForThePasswordBeforeTheManager) {
+  dialogs.passwords = {u"master"};
+  app.OnKey(ShortcutKey::K, {true, true, false});
+  ASSERT_EQ(dialogs.prompts.size(), 1u);
+  EXPECT_EQ(dialogs.prompts[0], u"Defina uma senha mestra para criptografar seu cofre local:");
+  EXPECT_EQ(dialogs.managerOpenings, 1);
+}
+
+TEST_F(BrowserAppTest, ThemeShortcutSwitchesEverythingButSavesNothing) {
+  const std::string before = sessiontest::ReadText(paths.sessionPath);
+  app.OnKey(ShortcutKey::D, {true, true, false});
+  EXPECT_EQ(app.Settings().theme, Theme::Dark);
+  EXPECT_TRUE(app.GetSettingsPopup().palette.isDark);
+  app.OnKey(ShortcutKey::D, {true, true, false});
+  EXPECT_EQ(app.Settings().theme, Theme::Light);
+  EXPECT_EQ(sessiontest::ReadText(paths.sessionPath), before);
+}
+
+class PrivateBrowserAppTest : public BrowserAppTest {
+ protected:
+  PrivateBrowserAppTest() : BrowserAppTest("--private") {}
+};
+
+TEST_F(PrivateBrowserAppTest, ThePrivateWindowNeverTouchesTheVaultOrTheSession) {
+  Submit(true, u"https://login.example/login");
+  app.Host().onLoginSubmitted(u"https://login.example", u"ana", u"s3cret");
+  app.Host().onAutofillRequest(ShownTab(), u"https://login.example");
+  app.OnKey(ShortcutKey::K, {true, true, false});
+  AppSettings next = app.Settings();
+  next.theme = Theme::Dark;
+  app.ApplySettings(next);
+  EXPECT_TRUE(app.Palette().isDark) << "applied at once";
+  EXPECT_TRUE(dialogs.asked.empty());
+  EXPECT_TRUE(dialogs.prompts.empty());
+  EXPECT_FALSE(app.Vault().VaultFileExists());
+  EXPECT_FALSE(std::filesystem::exists(paths.sessionPath));
+  EXPECT_TRUE(engine.views[0]->executedScripts.empty());
+  EXPECT_TRUE(engine.views[0]->inPrivate);
+}
+
+}  // namespace
+}  // namespace zelm

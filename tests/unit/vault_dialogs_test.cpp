@@ -1,0 +1,94 @@
+#include "ui/vault_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include "vault_test_support.h"
+
+namespace zelm {
+namespace {
+
+using vaulttest::kFastIterations;
+using vaulttest::TempFolder;
+
+TEST(VaultDialogTextTest, TitlesAndButtonsPerMode) {
+  namespace mp = master_password_dialog;
+  EXPECT_EQ(mp::Title(true), u"Criar Senha Mestra \u2014 Zelm Browser");
+  EXPECT_EQ(mp::ConfirmLabel(true), u"Criar e Salvar");
+  EXPECT_EQ(mp::Title(false), u"Senha Mestra \u2014 Zelm Browser");
+  EXPECT_EQ(mp::ConfirmLabel(false), u"Confirmar");
+  EXPECT_EQ(mp::kCancelLabel, u"Cancelar");
+  EXPECT_FALSE(mp::Confirms(u"")) << "an empty confirmation is a cancel";
+  EXPECT_TRUE(mp::Confirms(u" "));
+}
+
+TEST(VaultDialogTextTest, DialogsAreCentredOverTheOwnerWithIntegerHalves) {
+  EXPECT_EQ(CenteredOver({100, 50, 1280, 760}, 380, 180), (DialogBox{550, 340, 380, 180}));
+  EXPECT_EQ(CenteredOver({0, 0, 541, 361}, 540, 360), (DialogBox{0, 0, 540, 360}));
+  EXPECT_EQ(CenteredOver({10, 10, 300, 200}, 540, 360), (DialogBox{-110, -70, 540, 360})) << "may overhang";
+  // The controls keep a 16-pixel margin inside the client area.
+  namespace mp = master_password_dialog;
+  EXPECT_EQ(mp::kField.x + mp::kField.width + 16, mp::kSize.clientWidth);
+  EXPECT_EQ(mp::kCancel.y + mp::kCancel.height + 16, mp::kSize.clientHeight);
+  namespace vm = vault_manager_dialog;
+  EXPECT_EQ(vm::kList.x + vm::kList.width + 16, vm::kSize.clientWidth);
+  EXPECT_EQ(vm::kClose.y + vm::kClose.height + 16, vm::kSize.clientHeight);
+}
+
+TEST(VaultDialogTextTest, ListLinesNeverShowThePassword) {
+  const std::u16string dots = u"\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022";
+  EXPECT_EQ(VaultListLine({u"https://a.example", u"ana", u"s3cret"}), u"https://a.example   |   ana   |   " + dots);
+  EXPECT_EQ(VaultListLine({u"https://a.example", u"", u"x"}), u"https://a.example   |   (sem usuario)   |   " + dots);
+  EXPECT_EQ(VaultListLine({u"s", u"u", u"a much longer password than eight"}), u"s   |   u   |   " + dots)
+      << "the length is not shown either";
+}
+
+class VaultManagerListTest : public ::testing::Test {
+ protected:
+  VaultManagerListTest() : vault(folder.File("vault.bin"), kFastIterations) {
+    EXPECT_TRUE(vault.Unlock(u"master"));
+    vault.StoreLogin(u"https://a.example", u"ana", u"pw-a");
+    vault.StoreLogin(u"https://a.example", u"bia", u"pw-b");
+    vault.StoreLogin(u"https://b.example", u"", u"");
+    vault.StoreLogin(u"https://c.example", u"caio", u"pw-c");
+    EXPECT_TRUE(vault.WriteVaultFile());
+  }
+  TempFolder folder;
+  PasswordVault vault;
+};
+
+TEST_F(VaultManagerListTest, CopyGivesTheSelectedPasswordOnly) {
+  VaultManagerList list(vault);
+  list.Fill();
+  ASSERT_EQ(list.Lines().size(), 4u);
+  EXPECT_EQ(list.PasswordToCopy(1), u"pw-b");
+  EXPECT_FALSE(list.PasswordToCopy(2)) << "an empty password leaves the clipboard alone";
+  EXPECT_FALSE(list.PasswordToCopy(-1)) << "no selection";
+  EXPECT_FALSE(list.PasswordToCopy(4)) << "beyond the list";
+}
+
+TEST_F(VaultManagerListTest, RemoveDropsThatSiteAndUserSavesAndKeepsTheOrder) {
+  VaultManagerList list(vault);
+  list.Fill();
+  EXPECT_TRUE(list.Remove(0));
+  const auto lines = list.Lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(lines[0].starts_with(u"https://a.example   |   bia"));
+  EXPECT_TRUE(lines[2].starts_with(u"https://c.example   |   caio"));
+
+  PasswordVault reopened(folder.File("vault.bin"), kFastIterations);
+  ASSERT_TRUE(reopened.Unlock(u"master"));
+  EXPECT_EQ(reopened.SnapshotLogins().size(), 3u) << "the file was rewritten";
+  EXPECT_FALSE(list.Remove(7));
+  EXPECT_EQ(list.Lines().size(), 3u);
+}
+
+TEST_F(VaultManagerListTest, ALockedVaultListsNothing) {
+  vault.WipeVault();
+  VaultManagerList list(vault);
+  list.Fill();
+  EXPECT_TRUE(list.Lines().empty());
+  EXPECT_FALSE(list.Remove(0));
+}
+
+}  // namespace
+}  // namespace zelm
