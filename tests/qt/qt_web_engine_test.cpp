@@ -429,9 +429,14 @@ TEST_F(WebEngineTest, NavigationReportsSourceTitleAndCompletionAndKeepsHistory) 
   closed.listen(QHostAddress::LocalHost);
   const quint16 deadPort = closed.serverPort();
   closed.close();
-  ASSERT_TRUE(Load(view, recorder,
-                   QStringLiteral("http://127.0.0.1:%1/").arg(deadPort).toStdU16String()));
-  EXPECT_FALSE(recorder.completions.back());
+  // A late completion of the reload may still arrive first, so look for the
+  // failed one among everything that completes after the navigation.
+  const std::size_t beforeDead = recorder.completions.size();
+  view.Navigate(QStringLiteral("http://127.0.0.1:%1/").arg(deadPort).toStdU16String());
+  EXPECT_TRUE(WaitFor([&] {
+    return std::find(recorder.completions.begin() + beforeDead, recorder.completions.end(), false) !=
+           recorder.completions.end();
+  })) << "the navigation to a closed port never reported failure";
 }
 
 // ---------------------------------------------------------------------------
