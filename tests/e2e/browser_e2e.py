@@ -151,7 +151,11 @@ class Browser:
             self.proc.wait(10)
 
 
-class BrowserEndToEnd(unittest.TestCase):
+class BrowserTestCase(unittest.TestCase):
+    """One virtual display and one local site per test class; each test gets
+    a new folder (kept for inspection when ZELM_E2E_KEEP is set)."""
+    folder_prefix = "zelm-e2e-"
+
     @classmethod
     def setUpClass(cls):
         cls.display = VirtualDisplay().__enter__()
@@ -163,15 +167,23 @@ class BrowserEndToEnd(unittest.TestCase):
         cls.display.__exit__()
 
     def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="zelm-e2e-")
-        self.browser = Browser(self.display, self.site, self.folder)
+        self.folder = tempfile.mkdtemp(prefix=self.folder_prefix)
 
     def tearDown(self):
-        self.browser.kill()
         if os.environ.get("ZELM_E2E_KEEP"):
             print("kept", self.folder)
             return
         shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class BrowserEndToEnd(BrowserTestCase):
+    def setUp(self):
+        super().setUp()
+        self.browser = Browser(self.display, self.site, self.folder)
+
+    def tearDown(self):
+        self.browser.kill()
+        super().tearDown()
 
     def write_session(self, tabs, **settings):
         base = {"lightSleepSeconds": 180, "unloadSeconds": 600}

@@ -15,7 +15,6 @@ import signal
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
@@ -24,7 +23,7 @@ from cryptography.hazmat.primitives.ciphers.aead import AESGCM
 from cryptography.hazmat.primitives.kdf.pbkdf2 import PBKDF2HMAC
 
 import browser_e2e as e2e
-from browser_e2e import Browser, Site, VirtualDisplay, wait_for
+from browser_e2e import Browser, BrowserTestCase, wait_for
 
 FIXTURE_VAULT = os.path.join(e2e.HERE, "..", "fixtures", "vault", "three_logins.bin")
 FIXTURE_PASSWORD = "correct horse battery staple"
@@ -182,19 +181,11 @@ class UserBrowser(Browser):
                            env=dict(os.environ, DISPLAY=self.display.name), check=False)
 
 
-class CommandsEndToEnd(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.display = VirtualDisplay().__enter__()
-        cls.site = Site().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.site.__exit__()
-        cls.display.__exit__()
+class CommandsEndToEnd(BrowserTestCase):
+    folder_prefix = "zelm-commands-"
 
     def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="zelm-commands-")
+        super().setUp()
         self.home = os.path.join(self.folder, "home")
         self.app = os.path.join(self.folder, "app")
         os.makedirs(self.home)
@@ -207,10 +198,7 @@ class CommandsEndToEnd(unittest.TestCase):
         for pid in self.others:
             if pid_alive(pid):
                 os.kill(pid, signal.SIGKILL)
-        if os.environ.get("ZELM_E2E_KEEP"):
-            print("kept", self.folder)
-            return
-        shutil.rmtree(self.folder, ignore_errors=True)
+        super().tearDown()
 
     def install_fixture_vault(self):
         os.makedirs(os.path.dirname(self.browser.vault), exist_ok=True)

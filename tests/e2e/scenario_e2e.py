@@ -7,16 +7,14 @@ Usage: scenario_e2e.py ZELM_BROWSER [unittest args]
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser_e2e  # noqa: E402
-from browser_e2e import Browser, Site, VirtualDisplay  # noqa: E402
+from browser_e2e import Browser, BrowserTestCase  # noqa: E402
 
 LINE = re.compile(r"^(?P<label>[0-9A-Z_]+) \| controllers=(?P<controllers>\d+) \| wv2_procs=(?P<procs>\d+) "
                   r"\| shell_priv=\d+\.\dMB \| total_ws=\d+\.\dMB total_priv=\d+\.\dMB$")
@@ -59,29 +57,18 @@ class ScenarioRun(Browser):
             raise AssertionError(f"report lines must end with a single line feed: {data!r}")
 
 
-class ScenarioEndToEnd(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.display = VirtualDisplay().__enter__()
-        cls.site = Site().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.site.__exit__()
-        cls.display.__exit__()
+class ScenarioEndToEnd(BrowserTestCase):
+    folder_prefix = "zelm-scenario-"
 
     def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="zelm-scenario-")
+        super().setUp()
         self.browser = ScenarioRun(self.display, self.site, self.folder)
         self.session = os.path.join(self.folder, "zelm_userdata", "session.json")
         self.requests_before = len(self.site.requests())
 
     def tearDown(self):
         self.browser.kill()
-        if os.environ.get("ZELM_E2E_KEEP"):
-            print("kept", self.folder)
-            return
-        shutil.rmtree(self.folder, ignore_errors=True)
+        super().tearDown()
 
     def run_scenario(self, option, report_name, labels, timeout=120):
         self.assertEqual(self.browser.run(option, timeout), 0)
