@@ -30,7 +30,7 @@ import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
-from site_server import SniffingServer, make_context  # noqa: E402
+from site_server import serve  # noqa: E402
 
 IMAGES_PER_PAGE = 6
 IMAGE_POOL = 24
@@ -209,16 +209,7 @@ class RunningSite:
 
 def main():
     Handler.images = [png(IMAGE_WIDTH, IMAGE_HEIGHT, random.Random(n)) for n in range(IMAGE_POOL)]
-    with tempfile.TemporaryDirectory() as folder:
-        server = SniffingServer(("127.0.0.1", 0), Handler, make_context(folder))
-        port = str(server.server_address[1])
-        if len(sys.argv) > 1:
-            with open(sys.argv[1] + ".part", "w") as f:
-                f.write(port)
-            os.replace(sys.argv[1] + ".part", sys.argv[1])
-        else:
-            print(port, flush=True)
-        server.serve_forever()
+    serve(Handler, sys.argv[1] if len(sys.argv) > 1 else None)
 
 
 if __name__ == "__main__":

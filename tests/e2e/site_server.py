@@ -165,19 +165,25 @@ def make_context(folder):
     return context
 
 
-def main():
-    Handler.log_path = sys.argv[1]
-    open(Handler.log_path, "a").close()
+def serve(handler, port_file=None):
+    """Serves `handler` on a free port of 127.0.0.1 until killed; the port is
+    written atomically to `port_file`, or printed."""
     with tempfile.TemporaryDirectory() as folder:
-        server = SniffingServer(("127.0.0.1", 0), Handler, make_context(folder))
+        server = SniffingServer(("127.0.0.1", 0), handler, make_context(folder))
         port = str(server.server_address[1])
-        if len(sys.argv) > 2:
-            with open(sys.argv[2] + ".part", "w") as f:
+        if port_file:
+            with open(port_file + ".part", "w") as f:
                 f.write(port)
-            os.replace(sys.argv[2] + ".part", sys.argv[2])
+            os.replace(port_file + ".part", port_file)
         else:
             print(port, flush=True)
         server.serve_forever()
+
+
+def main():
+    Handler.log_path = sys.argv[1]
+    open(Handler.log_path, "a").close()
+    serve(Handler, sys.argv[2] if len(sys.argv) > 2 else None)
 
 
 if __name__ == "__main__":
