@@ -207,8 +207,10 @@ def run_chromium(display, site, urls, work):
     profile = os.path.join(work, "chromium-profile")
     env = dict(os.environ, DISPLAY=display.name)
     env.pop("WAYLAND_DISPLAY", None)
+    # Chromium refuses to start as root with its sandbox on; a normal user keeps it.
+    sandbox = ["--no-sandbox"] if os.geteuid() == 0 else []
     proc = subprocess.Popen(
-        ["chromium", "--no-sandbox", f"--user-data-dir={profile}", "--no-first-run", "--no-default-browser-check",
+        ["chromium", *sandbox, f"--user-data-dir={profile}", "--no-first-run", "--no-default-browser-check",
          "--disable-background-networking", "--disable-component-update", "--disable-sync",
          "--password-store=basic", f"--host-resolver-rules=MAP * 127.0.0.1:{site.port}",
          "--ignore-certificate-errors", "--remote-debugging-port=0", "--window-size=1280,760", "about:blank"],
