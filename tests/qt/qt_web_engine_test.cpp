@@ -200,6 +200,23 @@ class WebEngineTest : public ::testing::Test {
     return environment;
   }
 
+  // A controller in a new environment under "data", its page's events recorded.
+  struct RecordedPage {
+    std::unique_ptr<WebEnvironment> environment;
+    std::unique_ptr<WebController> controller;
+    Recorder recorder;
+    WebView& View() { return *controller->CoreWebView(); }
+  };
+  std::unique_ptr<RecordedPage> OpenRecordedPage() {
+    auto page = std::make_unique<RecordedPage>();
+    page->environment = MakeEnvironment(Folder("data"));
+    if (!page->environment) return nullptr;
+    page->controller = MakeController(*page->environment);
+    if (!page->controller) return nullptr;
+    page->recorder.Attach(page->View());
+    return page;
+  }
+
   std::unique_ptr<WebController> MakeController(WebEnvironment& environment,
                                                 bool inPrivate = false) {
     std::unique_ptr<WebController> controller;
@@ -388,12 +405,10 @@ TEST_F(WebEngineTest, BrowserArgumentsAndCommandLineSwitchesReachTheEngine) {
 TEST_F(WebEngineTest, NavigationReportsSourceTitleAndCompletionAndKeepsHistory) {
   Site().ServeHtml("/first.html", "<html><head><title>First page</title></head><body>1</body></html>");
   Site().ServeHtml("/second.html", "<html><head><title>Second page</title></head><body>2</body></html>");
-  auto environment = MakeEnvironment(Folder("data"));
-  auto controller = MakeController(*environment);
-  ASSERT_NE(controller, nullptr);
-  WebView& view = *controller->CoreWebView();
-  Recorder recorder;
-  recorder.Attach(view);
+  auto opened = OpenRecordedPage();
+  ASSERT_NE(opened, nullptr);
+  WebView& view = opened->View();
+  Recorder& recorder = opened->recorder;
 
   view.Navigate(Site().Url("/first.html"));
   EXPECT_TRUE(recorder.sources.empty() && recorder.titles.empty())
@@ -429,14 +444,18 @@ TEST_F(WebEngineTest, NavigationReportsSourceTitleAndCompletionAndKeepsHistory) 
   closed.listen(QHostAddress::LocalHost);
   const quint16 deadPort = closed.serverPort();
   closed.close();
-  // A late completion of the reload may still arrive first, so look for the
-  // failed one among everything that completes after the navigation.
+  // Let the reload settle completely, so the next completion is the failure's.
+  ASSERT_TRUE(WaitFor([&] { return !Views()[0]->page()->isLoading(); }));
+  QElapsedTimer settled;
+  settled.start();
+  WaitFor([&] { return settled.elapsed() > 200; });
   const std::size_t beforeDead = recorder.completions.size();
   view.Navigate(QStringLiteral("http://127.0.0.1:%1/").arg(deadPort).toStdU16String());
   EXPECT_TRUE(WaitFor([&] {
     return std::find(recorder.completions.begin() + beforeDead, recorder.completions.end(), false) !=
            recorder.completions.end();
-  })) << "the navigation to a closed port never reported failure";
+  })) << "the navigation to a closed port never reported failure; completions after it: "
+       << recorder.completions.size() - beforeDead << ", source " << QString::fromStdU16String(view.Source().value_or(u"?")).toStdString();
 }
 
 // ---------------------------------------------------------------------------
@@ -449,12 +468,10 @@ TEST_F(WebEngineTest, FilteredRequestsAreBlockedBeforeTheNetworkOthersPass) {
   Site().Serve("/img/ok.png", {"image/png", "x", {}});
   Site().Serve("/ads/banner.png", {"image/png", "x", {}});
   Site().ServeHtml("/ads/page.html", "<title>Ad page</title>");
-  auto environment = MakeEnvironment(Folder("data"));
-  auto controller = MakeController(*environment);
-  ASSERT_NE(controller, nullptr);
-  WebView& view = *controller->CoreWebView();
-  Recorder recorder;
-  recorder.Attach(view);
+  auto opened = OpenRecordedPage();
+  ASSERT_NE(opened, nullptr);
+  WebView& view = opened->View();
+  Recorder& recorder = opened->recorder;
 
   std::vector<std::u16string> reported;
   bool offUiThread = false;
@@ -490,12 +507,10 @@ TEST_F(WebEngineTest, OnlyTheIsolatedWorldCanPostMessages) {
                    "try { window.chrome.webview.postMessage('from page markup'); } catch (e) {}"
                    "try { qt.webChannelTransport.send('{}'); } catch (e) {}"
                    "</script></head><body>m</body></html>");
-  auto environment = MakeEnvironment(Folder("data"));
-  auto controller = MakeController(*environment);
-  ASSERT_NE(controller, nullptr);
-  WebView& view = *controller->CoreWebView();
-  Recorder recorder;
-  recorder.Attach(view);
+  auto opened = OpenRecordedPage();
+  ASSERT_NE(opened, nullptr);
+  WebView& view = opened->View();
+  Recorder& recorder = opened->recorder;
 
   // Posted at document creation, before the channel can have connected.
   view.AddScriptToExecuteOnDocumentCreated(
@@ -536,12 +551,10 @@ TEST_F(WebEngineTest, ScriptsRunInTheWorldTheyName) {
   Site().ServeHtml("/globals.html",
                    "<html><head><title>Globals</title>"
                    "<script>var pageSecret = 'p';</script></head><body>g</body></html>");
-  auto environment = MakeEnvironment(Folder("data"));
-  auto controller = MakeController(*environment);
-  ASSERT_NE(controller, nullptr);
-  WebView& view = *controller->CoreWebView();
-  Recorder recorder;
-  recorder.Attach(view);
+  auto opened = OpenRecordedPage();
+  ASSERT_NE(opened, nullptr);
+  WebView& view = opened->View();
+  Recorder& recorder = opened->recorder;
   view.AddScriptToExecuteOnDocumentCreated(u"window.earlyPage = 1;", ScriptWorld::Page);
   view.AddScriptToExecuteOnDocumentCreated(u"window.earlyIsolated = 1;", ScriptWorld::Isolated);
   ASSERT_TRUE(Load(view, recorder, Site().Url("/globals.html")));
@@ -562,12 +575,10 @@ TEST_F(WebEngineTest, ScriptsRunInTheWorldTheyName) {
 
 TEST_F(WebEngineTest, OnlyAHiddenViewCanBeSuspended) {
   Site().ServeHtml("/sleep.html", "<title>Sleep</title>");
-  auto environment = MakeEnvironment(Folder("data"));
-  auto controller = MakeController(*environment);
-  ASSERT_NE(controller, nullptr);
-  WebView& view = *controller->CoreWebView();
-  Recorder recorder;
-  recorder.Attach(view);
+  auto opened = OpenRecordedPage();
+  ASSERT_NE(opened, nullptr);
+  WebView& view = opened->View();
+  Recorder& recorder = opened->recorder;
   ASSERT_TRUE(Load(view, recorder, Site().Url("/sleep.html")));
   ASSERT_EQ(Views().size(), 1u);
   QWebEnginePage* page = Views()[0]->page();
@@ -586,7 +597,7 @@ TEST_F(WebEngineTest, OnlyAHiddenViewCanBeSuspended) {
   EXPECT_FALSE(trySuspend()) << "a visible view was suspended";
   EXPECT_EQ(page->lifecycleState(), State::Active);
 
-  controller->SetIsVisible(false);
+  opened->controller->SetIsVisible(false);
   EXPECT_TRUE(trySuspend());
   EXPECT_EQ(page->lifecycleState(), State::Frozen);
   suspension->Resume();
@@ -594,7 +605,7 @@ TEST_F(WebEngineTest, OnlyAHiddenViewCanBeSuspended) {
 
   // Showing a suspended view wakes it as well.
   EXPECT_TRUE(trySuspend());
-  controller->SetIsVisible(true);
+  opened->controller->SetIsVisible(true);
   EXPECT_EQ(page->lifecycleState(), State::Active);
   view.ExecuteScript(u"document.title = 'awake';", ScriptWorld::Page);
   EXPECT_TRUE(WaitFor([&] { return view.DocumentTitle() == u"awake"; }));

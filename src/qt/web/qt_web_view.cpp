@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -39,8 +40,18 @@ QtWebView::QtWebView(QWebEngineView& view, QWebEnginePage& page, RequestFilter& 
                    [this] { Raise(sourceHandlers_); }, Qt::QueuedConnection);
   QObject::connect(&page, &QWebEnginePage::titleChanged, relay_.get(),
                    [this] { Raise(titleHandlers_); }, Qt::QueuedConnection);
-  QObject::connect(&page, &QWebEnginePage::loadFinished, relay_.get(),
-                   [this](bool ok) { Raise(navigationHandlers_, ok); }, Qt::QueuedConnection);
+  // One completion per navigation. loadFinished alone is not enough: the
+  // error page shown for a failed navigation can finish as a success.
+  QObject::connect(
+      &page, &QWebEnginePage::loadingChanged, relay_.get(),
+      [this](const QWebEngineLoadingInfo& info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) return;
+        // An error page's own load follows the failure already reported.
+        if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus && info.isErrorPage()) return;
+        bool success = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
+        Raise(navigationHandlers_, success);
+      },
+      Qt::QueuedConnection);
   filter.SetSink([this](WebResourceRequest& request) { Raise(resourceHandlers_, request); });
   bridge.SetSink([this](const WebMessage& message) { Raise(messageHandlers_, message); });
 }
