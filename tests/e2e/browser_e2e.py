@@ -20,14 +20,42 @@ BROWSER = CHROME_REGIONS = None
 HIT_TAB = 8
 
 
-def wait_for(predicate, timeout, what):
+# Deadlines are for things that never happen, not for how fast they happen:
+# on a busy machine a cold start of the browser (its libraries read from disk
+# for the first time, font caches built) can take far longer than a warm one.
+START_TIMEOUT = 180
+EVENT_TIMEOUT = 90
+
+
+def read_text(path):
+    with open(path, encoding="utf-8") as f:
+        return f.read()
+
+
+def wait_for(predicate, timeout, what, explain=None):
+    """Polls until `predicate` returns something true and returns it.
+
+    A predicate that raises (a file not written yet, a page half-loaded) is
+    polled again; on time-out the last error and `explain()` are reported,
+    so a failure says what was there instead."""
     deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
+    last_error = None
+    while True:
+        try:
+            value = predicate()
+            if value:
+                return value
+        except (OSError, ValueError, KeyError, IndexError, StopIteration) as error:
+            last_error = error
+        if time.monotonic() >= deadline:
+            break
         time.sleep(0.2)
-    raise AssertionError(f"timed out after {timeout}s waiting for {what}")
+    message = f"timed out after {timeout}s waiting for {what}"
+    if last_error is not None:
+        message += f"\nlast error: {last_error!r}"
+    if explain is not None:
+        message += "\n" + explain()
+    raise AssertionError(message)
 
 
 class VirtualDisplay:
@@ -60,7 +88,7 @@ class Site:
         self.log = os.path.join(self.folder, "requests.log")
         port_file = os.path.join(self.folder, "port")
         self.proc = subprocess.Popen([sys.executable, os.path.join(HERE, "site_server.py"), self.log, port_file])
-        self.port = int(wait_for(lambda: os.path.exists(port_file) and open(port_file).read(), 20, "the site"))
+        self.port = int(wait_for(lambda: read_text(port_file), EVENT_TIMEOUT, "the site"))
         return self
 
     def requests(self):
@@ -84,30 +112,66 @@ class Browser:
         self.session = os.path.join(folder, "zelm_userdata", "session.json")
         self.proc = None
 
-    def start(self, *args):
+    def environment(self):
         env = dict(os.environ, DISPLAY=self.display.name)
         env.pop("QT_QPA_PLATFORM", None)
         if os.geteuid() == 0:
             env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
-        self.proc = subprocess.Popen(
-            [self.exe, *args, "--webEngineArgs",
-             f"--host-resolver-rules=MAP * 127.0.0.1:{self.site.port}", "--ignore-certificate-errors"],
-            cwd=self.folder, env=env, stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.folder, "stderr.log"), "ab"))
-        self.window = wait_for(self._find_window, 30, "the main window")
+        return env
+
+    def launch(self, *args):
+        """Starts the program; returns at once."""
+        with open(self.stderr_path, "ab") as err:
+            self.proc = subprocess.Popen(
+                [self.exe, *args, "--webEngineArgs",
+                 f"--host-resolver-rules=MAP * 127.0.0.1:{self.site.port}", "--ignore-certificate-errors"],
+                cwd=self.folder, env=self.environment(), stdout=subprocess.DEVNULL, stderr=err)
+
+    def start(self, *args):
+        """Starts the program and waits for its main window to be mapped."""
+        self.launch(*args)
+        self.window = self.wait_window_mapped()
         return self
+
+    def wait_window_mapped(self, timeout=START_TIMEOUT):
+        return wait_for(self._find_window, timeout, "the main window", self.explain)
+
+    @property
+    def stderr_path(self):
+        return os.path.join(self.folder, "stderr.log")
+
+    def explain(self):
+        """What a failed wait saw: the process, its stderr and the windows."""
+        state = "running" if self.proc and self.proc.poll() is None else \
+            f"ended with {self.proc.returncode}" if self.proc else "not started"
+        try:
+            with open(self.stderr_path, "rb") as f:
+                err = f.read()[-3000:].decode("utf-8", "replace")
+        except OSError:
+            err = "(no stderr.log)"
+        windows = []
+        for window in self._xdotool("search", "--name", ".").split():
+            name = self._xdotool("getwindowname", window).strip()
+            pid = self._xdotool("getwindowpid", window).strip()
+            windows.append(f"  {window} pid={pid or '?'} {name!r}")
+        return (f"browser process {self.proc.pid if self.proc else '-'}: {state}\n"
+                f"windows on {self.display.name}:\n" + ("\n".join(windows) or "  (none)") +
+                f"\nstderr (last 3000 bytes):\n{err}")
 
     def _xdotool(self, *args):
         env = dict(os.environ, DISPLAY=self.display.name)
         return subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True).stdout
 
     def _find_window(self):
-        ids = self._xdotool("search", "--pid", str(self.proc.pid), "--name", "^Zelm Browser").split()
+        # Only a mapped window: Qt names its window before it shows it, and a
+        # click before the first paint would find no regions to hit.
+        ids = self._xdotool("search", "--onlyvisible", "--pid", str(self.proc.pid), "--name", "^Zelm Browser").split()
         return ids[0] if ids else None
 
     def window_origin(self):
         # Looked up each time: Qt recreates the native window when the first
         # web view (an OpenGL surface) appears in it.
-        self.window = wait_for(self._find_window, 10, "the main window")
+        self.window = self.wait_window_mapped(EVENT_TIMEOUT)
         out = self._xdotool("getwindowgeometry", "--shell", self.window)
         values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
         return int(values["X"]), int(values["Y"])
@@ -135,6 +199,30 @@ class Browser:
         region = next(r for r in tab_regions if r[1] == wanted)
         left, top, right, bottom = map(float, region[2:])
         self.click(int((left + right) / 2), int((top + bottom) / 2))
+
+    def renderers(self):
+        """Pids of the browser's page renderer processes: its descendants
+        forked by the engine's zygote (or started as renderers)."""
+        children, commands = {}, {}
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/stat", encoding="utf-8", errors="replace") as f:
+                    stat = f.read()
+                with open(f"/proc/{entry}/cmdline", "rb") as f:
+                    commands[int(entry)] = f.read()
+                children.setdefault(int(stat[stat.rindex(")") + 2:].split()[1]), []).append(int(entry))
+            except (OSError, ValueError, IndexError):
+                continue
+        found, stack = [], [self.proc.pid]
+        while stack:
+            parent = stack.pop()
+            for child in children.get(parent, []):
+                stack.append(child)
+                if b"--type=renderer" in commands[child] or b"--type=zygote" in commands.get(parent, b""):
+                    found.append(child)
+        return found
 
     def read_session(self):
         with open(self.session, encoding="utf-8") as f:
@@ -202,8 +290,7 @@ class BrowserEndToEnd(BrowserTestCase):
 
     def test_first_run_writes_the_session_at_once(self):
         self.browser.start()
-        text = wait_for(lambda: os.path.exists(self.browser.session) and open(self.browser.session).read(), 10,
-                        "session.json")
+        text = wait_for(lambda: read_text(self.browser.session), EVENT_TIMEOUT, "session.json")
         self.assertTrue(text.startswith('{\n  "version": 1,\n  "activeSpaceIndex": 0,\n  "settings": {\n'))
         self.assertTrue(text.endswith("  ]\n}\n"))
         state = json.loads(text)
@@ -217,19 +304,18 @@ class BrowserEndToEnd(BrowserTestCase):
         self.write_session([{"title": "Docs", "url": "https://docs.example/start", "pinned": False,
                              "folderIndex": -1}])
         self.browser.start()
-        time.sleep(1)
         self.browser.click_tab(0)
-        wait_for(lambda: self.browser.read_session()["spaces"][0]["tabs"][0]["title"] == "docs.example/start", 30,
-                 "the page title in session.json")
+        wait_for(lambda: self.browser.read_session()["spaces"][0]["tabs"][0]["title"] == "docs.example/start", EVENT_TIMEOUT,
+                 "the page title in session.json", self.browser.explain)
         self.assertIn(["docs.example", "/start"], self.site.requests())
 
     def test_requests_to_blocked_hosts_never_reach_the_network(self):
         self.write_session([{"title": "Ads", "url": "https://news.example/ads", "pinned": False,
                              "folderIndex": -1}])
         self.browser.start()
-        time.sleep(1)
         self.browser.click_tab(0)
-        wait_for(lambda: ["news.example", "/pixel.gif"] in self.site.requests(), 30, "the allowed image")
+        wait_for(lambda: ["news.example", "/pixel.gif"] in self.site.requests(), EVENT_TIMEOUT, "the allowed image",
+                 self.browser.explain)
         time.sleep(1)
         hosts = {host for host, _ in self.site.requests()}
         self.assertNotIn("doubleclick.net", hosts)
@@ -237,7 +323,7 @@ class BrowserEndToEnd(BrowserTestCase):
 
     def test_closing_and_starting_again_restores_the_spaces(self):
         self.browser.start()
-        wait_for(lambda: os.path.exists(self.browser.session), 10, "session.json")
+        wait_for(lambda: os.path.exists(self.browser.session), EVENT_TIMEOUT, "session.json")
         self.browser.click_tab(6)  # "Example.com", a loose tab
         time.sleep(1)
         self.assertEqual(self.browser.close(), 0)
@@ -249,34 +335,46 @@ class BrowserEndToEnd(BrowserTestCase):
 
     def test_a_hidden_tab_falls_asleep_and_then_loses_its_web_view(self):
         # The ticker page retitles itself every 300 ms while its scripts run.
+        light_sleep, unload = 20, 45
         self.write_session([{"title": "Ticker", "url": "https://ticker.example/ticker", "pinned": False,
                              "folderIndex": -1},
                             {"title": "Other", "url": "https://other.example/", "pinned": False,
                              "folderIndex": -1}],
-                           lightSleepSeconds=10, unloadSeconds=30)
+                           lightSleepSeconds=light_sleep, unloadSeconds=unload)
         self.browser.start()
-        time.sleep(1)
         self.browser.click_tab(0)
         title = lambda: self.browser.read_session()["spaces"][0]["tabs"][0]["title"]
-        wait_for(lambda: title().startswith("tick "), 30, "the ticker to run")
-        self.browser.click_tab(1)
+        wait_for(lambda: title().startswith("tick "), EVENT_TIMEOUT, "the ticker to run", self.browser.explain)
+        wait_for(lambda: len(self.browser.renderers()) == 1, EVENT_TIMEOUT, "the ticker's renderer")
         hidden_at = time.monotonic()
+        self.browser.click_tab(1)
+
         # Still running while hidden, before the light-sleep time.
         first = title()
-        time.sleep(3)
-        self.assertNotEqual(title(), first)
-        # Frozen after light sleep (10 s, checked every 5 s): the title stops.
-        time.sleep(max(0, hidden_at + 17 - time.monotonic()))
-        frozen = title()
-        time.sleep(3)
-        self.assertEqual(title(), frozen, "a sleeping tab must not run its scripts")
-        # Unloaded after 30 s: shown again, the page must be fetched anew
-        # (a sleeping page would only resume).
-        time.sleep(max(0, hidden_at + 37 - time.monotonic()))
+        wait_for(lambda: title() != first, max(1, hidden_at + light_sleep - 1 - time.monotonic()),
+                 "the hidden ticker to go on before its light sleep")
+        wait_for(lambda: len(self.browser.renderers()) == 2, EVENT_TIMEOUT, "the other tab's renderer")
+
+        # Frozen after the light sleep (checked every 5 s): the title stops.
+        time.sleep(max(0, hidden_at + light_sleep - time.monotonic()))
+
+        def unchanged_for_three_seconds():
+            before = title()
+            time.sleep(3)
+            return title() == before
+
+        wait_for(unchanged_for_three_seconds, EVENT_TIMEOUT, "a sleeping tab to stop running its scripts")
+
+        # Unloaded after its time: the ticker's web view, and so its renderer,
+        # are gone, and shown again the page must be fetched anew (a sleeping
+        # page would only resume).
+        wait_for(lambda: len(self.browser.renderers()) == 1, unload + EVENT_TIMEOUT,
+                 "the hidden tab's renderer to end", self.browser.explain)
+        self.assertGreaterEqual(time.monotonic() - hidden_at, unload, "unloaded before its time")
         loads = lambda: self.site.requests().count(["ticker.example", "/ticker"])
         before = loads()
         self.browser.click_tab(0)
-        wait_for(lambda: loads() > before, 20, "the unloaded tab to load again")
+        wait_for(lambda: loads() > before, EVENT_TIMEOUT, "the unloaded tab to load again", self.browser.explain)
 
 
 if __name__ == "__main__":

@@ -23,7 +23,7 @@ from cryptography.hazmat.primitives.ciphers.aead import AESGCM
 from cryptography.hazmat.primitives.kdf.pbkdf2 import PBKDF2HMAC
 
 import browser_e2e as e2e
-from browser_e2e import Browser, BrowserTestCase, wait_for
+from browser_e2e import EVENT_TIMEOUT, START_TIMEOUT, Browser, BrowserTestCase, wait_for
 
 FIXTURE_VAULT = os.path.join(e2e.HERE, "..", "fixtures", "vault", "three_logins.bin")
 FIXTURE_PASSWORD = "correct horse battery staple"
@@ -101,18 +101,10 @@ class UserBrowser(Browser):
         self.home = home
         self.vault = os.path.join(folder, "zelm_userdata", "vault.bin")
 
-    def start(self, *args):
-        env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_") and k != "QT_QPA_PLATFORM"}
-        env.update(DISPLAY=self.display.name, HOME=self.home)
-        if os.geteuid() == 0:
-            env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
-        with open(os.path.join(self.folder, "stderr.log"), "ab") as err:
-            self.proc = subprocess.Popen(
-                [self.exe, *args, "--webEngineArgs",
-                 f"--host-resolver-rules=MAP * 127.0.0.1:{self.site.port}", "--ignore-certificate-errors"],
-                cwd=self.folder, env=env, stdout=subprocess.DEVNULL, stderr=err)
-        self.window = wait_for(self._find_window, 30, "the main window")
-        return self
+    def environment(self):
+        env = {k: v for k, v in super().environment().items() if not k.startswith("XDG_")}
+        env["HOME"] = self.home
+        return env
 
     def _find_window(self):
         ids = self.windows(MAIN_TITLE, self.proc.pid)
@@ -123,8 +115,16 @@ class UserBrowser(Browser):
         args = ["search", "--onlyvisible"] + (["--pid", str(pid)] if pid else []) + ["--name", f"^{title}$"]
         return self._xdotool(*args).split()
 
-    def wait_window(self, title, timeout=20):
-        return wait_for(lambda: (self.windows(title) or [None])[0], timeout, f'the window "{title}"')
+    def wait_window(self, title, timeout=EVENT_TIMEOUT):
+        return wait_for(lambda: (self.windows(title) or [None])[0], timeout, f'the window "{title}"',
+                        self.explain)
+
+    def wait_popup(self, owner):
+        """The popup (the command bar) that the owner's process shows over it."""
+        pid = self.window_pid(owner)
+        popups = lambda: [w for w in self._xdotool("search", "--onlyvisible", "--pid", str(pid)).split()
+                          if w != owner]
+        return wait_for(lambda: (popups() or [None])[0], EVENT_TIMEOUT, "the command bar", self.explain), popups
 
     def window_pid(self, window):
         return int(self._xdotool("getwindowpid", window).strip())
@@ -148,19 +148,20 @@ class UserBrowser(Browser):
         if text is not None:
             self.type(text)
         self.keys(*keys)
-        wait_for(lambda: not self.windows(title), 10, f'"{title}" to close')
+        wait_for(lambda: not self.windows(title), EVENT_TIMEOUT, f'"{title}" to close', self.explain)
 
     def open_address(self, text, title=MAIN_TITLE, new_tab=True):
         """A click on the chrome gives the window the keyboard, then the command bar."""
         # Looked up each time: Qt makes a new native window for the first web view.
         window = self.wait_window(title)
         self.click_in(window, *EMPTY_SIDEBAR)
-        time.sleep(0.3)
         self.keys("ctrl+t" if new_tab else "ctrl+l")
-        time.sleep(0.5)
+        # Typing goes to the command bar only once it is there.
+        popup, popups = self.wait_popup(window)
         self.keys("ctrl+a")
         self.type(text)
         self.keys("Return")
+        wait_for(lambda: popup not in popups(), EVENT_TIMEOUT, "the command bar to close", self.explain)
 
     def tab_title(self, url):
         for space in self.read_session()["spaces"]:
@@ -169,8 +170,8 @@ class UserBrowser(Browser):
                     return tab["title"]
         return None
 
-    def wait_title(self, url, expected, timeout=30):
-        wait_for(lambda: self.tab_title(url) == expected, timeout, f'the title "{expected}" of {url}')
+    def wait_title(self, url, expected, timeout=EVENT_TIMEOUT):
+        wait_for(lambda: self.tab_title(url) == expected, timeout, f'the title "{expected}" of {url}', self.explain)
 
     def shot(self, name):
         folder = os.environ.get("ZELM_E2E_SHOTS")
@@ -217,11 +218,11 @@ class CommandsEndToEnd(BrowserTestCase):
 
         # While the question waits, the web views go on: the form is posted.
         b.wait_window(SAVE_QUESTION)
-        wait_for(lambda: ["login.example", "/done"] in self.site.requests(), 15,
+        wait_for(lambda: ["login.example", "/done"] in self.site.requests(), EVENT_TIMEOUT,
                  "the form to be posted while the question is open")
         b.answer(SAVE_QUESTION, "Return")
         b.answer(CREATE_PASSWORD, "Return", text="master pw 1")
-        wait_for(lambda: os.path.exists(b.vault), 10, "vault.bin")
+        wait_for(lambda: os.path.exists(b.vault), EVENT_TIMEOUT, "vault.bin")
         self.assertEqual(read_vault(b.vault, "master pw 1"), [("https://login.example", "ana", "s3cret")])
         with open(b.vault, "rb") as f:
             self.assertNotIn(b"s3cret", f.read())
@@ -231,10 +232,10 @@ class CommandsEndToEnd(BrowserTestCase):
         b.open_address("login.example/vault-login", new_tab=False)
         b.wait_title(page, "Vault login")
         b.click(*USER_FIELD)
-        b.wait_title(page, "suggested Preencher: ana", timeout=15)
+        b.wait_title(page, "suggested Preencher: ana")
         b.shot("suggestion")
         b.click(*FIRST_SUGGESTION)
-        b.wait_title(page, "filled ana s3cret", timeout=15)
+        b.wait_title(page, "filled ana s3cret")
 
     def test_a_page_naming_another_site_gets_no_login_and_stores_none(self):
         self.install_fixture_vault()
@@ -263,7 +264,7 @@ class CommandsEndToEnd(BrowserTestCase):
         b.open_address("example.com/vault-login", new_tab=False)
         b.wait_title(page, "Vault login")
         b.click(*USER_FIELD)
-        wait_for(lambda: (b.tab_title(page) or "").startswith("suggested Preencher: alice"), 15,
+        wait_for(lambda: (b.tab_title(page) or "").startswith("suggested Preencher: alice"), EVENT_TIMEOUT,
                  "the suggestions on the vault's own site")
 
     def test_a_private_window_leaves_nothing_on_disk(self):
@@ -275,7 +276,7 @@ class CommandsEndToEnd(BrowserTestCase):
         b.open_address("normal.example/")
         b.wait_title("https://normal.example/", "normal.example/")
         b.keys("ctrl+shift+n")
-        private = b.wait_window(PRIVATE_TITLE, timeout=30)
+        private = b.wait_window(PRIVATE_TITLE, timeout=START_TIMEOUT)
         private_pid = b.window_pid(private)
         self.others.append(private_pid)
         self.assertNotEqual(private_pid, b.proc.pid)
@@ -285,15 +286,15 @@ class CommandsEndToEnd(BrowserTestCase):
         before = {"data": snapshot(data), "home": snapshot(self.home)}
 
         b.open_address("storage.example/storage", title=PRIVATE_TITLE)
-        wait_for(lambda: ["storage.example", "/storage"] in self.site.requests(), 20, "the storage page")
+        wait_for(lambda: ["storage.example", "/storage"] in self.site.requests(), EVENT_TIMEOUT, "the storage page")
         time.sleep(1)
         b.open_address("storage.example/cookie-check", title=PRIVATE_TITLE, new_tab=False)
         wait_for(lambda: any(path.startswith("/cookie-check") and "cookie-value-7781" in path
-                             for host, path in self.site.requests()), 20,
+                             for host, path in self.site.requests()), EVENT_TIMEOUT,
                  "the private window to send its cookie back")
         b.shot("private window")
         os.kill(private_pid, signal.SIGTERM)
-        wait_for(lambda: not pid_alive(private_pid), 30, "the private window to end")
+        wait_for(lambda: not pid_alive(private_pid), EVENT_TIMEOUT, "the private window to end")
 
         after = {"data": snapshot(data), "home": snapshot(self.home)}
         for place in ("data", "home"):

@@ -25,21 +25,14 @@ class ScenarioRun(Browser):
     """One scenario process; records the window titles it showed."""
 
     def run(self, option, timeout):
-        env = dict(os.environ, DISPLAY=self.display.name)
-        env.pop("QT_QPA_PLATFORM", None)
-        if os.geteuid() == 0:
-            env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
         started = time.monotonic()
-        with open(os.path.join(self.folder, "stderr.log"), "ab") as stderr:
-            self.proc = subprocess.Popen(
-                [self.exe, option, "--webEngineArgs",
-                 f"--host-resolver-rules=MAP * 127.0.0.1:{self.site.port}", "--ignore-certificate-errors"],
-                cwd=self.folder, env=env, stdout=subprocess.DEVNULL, stderr=stderr)
+        self.launch(option)
         self.titles = set()
         while self.proc.poll() is None:
             if time.monotonic() - started > timeout:
+                seen = self.explain()
                 self.kill()
-                raise AssertionError(f"{option} did not end within {timeout}s")
+                raise AssertionError(f"{option} did not end within {timeout}s\n{seen}")
             for window in self._xdotool("search", "--pid", str(self.proc.pid), "--name", ".").split():
                 self.titles.add(self._xdotool("getwindowname", window).strip())
             time.sleep(0.3)
@@ -70,7 +63,7 @@ class ScenarioEndToEnd(BrowserTestCase):
         self.browser.kill()
         super().tearDown()
 
-    def run_scenario(self, option, report_name, labels, timeout=120):
+    def run_scenario(self, option, report_name, labels, timeout=300):
         self.assertEqual(self.browser.run(option, timeout), 0)
         lines = self.browser.report(report_name)
         measured = [LINE.match(line) for line in lines if not line.startswith("folder_temp_open=")]
@@ -105,7 +98,7 @@ class ScenarioEndToEnd(BrowserTestCase):
         os.utime(self.session, (past, past))
         mtime = os.stat(self.session).st_mtime_ns
 
-        self.assertEqual(self.browser.run("--verify-e004", 60), 0)
+        self.assertEqual(self.browser.run("--verify-e004", 300), 0)
         lines = self.browser.report("verify_e004_report.txt")
         self.assertEqual(len(lines), 7)
         self.assertEqual(lines[5], "folder_temp_open=true")

@@ -1,6 +1,14 @@
 // A writer killed at any moment must leave either the old or the new
 // session file, never a mix, a truncated file or none at all.
+//
+// The kill delays are drawn from what one write costs in this very build
+// (release, sanitizers, a loaded machine), and each delay starts only once
+// the killed writer has told it began writing, so that the time fork() and
+// a sanitizer's start-up take never eats the delay. That way every run sees
+// writes that finished and writes that were cut off.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,8 +16,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "model/first_run.h"
 #include "model/session_file.h"
@@ -18,9 +28,64 @@
 namespace zelm {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+using std::chrono::microseconds;
+
+// The median time of one WriteSessionFile in this process.
+microseconds MedianWriteTime(const std::string& path, const BrowserState& a, const BrowserState& b,
+                             const AppSettings& settings) {
+  std::vector<microseconds> times;
+  for (int i = 0; i < 9; ++i) {
+    const auto started = Clock::now();
+    EXPECT_TRUE(WriteSessionFile(path, i % 2 ? a : b, settings));
+    times.push_back(std::chrono::duration_cast<microseconds>(Clock::now() - started));
+  }
+  std::nth_element(times.begin(), times.begin() + 4, times.end());
+  return std::max(times[4], microseconds(1));
+}
+
+// Waits until `fd` has a byte to read; false when the writer died first.
+bool WaitForByte(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  while (::poll(&p, 1, -1) < 0) {
+    if (errno != EINTR) return false;
+  }
+  char byte = 0;
+  return ::read(fd, &byte, 1) == 1;
+}
+
+// Reads what is left in the pipe: one byte per write the child finished.
+int CountBytes(int fd) {
+  int count = 0;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      count += static_cast<int>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return count;
+    }
+  }
+}
+
+// Removes whatever a cut-off write left beside the session file and says
+// whether there was anything.
+bool RemoveLeftovers(const std::string& folder, const std::string& keep) {
+  bool found = false;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename() == keep) continue;
+    found = true;
+    std::filesystem::remove(entry.path());
+  }
+  return found;
+}
+
 TEST(SessionFileCrash, KilledWriterNeverLeavesADamagedFile) {
   sessiontest::TempFolder dir;
-  const std::string path = dir.File("zelm_userdata/session.json");
+  const std::string folder = dir.File("zelm_userdata");
+  const std::string path = folder + "/session.json";
 
   // Two contents of different length, so that a mix or a cut is visible.
   BrowserState small;
@@ -32,43 +97,58 @@ TEST(SessionFileCrash, KilledWriterNeverLeavesADamagedFile) {
   const std::string largeText = FormatSessionText(large, settings);
   ASSERT_TRUE(WriteSessionFile(path, small, settings));
 
-  // Kill within about three writes, however fast or slow the disk is, so
-  // that kills land both inside writes and between them.
-  const auto started = std::chrono::steady_clock::now();
-  for (int i = 0; i < 4; ++i) ASSERT_TRUE(WriteSessionFile(path, i % 2 ? small : large, settings));
-  const auto fourWrites = std::chrono::duration_cast<std::chrono::microseconds>(
-      std::chrono::steady_clock::now() - started);
-  const int maxDelay =
-      static_cast<int>(std::clamp<long long>(3 * fourWrites.count() / 4, 1000, 100000));
+  const microseconds oneWrite = MedianWriteTime(path, small, large, settings);
+  ASSERT_TRUE(WriteSessionFile(path, small, settings));
 
   const unsigned seed = std::random_device{}();
   std::mt19937 random(seed);
-  std::uniform_int_distribution<int> delayMicros(0, maxDelay);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+  // Up to about two and a half writes after the writer began: short delays
+  // cut the first write, long ones let one or two finish.
+  std::uniform_int_distribution<long long> delayMicros(0, oneWrite.count() * 5 / 2);
+
+  // A count of kills rather than a time budget, so a slow machine runs the
+  // same test, only longer; the cap stops a writer that never gets going.
+  constexpr int kKills = 300;
+  const auto giveUp = Clock::now() + std::chrono::minutes(3);
 
   int kills = 0;
   int damaged = 0;
-  int changes = 0;  // kills after which the file held the other content
+  int finishedWrites = 0;
+  int interruptedWrites = 0;
   std::string current = smallText;
-  while (kills < 400 && std::chrono::steady_clock::now() < deadline) {
+  while (kills < kKills && Clock::now() < giveUp) {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
     // The child starts with the content that is not on the disk, so every
     // write it finishes changes the file.
     const bool largeFirst = current == smallText;
     const pid_t child = ::fork();
     ASSERT_GE(child, 0) << "fork failed";
     if (child == 0) {
+      ::close(pipeFds[0]);
+      const char started = 's';
+      if (::write(pipeFds[1], &started, 1) != 1) ::_exit(1);
       for (int i = 0; i < 1'000'000; ++i) {
         const bool writeLarge = (i % 2 == 0) == largeFirst;
-        WriteSessionFile(path, writeLarge ? large : small, settings);
+        if (WriteSessionFile(path, writeLarge ? large : small, settings)) {
+          const char done = 'w';
+          if (::write(pipeFds[1], &done, 1) != 1) ::_exit(1);
+        }
       }
       ::_exit(0);
     }
-    ::usleep(static_cast<useconds_t>(delayMicros(random)));
+    ::close(pipeFds[1]);
+    const bool began = WaitForByte(pipeFds[0]);
+    if (began) ::usleep(static_cast<useconds_t>(delayMicros(random)));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
+    finishedWrites += CountBytes(pipeFds[0]);
+    ::close(pipeFds[0]);
+    ASSERT_TRUE(began) << "the writer died before it began";
     ++kills;
 
+    if (RemoveLeftovers(folder, "session.json")) ++interruptedWrites;
     std::string text;
     BrowserState loaded;
     AppSettings loadedSettings;
@@ -78,21 +158,23 @@ TEST(SessionFileCrash, KilledWriterNeverLeavesADamagedFile) {
       ++damaged;
       continue;
     }
-    if (text != current) ++changes;
     current = text;
   }
 
   std::printf(
-      "[ session crash ] seed %u, kills within %d us: %d kills, %d changed the file, "
-      "%d damaged files\n",
-      seed, maxDelay, kills, changes, damaged);
+      "[ session crash ] seed %u, one write %lld us: %d kills, %d finished writes, "
+      "%d interrupted writes, %d damaged files\n",
+      seed, static_cast<long long>(oneWrite.count()), kills, finishedWrites, interruptedWrites,
+      damaged);
   RecordProperty("kills", kills);
-  RecordProperty("changes", changes);
+  RecordProperty("finished", finishedWrites);
+  RecordProperty("interrupted", interruptedWrites);
   RecordProperty("damaged", damaged);
   EXPECT_EQ(damaged, 0);
-  EXPECT_GE(kills, 100);
-  // Without finished writes the test would show nothing.
-  EXPECT_GT(changes, 0);
+  EXPECT_EQ(kills, kKills) << "the writers were too slow to be killed in time";
+  // Without both kinds of kill the test would show nothing.
+  EXPECT_GT(finishedWrites, 0);
+  EXPECT_GT(interruptedWrites, 0);
 }
 
 }  // namespace
