@@ -129,8 +129,12 @@ class Browser:
 
     def start(self, *args):
         """Starts the program and waits for its main window to be mapped."""
+        started = time.monotonic()
         self.launch(*args)
         self.window = self.wait_window_mapped()
+        # Kept in the test log (ctest's LastTest.log): how long starts take
+        # on the machine that ran the tests.
+        print(f"[window mapped {time.monotonic() - started:.1f}s after start]", file=sys.stderr, flush=True)
         return self
 
     def wait_window_mapped(self, timeout=START_TIMEOUT):
