@@ -51,7 +51,9 @@ void Pump(int milliseconds) {
   loop.exec();
 }
 
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
+// The deadline is for events that never come; a first engine start on a busy
+// machine can take many seconds.
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 90000) {
   QElapsedTimer clock;
   clock.start();
   while (!done()) {
