@@ -19,6 +19,21 @@ std::string ExeDirectory() {
   return DirectoryOfExecutable(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
 }
 
+CommandLine SplitCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine line;
+  bool engineArguments = false;
+  for (const std::string& argument : arguments) {
+    if (argument == "--webEngineArgs") engineArguments = true;
+    if (!engineArguments && !argument.empty() && argument.front() != '-') {
+      line.addresses.push_back(argument);
+      continue;
+    }
+    if (!line.optionTail.empty()) line.optionTail += ' ';
+    line.optionTail += argument;
+  }
+  return line;
+}
+
 LaunchOptions ParseLaunchOptions(std::string_view tail, const std::string& exeDirectory) {
   struct ScenarioOption {
     std::string_view option;
