@@ -29,6 +29,9 @@ TEST(SplitCommandLine, AddressesNeverSelectAModeAndEngineSwitchesAreNeverAddress
       {"engine switches follow their marker",
        {"a.example", "--webEngineArgs", "--host-resolver-rules=MAP * 127.0.0.1:1", "b.example"},
        "--webEngineArgs --host-resolver-rules=MAP * 127.0.0.1:1 b.example", {"a.example"}},
+      {"values of Qt's own options", {"-platform", "xcb", "--style", "fusion", "-reverse", "a.example"},
+       "-platform xcb --style fusion -reverse", {"a.example"}},
+      {"a value given with '='", {"-platform=xcb", "a.example"}, "-platform=xcb", {"a.example"}},
       {"empty argument", {"", "a.example"}, "", {"a.example"}},
       {"single dash", {"-", "a.example"}, "-", {"a.example"}},
   };

@@ -110,11 +110,6 @@ int main(int argc, char** argv) {
                  "WAYLAND_DISPLAY are not set).\n");
     return 1;
   }
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication app(argc, argv);
-  QApplication::setApplicationName("ZelmBrowser");
-
-  // Read after Qt has taken its own options (and their values) out of argv.
   const zelm::CommandLine commandLine = zelm::SplitCommandLine({argv + 1, argv + argc});
   const zelm::LaunchOptions options = zelm::ParseLaunchOptions(commandLine.optionTail);
   const zelm::DataPaths paths = zelm::DeriveDataPaths();
@@ -129,6 +124,10 @@ int main(int argc, char** argv) {
     if (!claim.problem.empty()) std::fprintf(stderr, "Zelm Browser: %s\n", claim.problem.c_str());
     instance = std::move(claim.owner);
   }
+
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("ZelmBrowser");
 
   zelm::QtWebEngine engine;
   zelm::BrowserWindow window(zelm::ToQString(zelm::WindowTitle(options.isPrivate)));
