@@ -1,6 +1,7 @@
 #include "app/single_instance.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -292,6 +293,22 @@ HandOffResult HandOffToOwner(const std::string& dataFolder, std::string_view enc
     if (errno != EAGAIN) return HandOffResult::Refused;
     if (!(WaitFor(connection.Get(), POLLIN, deadline) & (POLLIN | POLLHUP))) return HandOffResult::NoAnswer;
   }
+}
+
+HandOffOutcome HandOffAddresses(const std::string& dataFolder, const std::vector<std::string>& addresses,
+                                std::chrono::milliseconds timeout) {
+  const std::string running = "Zelm Browser is already running on " + dataFolder;
+  const std::optional<std::string> request = EncodeInstanceRequest({addresses});
+  if (!request) return {1, running + "; these addresses are too many or too long to hand over to it."};
+  switch (HandOffToOwner(dataFolder, *request, timeout)) {
+    case HandOffResult::Delivered: return {0, ""};
+    case HandOffResult::Refused: return {1, running + " and refused the request."};
+    case HandOffResult::NoAnswer: break;
+  }
+  const auto seconds = std::chrono::duration_cast<std::chrono::duration<double>>(timeout).count();
+  char waited[32];
+  std::snprintf(waited, sizeof waited, "%g", seconds);
+  return {1, running + " but did not answer within " + waited + " s; nothing was opened."};
 }
 
 }  // namespace zelm

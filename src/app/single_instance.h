@@ -124,4 +124,14 @@ enum class HandOffResult { Delivered, Refused, NoAnswer };
 HandOffResult HandOffToOwner(const std::string& dataFolder, std::string_view encodedRequest,
                              std::chrono::milliseconds timeout);
 
+// A later start's whole part: encodes the addresses, hands them over and
+// says how the process ends: exit code 0 when the owner took them,
+// otherwise 1 and what to tell the user.
+struct HandOffOutcome {
+  int exitCode = 1;
+  std::string message;  // empty on success
+};
+HandOffOutcome HandOffAddresses(const std::string& dataFolder, const std::vector<std::string>& addresses,
+                                std::chrono::milliseconds timeout = kHandOffTimeout);
+
 }  // namespace zelm

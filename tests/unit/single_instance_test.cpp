@@ -221,6 +221,35 @@ TEST_F(SingleInstanceTest, ARequestWhoseSenderGaveUpOpensNothing) {
   EXPECT_TRUE(opened.empty());
 }
 
+// What a later start tells its user and how it ends, for each answer.
+TEST_F(SingleInstanceTest, ALaterStartEndsWithTheOwnersAnswer) {
+  const std::unique_ptr<InstanceOwner> owner = ClaimAsOwner();
+  ASSERT_TRUE(owner);
+
+  HandOffOutcome delivered;
+  std::atomic<bool> finished = false;
+  std::thread later([&] {
+    delivered = HandOffAddresses(dataFolder, {"a.example"});
+    finished = true;
+  });
+  ServeUntil(*owner, [&] { return finished.load(); });
+  later.join();
+  EXPECT_EQ(delivered.exitCode, 0);
+  EXPECT_EQ(delivered.message, "");
+  EXPECT_EQ(opened.size(), 1u);
+
+  const HandOffOutcome silent = HandOffAddresses(dataFolder, {"a.example"}, 1500ms);
+  EXPECT_EQ(silent.exitCode, 1);
+  EXPECT_EQ(silent.message,
+            "Zelm Browser is already running on " + dataFolder + " but did not answer within 1.5 s; nothing was opened.");
+
+  const HandOffOutcome tooMany =
+      HandOffAddresses(dataFolder, std::vector<std::string>(kMaxHandedAddresses + 1, "a.example"));
+  EXPECT_EQ(tooMany.exitCode, 1);
+  EXPECT_NE(tooMany.message.find("too many or too long"), std::string::npos) << tooMany.message;
+  EXPECT_EQ(opened.size(), 1u);
+}
+
 TEST_F(SingleInstanceTest, ReleasingTheFolderRemovesTheSocketAndLetsTheNextProcessHoldIt) {
   ClaimAsOwner().reset();
   EXPECT_FALSE(fs::exists(fs::symlink_status(InFolder(kInstanceSocketName))));

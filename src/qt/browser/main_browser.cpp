@@ -60,31 +60,6 @@ zelm::SteadyNanos SteadyNow() {
       .count();
 }
 
-// Another process holds the data folder: it opens the addresses, this one
-// ends without touching a file.
-int HandOffAddresses(const std::string& dataFolder, const std::vector<std::string>& addresses) {
-  const std::optional<std::string> request = zelm::EncodeInstanceRequest({addresses});
-  if (!request) {
-    std::fprintf(stderr,
-                 "Zelm Browser is already running on %s; these addresses are too many or too long to hand "
-                 "over to it.\n",
-                 dataFolder.c_str());
-    return 1;
-  }
-  switch (zelm::HandOffToOwner(dataFolder, *request, zelm::kHandOffTimeout)) {
-    case zelm::HandOffResult::Delivered: return 0;
-    case zelm::HandOffResult::Refused:
-      std::fprintf(stderr, "Zelm Browser is already running on %s and refused the request.\n", dataFolder.c_str());
-      return 1;
-    case zelm::HandOffResult::NoAnswer: break;
-  }
-  std::fprintf(stderr,
-               "Zelm Browser is already running on %s but did not answer within 5 seconds; nothing was "
-               "opened.\n",
-               dataFolder.c_str());
-  return 1;
-}
-
 // Later starts on the data folder hand their addresses here: they open as
 // tabs and the window comes forward.
 void ServeLaterStarts(zelm::InstanceOwner& owner, zelm::BrowserApp& browser, zelm::BrowserWindow& window) {
@@ -119,7 +94,11 @@ int main(int argc, char** argv) {
   if (!options.isPrivate && options.scenario == zelm::ScenarioKind::None) {
     zelm::DataFolderClaim claim = zelm::ClaimDataFolder(paths.userDataFolder);
     if (claim.outcome == zelm::DataFolderClaim::Outcome::HeldByAnother) {
-      return HandOffAddresses(paths.userDataFolder, commandLine.addresses);
+      // Another process holds the folder: it opens the addresses, this
+      // one ends without touching a file.
+      const zelm::HandOffOutcome handed = zelm::HandOffAddresses(paths.userDataFolder, commandLine.addresses);
+      if (!handed.message.empty()) std::fprintf(stderr, "%s\n", handed.message.c_str());
+      return handed.exitCode;
     }
     if (!claim.problem.empty()) std::fprintf(stderr, "Zelm Browser: %s\n", claim.problem.c_str());
     instance = std::move(claim.owner);
