@@ -48,7 +48,13 @@ class InstanceEndToEnd(BrowserTestCase):
         super().tearDown()
 
     def start_first(self, *args):
-        self.browser.start(*args)
+        try:
+            self.browser.start(*args)
+        except AssertionError as error:
+            # Tell a browser that handed over and ended from a slow one.
+            with open(os.path.join(self.browser.folder, "stderr.log"), encoding="utf-8", errors="replace") as f:
+                log = f.read()[-2000:]
+            raise AssertionError(f"{error}; exit code {self.browser.proc.poll()}; stderr:\n{log}") from None
         wait_for(lambda: os.path.exists(self.socket), 30, "the browser to listen on its data folder")
 
     def start_later(self, *args, exe=None, env=None):
