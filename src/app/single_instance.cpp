@@ -104,6 +104,19 @@ bool PeerHasHungUp(int connection) {
   return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR));
 }
 
+// Reads one request from a connection of this user and answers it.
+void Serve(int connection, const std::function<void(const InstanceRequest&)>& open) {
+  const auto deadline = Clock::now() + kServeReadTimeout;
+  const std::optional<std::string> bytes = ReceiveAll(connection, kMaxInstanceRequestBytes, deadline);
+  const std::optional<InstanceRequest> request = bytes ? ParseInstanceRequest(*bytes) : std::nullopt;
+  if (!request || PeerHasHungUp(connection)) {
+    SendAll(connection, std::string_view(&kRefused, 1), deadline);
+    return;
+  }
+  open(*request);
+  SendAll(connection, std::string_view(&kOpened, 1), Clock::now() + kServeReadTimeout);
+}
+
 // Listens on the folder's socket. The caller holds the lock, so a socket
 // found there is one a crashed owner left: it is replaced. Anything else of
 // that name is the user's and stays.
@@ -212,18 +225,6 @@ void InstanceOwner::ServePending(const std::function<void(const InstanceRequest&
     }
     if (PeerIsThisUser(connection.Get())) Serve(connection.Get(), open);
   }
-}
-
-void InstanceOwner::Serve(int connection, const std::function<void(const InstanceRequest&)>& open) {
-  const auto deadline = Clock::now() + kServeReadTimeout;
-  const std::optional<std::string> bytes = ReceiveAll(connection, kMaxInstanceRequestBytes, deadline);
-  const std::optional<InstanceRequest> request = bytes ? ParseInstanceRequest(*bytes) : std::nullopt;
-  if (!request || PeerHasHungUp(connection)) {
-    SendAll(connection, std::string_view(&kRefused, 1), deadline);
-    return;
-  }
-  open(*request);
-  SendAll(connection, std::string_view(&kOpened, 1), Clock::now() + kServeReadTimeout);
 }
 
 DataFolderClaim ClaimDataFolder(const std::string& dataFolder) {

@@ -92,8 +92,6 @@ class InstanceOwner {
   void ServePending(const std::function<void(const InstanceRequest&)>& open);
 
  private:
-  void Serve(int connection, const std::function<void(const InstanceRequest&)>& open);
-
   OwnedFd folder_, lock_, listener_;
 };
 
