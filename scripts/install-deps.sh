@@ -8,7 +8,7 @@ packages=(
   libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libgl-dev
   xvfb xauth fonts-dejavu-core fonts-liberation2
-  python3 openssl xdotool imagemagick libglib2.0-bin webext-ublock-origin-chromium
+  python3 openssl xdotool imagemagick libglib2.0-bin webext-ublock-origin-chromium xdg-utils
 )
 
 missing=()

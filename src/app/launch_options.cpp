@@ -19,6 +19,41 @@ std::string ExeDirectory() {
   return DirectoryOfExecutable(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
 }
 
+namespace {
+
+// Qt's own options that take the next argument as their value, with one
+// dash or two ("-style fusion", "--platform xcb").
+bool TakesAToolkitValue(std::string_view argument) {
+  static constexpr std::array<std::string_view, 15> kOptions{
+      "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+      "qwindowicon", "qwindowtitle", "display", "name", "geometry", "title", "icon", "session", "style", "stylesheet"};
+  if (argument.empty() || argument.front() != '-') return false;
+  argument.remove_prefix(argument.substr(0, 2) == "--" ? 2 : 1);
+  for (const std::string_view option : kOptions) {
+    if (argument == option) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+CommandLine SplitCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine line;
+  bool engineArguments = false, toolkitValue = false;
+  for (const std::string& argument : arguments) {
+    if (argument == "--webEngineArgs") engineArguments = true;
+    const bool isValue = toolkitValue;
+    toolkitValue = TakesAToolkitValue(argument);
+    if (!engineArguments && !isValue && !argument.empty() && argument.front() != '-') {
+      line.addresses.push_back(argument);
+      continue;
+    }
+    if (!line.optionTail.empty()) line.optionTail += ' ';
+    line.optionTail += argument;
+  }
+  return line;
+}
+
 LaunchOptions ParseLaunchOptions(std::string_view tail, const std::string& exeDirectory) {
   struct ScenarioOption {
     std::string_view option;

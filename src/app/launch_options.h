@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelm {
 
@@ -29,6 +30,20 @@ std::string ExeDirectory();
 // Same rule for a given executable path (the part ExeDirectory adds is the
 // readlink of /proc/self/exe).
 std::string DirectoryOfExecutable(std::string_view exePath);
+
+// The program's arguments (without the program name) split in two: the
+// options, joined by single spaces into the tail that selects the mode, and
+// the addresses to open, in order, as given (UTF-8 bytes). An argument is an
+// address when it is not empty, does not start with '-' and is not the
+// value of one of Qt's own options ("-style fusion"); everything after
+// "--webEngineArgs" belongs to the web engine and is never an address. An
+// address never selects a mode, whatever it contains. (Read before Qt
+// starts, so a later start can hand its addresses over at once.)
+struct CommandLine {
+  std::string optionTail;
+  std::vector<std::string> addresses;
+};
+CommandLine SplitCommandLine(const std::vector<std::string>& arguments);
 
 // Options are plain case-sensitive substrings of the command line tail, so
 // they count wherever they occur, also inside a longer word.

@@ -30,9 +30,21 @@ std::string QuoteArgument(std::string_view argument) {
   return quoted;
 }
 
+namespace {
+
+// The characters a desktop entry reserves outside quotes.
+bool NeedsQuotes(std::string_view argument) {
+  return argument.empty() || argument.find_first_of(" \t\n\r\"'\\><~|&;$*?#`()") != std::string_view::npos;
+}
+
+}  // namespace
+
 std::string ExecValue(std::string_view program) {
+  // A plain path stays bare: xdg-open's generic launcher (xdg-utils 1.1)
+  // takes the first word of Exec literally, quotes included.
+  const std::string word = NeedsQuotes(program) ? QuoteArgument(program) : std::string(program);
   std::string command;
-  for (const char c : QuoteArgument(program)) {
+  for (const char c : word) {
     if (c == '%') command += '%';
     command += c;
   }
@@ -45,13 +57,18 @@ std::string DesktopEntryText(const SetupPaths& paths) {
   text += "Version=1.5\n";
   text += "Name=Zelm Browser\n";
   text += "Comment=Zelm Browser \xE2\x80\x94 Lightweight Linux Browser\n";  // em dash
-  text += "Exec=" + ExecValue(paths.browserPath) + "\n";
+  // %U: a link opened from another program arrives as the browser's
+  // arguments, one URL each.
+  text += "Exec=" + ExecValue(paths.browserPath) + " %U\n";
   text += "Path=" + EscapeEntryValue(paths.installFolder) + "\n";
   // The browser ships no icon file of its own; the theme's generic browser
   // icon stands in for it.
   text += "Icon=web-browser\n";
   text += "Terminal=false\n";
   text += "Categories=Network;WebBrowser;\n";
+  // Declaring the web types lets the user choose the browser as their
+  // default; making it the default is left to them.
+  text += "MimeType=text/html;x-scheme-handler/http;x-scheme-handler/https;\n";
   return text;
 }
 

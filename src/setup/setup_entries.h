@@ -37,11 +37,15 @@ std::string EscapeEntryValue(std::string_view value);
 // desktop entry both read this back as the original text.
 std::string QuoteArgument(std::string_view argument);
 
-// The Exec value that starts `program` with no arguments: quoted, '%'
-// doubled so it is not read as a field code, then escaped as a string
-// value (so a backslash in the path ends up as four).
+// The Exec value that starts `program` with no arguments: quoted when it
+// holds a character the format reserves, '%' doubled so it is not read as
+// a field code, then escaped as a string value (so a backslash in the path
+// ends up as four).
 std::string ExecValue(std::string_view program);
 
+// The menu entry: it starts the installed browser with the URLs it is
+// given and declares the web types, so the desktop can offer it as a
+// browser.
 std::string DesktopEntryText(const SetupPaths& paths);
 
 // `browserSize` is the size of the installed browser in bytes, empty when

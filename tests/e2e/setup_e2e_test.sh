@@ -49,7 +49,9 @@ check "browser is executable" test -x "$folder/ZelmBrowser"
 check "licence installed" cmp -s "$licence" "$folder/LICENSE.txt"
 check "uninstaller is the setup program" cmp -s "$setup" "$folder/Uninstall"
 check "uninstaller is executable" test -x "$folder/Uninstall"
-check "menu entry starts the browser" has_line "$entry" "Exec=\"$folder/ZelmBrowser\""
+check "menu entry starts the browser with the URLs" has_line "$entry" "Exec=$folder/ZelmBrowser %U"
+check "menu entry declares the web types" \
+  has_line "$entry" "MimeType=text/html;x-scheme-handler/http;x-scheme-handler/https;"
 check "menu entry works in the install folder" has_line "$entry" "Path=$folder"
 size_kib=$(( $(stat -c %s "$payload") / 1024 + 64 ))
 check "registration holds the size" has_line "$registration" "EstimatedSize=$size_kib"

@@ -24,13 +24,17 @@ struct QuoteCase {
 
 TEST(SetupEntries, ExecValueQuotesEveryReservedCharacter) {
   const QuoteCase cases[] = {
-      {"plain", "/home/ana/ZelmBrowser", R"("/home/ana/ZelmBrowser")"},
+      // A plain path stays bare, as simple launchers need it.
+      {"plain", "/home/ana/ZelmBrowser", "/home/ana/ZelmBrowser"},
+      {"dots, dashes and underscores", "/tmp/zelm-e2e.x_1/Z", "/tmp/zelm-e2e.x_1/Z"},
+      {"tilde", "/h/~ana/Z", R"("/h/~ana/Z")"},
       {"blank", "/home/ana maria/Z", R"("/home/ana maria/Z")"},
       // Quoting escapes with a backslash, and the string level doubles it.
       {"double quote", R"(/h/a"b/Z)", R"("/h/a\\"b/Z")"},
       {"dollar and backtick", "/h/$x`y`/Z", R"("/h/\\$x\\`y\\`/Z")"},
       {"backslash becomes four", R"(/h/a\b/Z)", R"("/h/a\\\\b/Z")"},
-      {"percent is not a field code", "/h/100%/Z", R"("/h/100%%/Z")"},
+      {"percent is not a field code", "/h/100%/Z", "/h/100%%/Z"},
+      {"percent inside quotes", "/h/100% sure/Z", R"("/h/100%% sure/Z")"},
       {"single quote and shell operators", "/h/it's;|&<>*?#()~/Z", R"("/h/it's;|&<>*?#()~/Z")"},
       {"line break", "/h/a\nb/Z", R"("/h/a\nb/Z")"},
   };
@@ -69,16 +73,17 @@ TEST(SetupEntries, DesktopEntryStartsTheInstalledBrowser) {
             "Version=1.5\n"
             "Name=Zelm Browser\n"
             "Comment=Zelm Browser \xE2\x80\x94 Lightweight Linux Browser\n"
-            "Exec=\"/home/ana/.local/share/ZelmBrowser/ZelmBrowser\"\n"
+            "Exec=/home/ana/.local/share/ZelmBrowser/ZelmBrowser %U\n"
             "Path=/home/ana/.local/share/ZelmBrowser\n"
             "Icon=web-browser\n"
             "Terminal=false\n"
-            "Categories=Network;WebBrowser;\n");
+            "Categories=Network;WebBrowser;\n"
+            "MimeType=text/html;x-scheme-handler/http;x-scheme-handler/https;\n");
 }
 
 TEST(SetupEntries, DesktopEntryEscapesAnOddInstallFolder) {
   const std::string text = DesktopEntryText(PathsUnder("/data/a\\b\nc"));
-  EXPECT_NE(text.find("Exec=\"/data/a\\\\\\\\b\\nc/ZelmBrowser/ZelmBrowser\"\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Exec=\"/data/a\\\\\\\\b\\nc/ZelmBrowser/ZelmBrowser\" %U\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Path=/data/a\\\\b\\nc/ZelmBrowser\n"), std::string::npos) << text;
 }
 
@@ -92,17 +97,20 @@ TEST(SetupEntries, GlibStartsTheInstalledProgramFromTheMenuEntry) {
   const auto dataHome = t.Outside("it's a \"data\" $HOME \\ `home`");
   const SetupPaths paths = *DeriveSetupPaths({{"HOME", t.home.string()}, {"XDG_DATA_HOME", dataHome.string()}});
   const auto marker = t.Outside("started-in");
-  setuptest::WriteFile(paths.browserPath, "#!/bin/sh\npwd > '" + marker.string() + "'\n",
+  setuptest::WriteFile(paths.browserPath, "#!/bin/sh\n{ pwd; printf '%s\\n' \"$@\"; } > '" + marker.string() + ".part' && mv '" +
+                           marker.string() + ".part' '" + marker.string() + "'\n",
                        std::filesystem::perms(0755));
   setuptest::WriteFile(paths.menuEntryPath, DesktopEntryText(paths));
 
-  const auto pid = SpawnProcess({"/usr/bin/gio", "launch", paths.menuEntryPath}, t.home.string(), environ);
+  // A link handed to the entry arrives as the browser's one argument.
+  const std::string link = "https://example.org/a?b=1&c=2";
+  const auto pid = SpawnProcess({"/usr/bin/gio", "launch", paths.menuEntryPath, link}, t.home.string(), environ);
   ASSERT_TRUE(pid.has_value());
   int status = 0;
   ASSERT_EQ(::waitpid(*pid, &status, 0), *pid);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "gio could not launch the entry";
   for (int i = 0; i < 200 && !std::filesystem::exists(marker); ++i) ::usleep(10'000);
-  EXPECT_EQ(setuptest::ReadFile(marker), paths.installFolder + "\n");
+  EXPECT_EQ(setuptest::ReadFile(marker), paths.installFolder + "\n" + link + "\n");
 }
 
 TEST(SetupEntries, RegistrationHoldsTheEightValuesInOrder) {

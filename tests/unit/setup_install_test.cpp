@@ -67,7 +67,7 @@ TEST_F(SetupRun, SilentInstallWritesEverythingAndShowsNothing) {
   EXPECT_EQ(Perms(home.Uninstaller()), fs::perms(0755));
 
   const std::string entry = ReadFile(home.MenuEntry());
-  EXPECT_NE(entry.find("Exec=\"" + home.Browser().string() + "\"\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("Exec=" + home.Browser().string() + " %U\n"), std::string::npos) << entry;
   EXPECT_NE(entry.find("Path=" + home.InstallFolder().string() + "\n"), std::string::npos) << entry;
 
   const std::string registration = ReadFile(home.Registration());

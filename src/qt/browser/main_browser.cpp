@@ -10,9 +10,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "app/address_tabs.h"
 #include "app/browser_app.h"
 #include "app/overlays.h"
 #include "app/scenario_runner.h"
+#include "app/single_instance.h"
 #include "qt/browser/browser_window.h"
 #include "qt/browser/command_bar_popup.h"
 #include "qt/browser/settings_popup_window.h"
@@ -53,18 +55,25 @@ bool HasDisplay() {
   return (platform && *platform) || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
 
-std::string CommandLineTail(int argc, char** argv) {
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
-  }
-  return tail;
-}
-
 zelm::SteadyNanos SteadyNow() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+// Later starts on the data folder hand their addresses here: they open as
+// tabs and the window comes forward.
+void ServeLaterStarts(zelm::InstanceOwner& owner, zelm::BrowserApp& browser, zelm::BrowserWindow& window) {
+  if (owner.ListenFd() < 0) return;
+  auto* notifier = new QSocketNotifier(owner.ListenFd(), QSocketNotifier::Read, &window);
+  QObject::connect(notifier, &QSocketNotifier::activated, &window, [&owner, &browser, &window] {
+    owner.ServePending([&browser, &window](const zelm::InstanceRequest& request) {
+      if (zelm::OpenAddressTabs(browser, request.addresses, SteadyNow())) window.Invalidate();
+      window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+      window.show();
+      window.raise();
+      window.activateWindow();
+    });
+  });
 }
 
 }  // namespace
@@ -76,8 +85,24 @@ int main(int argc, char** argv) {
                  "WAYLAND_DISPLAY are not set).\n");
     return 1;
   }
-  const zelm::LaunchOptions options = zelm::ParseLaunchOptions(CommandLineTail(argc, argv));
+  const zelm::CommandLine commandLine = zelm::SplitCommandLine({argv + 1, argv + argc});
+  const zelm::LaunchOptions options = zelm::ParseLaunchOptions(commandLine.optionTail);
   const zelm::DataPaths paths = zelm::DeriveDataPaths();
+
+  // Private windows and scenarios write nothing, so they hold nothing.
+  std::unique_ptr<zelm::InstanceOwner> instance;
+  if (!options.isPrivate && options.scenario == zelm::ScenarioKind::None) {
+    zelm::DataFolderClaim claim = zelm::ClaimDataFolder(paths.userDataFolder);
+    if (claim.outcome == zelm::DataFolderClaim::Outcome::HeldByAnother) {
+      // Another process holds the folder: it opens the addresses, this
+      // one ends without touching a file.
+      const zelm::HandOffOutcome handed = zelm::HandOffAddresses(paths.userDataFolder, commandLine.addresses);
+      if (!handed.message.empty()) std::fprintf(stderr, "%s\n", handed.message.c_str());
+      return handed.exitCode;
+    }
+    if (!claim.problem.empty()) std::fprintf(stderr, "Zelm Browser: %s\n", claim.problem.c_str());
+    instance = std::move(claim.owner);
+  }
 
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
@@ -108,6 +133,10 @@ int main(int argc, char** argv) {
   window.show();
   browser.GetShell().PlaceOverlays();  // the peek handle needs a shown window
   CloseOnTerminationSignals(window);
+  if (options.scenario == zelm::ScenarioKind::None) {
+    zelm::OpenAddressTabs(browser, commandLine.addresses, SteadyNow());
+  }
+  if (instance) ServeLaterStarts(*instance, browser, window);
 
   QTimer statsTimer, lifecycleTimer, hoverTimer;
   QObject::connect(&statsTimer, &QTimer::timeout, [&browser] { browser.OnStatsTimer(); });
