@@ -138,7 +138,13 @@ class Browser:
         return self
 
     def wait_window_mapped(self, timeout=START_TIMEOUT):
-        return wait_for(self._find_window, timeout, "the main window", self.explain)
+        def mapped_window():
+            window = self._find_window()
+            if not window and self.proc.poll() is not None:
+                raise AssertionError(f"the browser ended before it showed its window\n{self.explain()}")
+            return window
+
+        return wait_for(mapped_window, timeout, "the main window", self.explain)
 
     @property
     def stderr_path(self):
