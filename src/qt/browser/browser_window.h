@@ -66,6 +66,8 @@ class BrowserWindow : public QWidget, public ShellWindow {
   void OpenSettings() override;
   void PlaceOverlays(const OverlayPlacement& placement) override;
   int ShowContextMenu(const std::vector<MenuItem>& items, int x, int y) override;
+  void EditInPlace(const IntRect& rect, const std::u16string& text,
+                   std::function<void(const std::u16string&)> done) override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -79,6 +81,9 @@ class BrowserWindow : public QWidget, public ShellWindow {
   void keyPressEvent(QKeyEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void childEvent(QChildEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  // Presses inside the pages (child widgets of this window) pick the pane.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   Point ToPoint(const QPointF& p) const { return {static_cast<int>(p.x()), static_cast<int>(p.y())}; }
@@ -92,6 +97,7 @@ class BrowserWindow : public QWidget, public ShellWindow {
   HeaderOverlay* header_ = nullptr;
   PeekHandle* peekHandle_ = nullptr;
   DropOverlay* dropOverlay_ = nullptr;
+  QWidget* nameEditor_ = nullptr;  // the in-place name editor while it is open
   bool closed_ = false;
 };
 
