@@ -1,11 +1,14 @@
 // One keystroke of tab search in the command bar: 1,000 open tabs in 10
 // spaces with realistic titles and addresses, a query typed letter by
-// letter. Each keystroke is timed on its own; the median and the 99th
-// percentile are reported as counters (microseconds).
+// letter. Each keystroke is timed on its own, by the wall clock and by the
+// thread's CPU clock (on a shared machine the wall clock also counts the
+// time the thread waited for a core); medians and 99th percentiles are
+// reported as counters in microseconds.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -38,28 +41,41 @@ BrowserState MakeThousandTabs() {
   return state;
 }
 
+double ThreadCpuMicros() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+void Percentiles(benchmark::State& bench, std::vector<double> micros, const std::string& clock) {
+  std::sort(micros.begin(), micros.end());
+  bench.counters["median_" + clock + "_us"] = micros[micros.size() / 2];
+  bench.counters["p99_" + clock + "_us"] = micros[micros.size() * 99 / 100];
+}
+
 void BM_TabSearchKeystroke(benchmark::State& bench) {
   const BrowserState state = MakeThousandTabs();
   const std::vector<std::u16string> typed = {u"relatorio 5", u"python", u"docs.example", u"fatura energia",
                                              u"zzz", u"pcl"};
-  std::vector<double> micros;
+  std::vector<double> micros, cpuMicros;
   std::size_t found = 0;
   for (auto _ : bench) {
     for (const std::u16string& query : typed) {
       for (std::size_t n = 1; n <= query.size(); ++n) {
+        const double cpuStart = ThreadCpuMicros();
         const auto start = std::chrono::steady_clock::now();
         const std::vector<TabMatch> matches = SearchTabs(state, std::u16string_view(query).substr(0, n));
         const auto end = std::chrono::steady_clock::now();
+        cpuMicros.push_back(ThreadCpuMicros() - cpuStart);
         benchmark::DoNotOptimize(matches.data());
         found += matches.size();
         micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
       }
     }
   }
-  std::sort(micros.begin(), micros.end());
   bench.counters["keystrokes"] = static_cast<double>(micros.size());
-  bench.counters["median_us"] = micros[micros.size() / 2];
-  bench.counters["p99_us"] = micros[micros.size() * 99 / 100];
+  Percentiles(bench, micros, "wall");
+  Percentiles(bench, cpuMicros, "cpu");
   bench.counters["matches_per_keystroke"] = static_cast<double>(found) / static_cast<double>(micros.size());
 }
 

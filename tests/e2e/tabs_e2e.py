@@ -106,6 +106,7 @@ class TabsEndToEnd(BrowserTestCase):
         wait_for(lambda: self.requested(i), 40, what)
 
     def test_the_wheel_brings_the_last_row_into_view_and_clicking_it_loads_its_page(self):
+        earlier = len(self.site.requests())  # the site serves every test of the class
         self.start_with_many_tabs()
         # 60 rows and the new-tab row are 1888 pixels long, 600 show: 30 notches of 48 are plenty.
         self.browser.wheel_down(ROW_X, 400, 30)
@@ -113,7 +114,7 @@ class TabsEndToEnd(BrowserTestCase):
         # Scrolled to the end the new-tab row ends at 708 and the last tab's row is just above it.
         self.browser.click(ROW_X, 708 - 28 - 3 - 14)
         self.wait_loaded(TABS - 1, "the last tab's page")
-        self.assertFalse(self.requested(0))
+        self.assertNotIn(["tab0.example", "/page0"], self.site.requests()[earlier:], "no other row was hit")
 
     def test_typing_a_later_tabs_title_in_the_command_bar_loads_that_tab(self):
         self.start_with_many_tabs()
