@@ -105,6 +105,15 @@ class TabsEndToEnd(BrowserTestCase):
     def wait_loaded(self, i, what):
         wait_for(lambda: self.requested(i), 40, what)
 
+    def wait_titled(self, url):
+        """Until the page of `url` reported its own title: its web view is in
+        place (Qt may remake the native window for the first one, which
+        takes the keyboard focus away)."""
+        def titled():
+            return any(t["url"] == url and not t["title"].startswith("Report ")
+                       for s in self.browser.read_session()["spaces"] for t in s["tabs"])
+        wait_for(titled, 40, f"the title of {url}")
+
     def test_the_wheel_brings_the_last_row_into_view_and_clicking_it_loads_its_page(self):
         earlier = len(self.site.requests())  # the site serves every test of the class
         self.start_with_many_tabs()
@@ -134,6 +143,7 @@ class TabsEndToEnd(BrowserTestCase):
         self.start_with_many_tabs()
         self.browser.click(ROW_X, row_y(0))
         self.wait_loaded(0, "the first tab's page")
+        self.wait_titled(tab(0)["url"])
         self.browser.click(*PAGE_SPOT)  # the page takes the keyboard
         time.sleep(0.5)
         self.browser.keys("ctrl+9")
@@ -143,6 +153,7 @@ class TabsEndToEnd(BrowserTestCase):
         self.start_with_many_tabs()
         self.browser.click(ROW_X, row_y(3))
         self.wait_loaded(3, "the fourth tab's page")
+        self.wait_titled(tab(3)["url"])
         self.browser.focus()
         self.browser.keys("ctrl+w")
         urls = lambda: [t["url"] for t in self.browser.read_session()["spaces"][0]["tabs"]]
