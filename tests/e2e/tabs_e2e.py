@@ -139,7 +139,7 @@ class TabsEndToEnd(BrowserTestCase):
         state = self.browser.read_session()
         self.assertEqual(len(state["spaces"][0]["tabs"]), TABS, "a found tab is shown, not opened again")
 
-    def test_ctrl_9_goes_to_the_last_tab_while_a_page_has_the_keyboard(self):
+    def test_tab_keys_go_to_the_last_tab_and_back_while_a_page_has_the_keyboard(self):
         self.start_with_many_tabs()
         self.browser.click(ROW_X, row_y(0))
         self.wait_loaded(0, "the first tab's page")
@@ -148,6 +148,10 @@ class TabsEndToEnd(BrowserTestCase):
         time.sleep(0.5)
         self.browser.keys("ctrl+9")
         self.wait_loaded(TABS - 1, "the last tab's page after Ctrl+9")
+        self.browser.keys("ctrl+shift+Tab")
+        self.wait_loaded(TABS - 2, "the tab before the last after Ctrl+Shift+Tab")
+        self.browser.keys("ctrl+Prior")
+        self.wait_loaded(TABS - 3, "the tab before that after Ctrl+PageUp")
 
     def test_closing_a_tab_and_reopening_it_brings_it_back_at_its_place(self):
         self.start_with_many_tabs()
