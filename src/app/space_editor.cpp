@@ -174,10 +174,19 @@ void SpaceEditor::EditName(HitKind kind, std::uint64_t id, const std::u16string&
   IntRect rect{content.left + 16, content.top + 16, content.left + 16 + 240, content.top + 16 + 30};
   for (const HitRegion& r : shell_.State().hitRegions) {
     if (r.kind != kind || r.id != id) continue;
-    // A narrow chip grows to the right so the name can be read while typed.
-    const int left = static_cast<int>(r.left);
-    const int right = std::min(std::max(static_cast<int>(r.right), left + 160), client.right);
-    rect = {std::max(right - std::max(right - left, 160), client.left), static_cast<int>(r.top), right,
+    // A narrow chip's editor is 160 wide so the name can be read while
+    // typed; it grows to the right, or to the left where a sidebar would
+    // otherwise reach over the page.
+    constexpr int kMinWidth = 160;
+    int left = static_cast<int>(r.left);
+    int right = std::max(static_cast<int>(r.right), left + kMinWidth);
+    if (r.right <= content.left) {
+      right = std::min(right, content.left - 4);
+      left = std::min(left, right - kMinWidth);
+    } else if (r.left >= content.right) {
+      left = std::max(left, content.right + 4);
+    }
+    rect = {std::max(left, client.left), static_cast<int>(r.top), std::min(right, client.right),
             static_cast<int>(r.bottom)};
     break;
   }

@@ -392,13 +392,17 @@ TEST_F(TabCommandsTest, RenamingEditsOverTheChipOrRowDrawnForIt) {
   EXPECT_EQ(window.editText, u"Casa");
   window.editDone(u"Lar");
   EXPECT_EQ(state.FindSpace(home)->name, u"Lar");
+  shell.State().hitRegions.front() = {108, 725, 202, 751, HitKind::HitSpace, home};
+  commands.OnRightPress({150, 740});
+  EXPECT_EQ(window.editRect, (IntRect{80, 725, 240, 751})) << "it grows leftwards rather than over the page";
+  window.editDone(u"Lar");
 
   window.menuChoice = kMenuRenameFolder;
   commands.OnRightPress({50, 120});
   EXPECT_EQ(window.editRect, (IntRect{10, 108, 234, 136}));
   window.editDone(u"Artigos");
   EXPECT_EQ(state.FindSpace(work)->folders[0].name, u"Artigos");
-  EXPECT_EQ(content.saves, 2);
+  EXPECT_EQ(content.saves, 3);
 }
 
 TEST_F(TabCommandsTest, DeletingASpaceWithTabsAsksFirst) {
