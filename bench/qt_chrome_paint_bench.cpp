@@ -1,6 +1,8 @@
 // One paint of the main window's chrome through the QPainter canvas on a
-// 1280 x 760 image, with a 100-tab space: the full sidebar and the tab bar.
-// Each iteration opens a painter and canvas as a paint event would.
+// 1280 x 760 image, with a 100-tab and a 1,000-tab space: the full sidebar,
+// the icon column and the tab bar. Each iteration opens a painter and
+// canvas as a paint event would; with 1,000 tabs the last one is shown and
+// revealed, so the lists are scrolled to their end.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -14,13 +16,33 @@
 namespace zelm {
 namespace {
 
-void PaintChrome(benchmark::State& bench, TabBarPosition position) {
-  const BrowserState state = sample::MakeHundredTabSpace();
+// The 100-tab sample with loose tabs added up to `tabs`, the last one shown.
+BrowserState MakeSpaceOf(int tabs) {
+  BrowserState state = sample::MakeHundredTabSpace();
+  Space& space = *state.ActiveSpace();
+  for (int i = 100; i < tabs; ++i) {
+    const std::string n = std::to_string(i);
+    state.AddTab(space.id, u"Page title number " + std::u16string(n.begin(), n.end()), u"https://example.com/page",
+                 false);
+  }
+  if (tabs > 100) {
+    for (Tab& tab : space.tabs) tab.visible = false;
+    space.tabs.back().visible = true;
+    space.tabs.back().state = TabState::Loaded;
+    space.activeTabId = space.tabs.back().id;
+  }
+  return state;
+}
+
+void PaintChrome(benchmark::State& bench, TabBarPosition position, int tabs = 100, int sidebarWidth = 244) {
+  const BrowserState state = MakeSpaceOf(tabs);
   AppSettings settings;
   settings.tabBarPosition = position;
+  settings.sidebarWidth = sidebarWidth;
   ChromeInput input;
   const Space& space = *state.ActiveSpace();
-  input.hoveredTabId = space.tabs[24].id;  // a drawn loose row, with its close button
+  input.scroll.reveal = space.activeTabId.value_or(0);
+  input.hoveredTabId = space.tabs[24].id;  // a loose row, with its close button when it is drawn
   input.hoverKind = HitKind::HitTab;
   input.hoverId = input.hoveredTabId;
   input.selection = {space.tabs[22].id, space.tabs[23].id};
@@ -40,9 +62,21 @@ void PaintChrome(benchmark::State& bench, TabBarPosition position) {
 
 void BM_SidebarChromePaint(benchmark::State& bench) { PaintChrome(bench, TabBarPosition::Left); }
 void BM_TabBarChromePaint(benchmark::State& bench) { PaintChrome(bench, TabBarPosition::Top); }
+void BM_SidebarChromePaint1000Tabs(benchmark::State& bench) { PaintChrome(bench, TabBarPosition::Left, 1000); }
+void BM_CompactSidebarChromePaint1000Tabs(benchmark::State& bench) {
+  PaintChrome(bench, TabBarPosition::Left, 1000, 60);
+}
+void BM_TabBarChromePaint1000Tabs(benchmark::State& bench) { PaintChrome(bench, TabBarPosition::Top, 1000); }
 
 BENCHMARK(BM_SidebarChromePaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TabBarChromePaint)->Unit(benchmark::kMicrosecond);
+// Medians over repetitions: the machine is shared.
+BENCHMARK(BM_SidebarChromePaint1000Tabs)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CompactSidebarChromePaint1000Tabs)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_TabBarChromePaint1000Tabs)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace zelm

@@ -15,7 +15,13 @@ BrowserApp::BrowserApp(LaunchOptions options, DataPaths paths, BrowserPlatform p
       commandBar_(platform_.commandBar,
                   {.onSubmit = [this](const std::u16string& text, bool newTab) { OnCommandBarSubmit(text, newTab); },
                    .onClosed = [this] { platform_.window.Invalidate(); },
-                   .focusOwner = [this] { platform_.window.FocusMainWindow(); }}),
+                   .focusOwner = [this] { platform_.window.FocusMainWindow(); },
+                   .searchTabs =
+                       [this](const std::u16string& text) {
+                         const Space* space = state_.ActiveSpace();
+                         return SearchTabs(state_, text, space && space->activeTabId ? *space->activeTabId : 0);
+                       },
+                   .onPickTab = [this](TabId id) { GoToTab(id); }}),
       vault_(paths_.vaultPath),
       flows_(vault_, platform_.dialogs, options_.isPrivate,
              [this](TabId tab, std::u16string_view site, std::u16string_view script) {
@@ -56,6 +62,21 @@ void BrowserApp::Start() {
 void BrowserApp::OnTitleOrUrlChanged(TabId id, const std::u16string& title, const std::u16string& url) {
   state_.SetTabTitleAndUrl(id, title, url);
   SaveSession();
+  platform_.window.Invalidate();
+}
+
+void BrowserApp::StructureChanged() {
+  SaveSession();
+  platform_.window.Invalidate();
+}
+
+bool BrowserApp::Confirm(const std::u16string& question) {
+  return platform_.dialogs.AskYesNo(u"Zelm Browser", question);
+}
+
+void BrowserApp::GoToTab(TabId id) {
+  shell_.State().selection.clear();
+  host_.ApplyLifecycle(state_.GoToTab(id, platform_.clock()));
   platform_.window.Invalidate();
 }
 
@@ -122,9 +143,12 @@ void BrowserApp::SetContentRect(const IntRect& rect) {
 void BrowserApp::Paint(Canvas& canvas, float width, float height) {
   const ShellState& shell = shell_.State();
   const ChromeInput input{shell.selection, shell.hoveredTabId, shell.hoverKind,
-                          shell.hoverId,   platform_.window.IsMaximized(), shell.peeking};
+                          shell.hoverId,   platform_.window.IsMaximized(), shell.peeking,
+                          shell_.ScrollRequest()};
   const MainWindowPaint paint{width, height, state_, settings_, palette_, input, HasWebViews()};
-  PaintMainWindow(canvas, paint, shell_.State().hitRegions);
+  ScrollAreas drawn;
+  PaintMainWindow(canvas, paint, shell_.State().hitRegions, &drawn);
+  shell_.OnPainted(drawn);
 }
 
 void BrowserApp::OnStatsTimer() {

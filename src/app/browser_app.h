@@ -102,14 +102,17 @@ class BrowserApp : private ShellContent, private CommandActions {
   void GoBack(TabId id) override { host_.GoBack(id); }
   void GoForward(TabId id) override { host_.GoForward(id); }
   void Reload(TabId id) override { host_.Reload(id); }
+  void StructureChanged() override;
 
   // CommandActions: what the shortcuts and the menu ask of the application.
   void OpenPrivateWindow() override { privateWindows_.Open(); }
   void OpenVaultManager() override { flows_.OpenVaultManager(); }
   void ToggleTheme() override { ApplyTheme(settings_.theme == Theme::Light ? Theme::Dark : Theme::Light); }
+  bool Confirm(const std::u16string& question) override;
 
   void OnTitleOrUrlChanged(TabId id, const std::u16string& title, const std::u16string& url);
   void OnCommandBarSubmit(const std::u16string& text, bool newTab);
+  void GoToTab(TabId id);
 
   LaunchOptions options_;
   DataPaths paths_;

@@ -9,14 +9,19 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/shell_ports.h"
+#include "app/tab_search.h"
+#include "ui/canvas.h"
 #include "model/browser_state.h"
 #include "ui/theme_palette.h"
 
 namespace zelm {
 
 inline constexpr int kCommandBarHeight = 46;
+// The open tabs the typed text matches are listed under the edit box.
+inline constexpr int kTabMatchRowHeight = 40;
 
 // Where the popup goes, in client coordinates of the main window, and
 // where its edit box sits inside it.
@@ -26,7 +31,16 @@ struct CommandBarPlacement {
   bool operator==(const CommandBarPlacement&) const = default;
 };
 
-CommandBarPlacement PlaceCommandBar(const IntRect& content);
+// With `matchRows` rows of open tabs listed, the popup grows downwards.
+CommandBarPlacement PlaceCommandBar(const IntRect& content, std::size_t matchRows = 0);
+
+// Draws the listed tabs into the popup (popup coordinates, `width` wide):
+// title, then the space's name and the address's host; the selected row
+// in the accent's soft fill.
+void PaintTabMatches(Canvas& canvas, const ThemePalette& palette, float width,
+                     const std::vector<TabMatch>& matches, int selected);
+// The listed row at a height of the popup, or -1.
+int TabMatchRowAt(int y, std::size_t rows);
 
 // The front end's popup with its edit box.
 class CommandBarView {
@@ -40,6 +54,9 @@ class CommandBarView {
   // gives the edit box the keyboard focus.
   virtual void Show(const std::u16string& text) = 0;
   virtual void Hide() = 0;
+  // Lists these tabs under the edit box with one selected (-1: none) and
+  // repaints; the popup's size comes with the next Place.
+  virtual void ShowMatches(const std::vector<TabMatch>& matches, int selected) = 0;
 };
 
 class CommandBar {
@@ -48,6 +65,9 @@ class CommandBar {
     std::function<void(const std::u16string& text, bool newTab)> onSubmit;
     std::function<void()> onClosed;  // closed without a submission
     std::function<void()> focusOwner;
+    // The open tabs that match what is typed, best first.
+    std::function<std::vector<TabMatch>(const std::u16string& text)> searchTabs;
+    std::function<void(TabId)> onPickTab;  // a listed tab was chosen
   };
 
   CommandBar(CommandBarView& view, Callbacks callbacks);
@@ -61,15 +81,26 @@ class CommandBar {
 
   // Input of the popup. `onClosed` runs at most once per opening and never
   // after a submission, whatever order these arrive in.
+  // Enter chooses the selected tab when one is, else submits the text.
   void OnEnter(const std::u16string& text);
   void OnEscape();
   void OnDeactivated();
+  // The user changed the text: the list of matching tabs follows it.
+  void OnTextEdited(const std::u16string& text);
+  // Up (-1) or Down (+1) through the list; Up from the first row goes back
+  // to the typed text. False when there is no list to move in.
+  bool OnArrow(int step);
+  void OnMatchClicked(int index);
+
+  const std::vector<TabMatch>& Matches() const { return matches_; }
+  int Selected() const { return selected_; }
 
   bool Visible() const { return visible_; }
   bool NewTabMode() const { return newTabMode_; }
 
  private:
   bool Close();  // true when it was visible
+  void ShowMatches(std::vector<TabMatch> matches, int selected);
 
   CommandBarView& view_;
   Callbacks callbacks_;
@@ -77,6 +108,9 @@ class CommandBar {
   bool created_ = false;
   bool visible_ = false;
   bool newTabMode_ = false;
+  IntRect content_;
+  std::vector<TabMatch> matches_;
+  int selected_ = -1;
 };
 
 // The text the bar opens with: empty for a new tab, else the URL of the

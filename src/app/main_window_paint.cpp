@@ -105,10 +105,12 @@ RectF ContentEdges(float width, float height, const AppSettings& settings, bool 
   return r;
 }
 
-void PaintMainWindow(Canvas& canvas, const MainWindowPaint& paint, HitRegions& regions) {
+void PaintMainWindow(Canvas& canvas, const MainWindowPaint& paint, HitRegions& regions,
+                     ScrollAreas* scroll) {
   regions.clear();
+  ScrollAreas drawn;
   const ChromeFrame frame{canvas,         paint.palette, paint.width, paint.height, paint.state,
-                          paint.settings, paint.input,   regions};
+                          paint.settings, paint.input,   regions,     drawn};
   const RectF content = ContentEdges(paint.width, paint.height, paint.settings, paint.input.peeking);
   if (!paint.hostHasWebViews) canvas.Clear(paint.palette.windowBackground);
   if (ChromeShown(paint.settings, paint.input)) {
@@ -123,6 +125,7 @@ void PaintMainWindow(Canvas& canvas, const MainWindowPaint& paint, HitRegions& r
   }
   DrawSplitGutters(frame, content);
   if (!paint.hostHasWebViews) DrawEmptyContentCard(frame, content);
+  if (scroll) *scroll = drawn;
 }
 
 }  // namespace zelm

@@ -26,7 +26,9 @@ struct MainWindowPaint {
 // the chrome is shown (sidebar visible or peeking).
 RectF ContentEdges(float width, float height, const AppSettings& settings, bool peeking);
 
-// Empties regions and refills them with what this paint draws.
-void PaintMainWindow(Canvas& canvas, const MainWindowPaint& paint, HitRegions& regions);
+// Empties regions and refills them with what this paint draws; `scroll`,
+// when given, learns where the scrolling lists were drawn.
+void PaintMainWindow(Canvas& canvas, const MainWindowPaint& paint, HitRegions& regions,
+                     ScrollAreas* scroll = nullptr);
 
 }  // namespace zelm

@@ -7,6 +7,19 @@
 
 namespace zelm {
 
+namespace {
+
+// Moves `offset` by delta within the area's content; false when it stays.
+bool ScrollTo(float& offset, ScrollArea area, float delta) {
+  area.offset = offset;
+  const float moved = ScrolledBy(area, delta);
+  if (moved == offset) return false;
+  offset = moved;
+  return true;
+}
+
+}  // namespace
+
 Shell::Shell(BrowserState& state, AppSettings& settings, ShellWindow& window, ShellContent& content, Clock clock)
     : state_(state), settings_(settings), window_(window), content_(content), clock_(std::move(clock)) {}
 
@@ -125,24 +138,26 @@ void Shell::OnLeftPress(Point p, Modifiers modifiers) {
     case HitKind::HitAddress: window_.OpenCommandBar(false); break;
     case HitKind::HitNewTab: window_.OpenCommandBar(true); break;
     case HitKind::HitTab: PressTab(region->id, p, modifiers); break;
-    case HitKind::HitTabClose: {
-      auto& selection = shell_.selection;
-      selection.erase(std::remove(selection.begin(), selection.end(), region->id), selection.end());
-      Apply(state_.CloseTab(region->id, now));
-      break;
-    }
+    case HitKind::HitTabClose: CloseTab(region->id); break;
     case HitKind::HitFolder:
       state_.ToggleFolderExpanded(region->id);
       window_.Invalidate();
       break;
     case HitKind::HitFolderKeepOpen:
-      state_.ToggleFolderExpandedPinned(region->id);
-      window_.Invalidate();
+      // Kept open is part of the session; a folder opened for a look is not.
+      if (state_.ToggleFolderExpandedPinned(region->id)) content_.StructureChanged();
       break;
     case HitKind::HitSpace:
       shell_.selection.clear();
       Apply(state_.SwitchSpace(region->id, now));
+      // Held and dragged, the chip takes another place among the spaces.
+      shell_.dragSpaceId = region->id;
+      shell_.dragging = false;
+      shell_.dragStart = p;
+      window_.CaptureMouse();
       break;
+    case HitKind::HitBarScrollBack: ScrollBar(-shell_.scrollAreas.bar.Length() * 0.75f); break;
+    case HitKind::HitBarScrollForward: ScrollBar(shell_.scrollAreas.bar.Length() * 0.75f); break;
     case HitKind::HitSplitGutter:
       if (state_.ToggleSplitOrientation()) {
         content_.SyncSplitToHost();
@@ -154,6 +169,75 @@ void Shell::OnLeftPress(Point p, Modifiers modifiers) {
     case HitKind::HitClose: window_.RequestClose(); break;
     case HitKind::None: break;
   }
+}
+
+void Shell::OnContentPress(Point p) {
+  const Space* space = state_.ActiveSpace();
+  if (!space || !space->split || space->split->tabIds.size() < 2) return;
+  const auto& members = space->split->tabIds;
+  const int pane = SplitPaneAt(ComputeContentRect(), members.size(),
+                               space->split->orientation == SplitOrientation::Vertical, p.x, p.y);
+  if (pane < 0 || space->activeTabId == members[static_cast<std::size_t>(pane)]) return;
+  Apply(state_.ActivateTab(members[static_cast<std::size_t>(pane)], clock_()));
+  window_.Invalidate();
+}
+
+void Shell::OnMiddlePress(Point p) {
+  const auto region = FindHitRegion(shell_.hitRegions, p.x, p.y);
+  if (region && (region->kind == HitKind::HitTab || region->kind == HitKind::HitTabClose)) CloseTab(region->id);
+}
+
+void Shell::CloseTab(TabId id) {
+  auto& selection = shell_.selection;
+  selection.erase(std::remove(selection.begin(), selection.end(), id), selection.end());
+  if (!state_.FindTab(id)) return;
+  Apply(state_.CloseTab(id, clock_()));
+  content_.StructureChanged();
+}
+
+void Shell::OnWheel(Point p, float dx, float dy) {
+  const auto inside = [&p](const ScrollArea& area) {
+    const RectF& v = area.viewport;
+    return area.Exists() && p.x >= v.left && p.x <= v.right && p.y >= v.top && p.y <= v.bottom;
+  };
+  const ScrollArea& list = shell_.scrollAreas.list;
+  const ScrollArea& bar = shell_.scrollAreas.bar;
+  // The bar's whole strip turns the wheel into sideways scrolling, not only its tabs.
+  const IntRect client = window_.ClientRect();
+  const bool overBar = bar.Exists() && p.y >= bar.viewport.top - 8 && p.y <= bar.viewport.bottom + 8 &&
+                       p.x >= client.left && p.x <= client.right;
+  // Several steps can arrive before the next paint: each goes on from the last.
+  if (inside(list)) {
+    if (!ScrollTo(shell_.scroll.list, list, dy != 0 ? dy : dx)) return;
+  } else if (overBar) {
+    if (!ScrollTo(shell_.scroll.bar, bar, dx != 0 ? dx : dy)) return;
+  } else {
+    return;
+  }
+  window_.RedrawNow();
+  Hover(p);  // the rows moved under a still cursor
+}
+
+void Shell::ScrollBar(float delta) {
+  if (ScrollTo(shell_.scroll.bar, shell_.scrollAreas.bar, delta)) window_.Invalidate();
+}
+
+ChromeScroll Shell::ScrollRequest() const {
+  ChromeScroll request = shell_.scroll;
+  const Space* space = state_.ActiveSpace();
+  const TabId active = space && space->activeTabId ? *space->activeTabId : 0;
+  if (active != shell_.revealedTab) request.reveal = active;
+  return request;
+}
+
+void Shell::OnPainted(const ScrollAreas& areas) {
+  shell_.scrollAreas = areas;
+  if (areas.list.Exists()) shell_.scroll.list = areas.list.offset;
+  if (areas.bar.Exists()) shell_.scroll.bar = areas.bar.offset;
+  // With the chrome hidden nothing was shown: the tab is revealed once it is.
+  if (!areas.list.Exists() && !areas.bar.Exists()) return;
+  const Space* space = state_.ActiveSpace();
+  shell_.revealedTab = space && space->activeTabId ? *space->activeTabId : 0;
 }
 
 void Shell::PressTab(TabId id, Point p, Modifiers modifiers) {
@@ -204,7 +288,15 @@ void Shell::ShiftSelect(TabId id, bool keepSelection) {
 }
 
 void Shell::OnMouseMove(Point p) {
+  shell_.pointer = p;
   if (shell_.resizing) ResizeChromeTo(p);
+  if (shell_.dragSpaceId != 0) {
+    if (!shell_.dragging && std::abs(p.x - shell_.dragStart.x) + std::abs(p.y - shell_.dragStart.y) >= 8) {
+      shell_.dragging = true;
+      window_.SetCursor(CursorShape::Hand);
+    }
+    return;
+  }
   if (shell_.dragTabId == 0) {
     Hover(p);
     return;
@@ -215,7 +307,8 @@ void Shell::OnMouseMove(Point p) {
     window_.SetCursor(CursorShape::Hand);
   }
   const IntRect content = ComputeContentRect();
-  const int zone = ComputeDropZone(content, p.x, p.y);
+  // Over the chrome the drop moves the tab; only the page makes a split.
+  const int zone = FindHitRegion(shell_.hitRegions, p.x, p.y) ? 0 : ComputeDropZone(content, p.x, p.y);
   if (zone != shell_.dropZone) {
     shell_.dropZone = zone;
     window_.ShowDropOverlay(zone, content);
@@ -258,12 +351,57 @@ void Shell::OnLeftRelease() {
     shell_.resizing = false;
     window_.ReleaseMouse();
   }
+  EndSpaceDrag(true);
   EndGesture(true);
 }
 
 void Shell::OnCaptureLost() {
   shell_.resizing = false;
+  EndSpaceDrag(false);
   EndGesture(false);
+}
+
+void Shell::EndSpaceDrag(bool activate) {
+  if (shell_.dragSpaceId == 0) return;
+  const std::uint64_t dragged = shell_.dragSpaceId;
+  const bool dragging = shell_.dragging;
+  shell_.dragSpaceId = 0;
+  shell_.dragging = false;
+  if (!activate) return;
+  window_.ReleaseMouse();
+  if (!dragging) return;
+  const Point p = shell_.pointer;
+  const auto region = FindHitRegion(shell_.hitRegions, p.x, p.y);
+  if (!region || region->kind != HitKind::HitSpace || region->id == dragged) return;
+  const auto& spaces = state_.spaces;
+  const auto target = std::find_if(spaces.begin(), spaces.end(), [&](const Space& s) { return s.id == region->id; });
+  if (target == spaces.end()) return;
+  if (state_.MoveSpace(dragged, static_cast<std::size_t>(target - spaces.begin()))) content_.StructureChanged();
+}
+
+bool Shell::DropOnChrome(TabId tab, Point p) {
+  const auto region = FindHitRegion(shell_.hitRegions, p.x, p.y);
+  if (!region) return false;
+  switch (region->kind) {
+    case HitKind::HitSpace: {
+      const Space* home = state_.SpaceOfTab(tab);
+      if (home && home->id != region->id) Apply(state_.MoveTabToSpace(tab, region->id, clock_()));
+      break;
+    }
+    case HitKind::HitFolder:
+    case HitKind::HitFolderKeepOpen: state_.MoveTabToFolder(tab, region->id); break;
+    case HitKind::HitTab:
+    case HitKind::HitTabClose: {
+      // The drop's half of the row decides whether the tab lands before or after it.
+      const bool across = !IsVerticalChrome(settings_);
+      const bool after = across ? p.x > (region->left + region->right) / 2 : p.y > (region->top + region->bottom) / 2;
+      state_.MoveTabNextTo(tab, region->id, after);
+      break;
+    }
+    default: return false;
+  }
+  content_.StructureChanged();
+  return true;
 }
 
 void Shell::EndGesture(bool activate) {
@@ -285,6 +423,7 @@ void Shell::EndGesture(bool activate) {
     shell_.selectionAnchor = tab;
     Apply(state_.ActivateTab(tab, now));
   } else if (zone == 0) {
+    DropOnChrome(tab, shell_.pointer);
     return;
   } else {
     shell_.selection.clear();

@@ -12,6 +12,7 @@
 #include "app/shell_geometry.h"
 #include "app/shell_ports.h"
 #include "model/browser_state.h"
+#include "ui/chrome_scroll.h"
 #include "ui/hit_region.h"
 #include "web/memory_stats.h"
 
@@ -35,6 +36,9 @@ struct ShellState {
   TabId privateScenarioTabId = 0;
 
   HitRegions hitRegions;  // refilled on every paint
+  ScrollAreas scrollAreas;  // where the last paint drew its scrolling lists
+  ChromeScroll scroll;      // the offsets the next paint starts from
+  TabId revealedTab = 0;    // the active tab the lists last brought into view
 
   TabId hoveredTabId = 0;
   HitKind hoverKind = HitKind::None;
@@ -42,8 +46,10 @@ struct ShellState {
   std::vector<TabId> selection;
   TabId selectionAnchor = 0;
   TabId dragTabId = 0;
+  std::uint64_t dragSpaceId = 0;  // a space chip held to reorder the spaces
   bool dragging = false;
   Point dragStart;
+  Point pointer;  // the last position the mouse moved to
   int dropZone = 0;
   bool resizing = false;
   bool peeking = false;
@@ -57,6 +63,7 @@ class Shell {
   Shell(BrowserState& state, AppSettings& settings, ShellWindow& window, ShellContent& content, Clock clock);
 
   ShellState& State() { return shell_; }
+  const AppSettings& Settings() const { return settings_; }
   const ShellState& State() const { return shell_; }
 
   bool ChromeShown() const { return settings_.sidebarVisible || shell_.peeking; }
@@ -73,9 +80,26 @@ class Shell {
   CursorShape CursorAt(Point p) const;
 
   void OnLeftPress(Point p, Modifiers modifiers);
+  // A press inside a page: in a split, its pane's tab becomes the active one.
+  void OnContentPress(Point p);
+  // A middle click closes the tab under it.
+  void OnMiddlePress(Point p);
+  // The wheel or touchpad over a scrolling list, in pixels: positive moves
+  // on towards the list's end. Vertical lists take dy (dx when there is
+  // none), the tab bar dx (dy when there is none).
+  void OnWheel(Point p, float dx, float dy);
   void OnMouseMove(Point p);
   void OnLeftRelease();
   void OnCaptureLost();
+
+  // What the next paint starts from: the offsets, and the active tab to
+  // reveal when it changed since the lists last showed it.
+  ChromeScroll ScrollRequest() const;
+  // After a paint: keeps the offsets it drew with and where its lists are.
+  void OnPainted(const ScrollAreas& areas);
+
+  // Closes a tab from the chrome or the keyboard (it can be reopened).
+  void CloseTab(TabId id);
 
   // The idle rule; the web views are touched only when it chose something.
   void OnLifecycleTimer();
@@ -91,6 +115,11 @@ class Shell {
   void ResizeChromeTo(Point p);
   void Hover(Point p);
   void EndGesture(bool activate);
+  void EndSpaceDrag(bool activate);
+  // A tab dropped on the chrome: onto a space chip, a folder row or another
+  // tab's row. False when the point holds none of these.
+  bool DropOnChrome(TabId tab, Point p);
+  void ScrollBar(float delta);
   void Apply(const LifecycleActions& actions) { content_.ApplyLifecycle(actions); }
 
   BrowserState& state_;

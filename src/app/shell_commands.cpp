@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "app/shell_geometry.h"
+#include "ui/chrome_metrics.h"
+
 namespace zelm {
 
 ShellCommand ShortcutCommand(ShortcutKey key, KeyModifiers m) {
@@ -25,11 +28,22 @@ ShellCommand ShortcutCommand(ShortcutKey key, KeyModifiers m) {
       case K::K: return ShellCommand::OpenVaultManager;
       case K::D: return ShellCommand::ToggleTheme;
       case K::P: return ShellCommand::TogglePinShownTab;
+      case K::T: return ShellCommand::ReopenClosedTab;
       default: break;
     }
   }
   if (m.alt && key == K::Left) return ShellCommand::GoBack;
   if (m.alt && key == K::Right) return ShellCommand::GoForward;
+  if (!m.ctrl || m.alt) return ShellCommand::None;
+  if (key == K::Tab) return m.shift ? ShellCommand::PreviousTab : ShellCommand::NextTab;
+  if (m.shift) return ShellCommand::None;
+  if (key == K::PageDown) return ShellCommand::NextTab;
+  if (key == K::PageUp) return ShellCommand::PreviousTab;
+  if (key == K::Digit9) return ShellCommand::GoToLastTab;
+  if (key >= K::Digit1 && key <= K::Digit8) {
+    return static_cast<ShellCommand>(static_cast<int>(ShellCommand::GoToTab1) + static_cast<int>(key) -
+                                     static_cast<int>(K::Digit1));
+  }
   return ShellCommand::None;
 }
 
@@ -78,7 +92,9 @@ ShellCommands::ShellCommands(Shell& shell, BrowserState& state, ShellWindow& win
       content_(content),
       actions_(actions),
       isPrivate_(isPrivate),
-      clock_(std::move(clock)) {}
+      clock_(std::move(clock)),
+      editor_(shell, state, window, content, [this](const std::u16string& q) { return actions_.Confirm(q); },
+              clock_) {}
 
 std::optional<TabId> ShellCommands::ShownTab() const {
   const Space* space = state_.ActiveSpace();
@@ -94,7 +110,7 @@ void ShellCommands::Run(ShellCommand command) {
     case ShellCommand::AddressCommandBar: window_.OpenCommandBar(false); break;
     case ShellCommand::ToggleSidebar: shell_.ToggleSidebar(); break;
     case ShellCommand::CloseShownTab:
-      if (shown) content_.ApplyLifecycle(state_.CloseTab(*shown, clock_()));
+      if (shown) shell_.CloseTab(*shown);
       break;
     case ShellCommand::ReloadShownTab:
       if (shown) content_.Reload(*shown);  // nothing without a live web view
@@ -108,7 +124,7 @@ void ShellCommands::Run(ShellCommand command) {
     case ShellCommand::TogglePinShownTab:
       if (shown) {
         state_.TogglePinned(*shown);
-        window_.Invalidate();
+        content_.StructureChanged();
       }
       break;
     case ShellCommand::GoBack:
@@ -117,24 +133,83 @@ void ShellCommands::Run(ShellCommand command) {
     case ShellCommand::GoForward:
       if (shown) content_.GoForward(*shown);
       break;
+    case ShellCommand::NextTab:
+    case ShellCommand::PreviousTab:
+      if (const Space* space = state_.ActiveSpace()) {
+        ActivateInActiveSpace(TabStepFrom(*space, command == ShellCommand::NextTab ? 1 : -1));
+      }
+      break;
+    case ShellCommand::GoToTab1:
+    case ShellCommand::GoToTab2:
+    case ShellCommand::GoToTab3:
+    case ShellCommand::GoToTab4:
+    case ShellCommand::GoToTab5:
+    case ShellCommand::GoToTab6:
+    case ShellCommand::GoToTab7:
+    case ShellCommand::GoToTab8:
+    case ShellCommand::GoToLastTab:
+      if (const Space* space = state_.ActiveSpace()) {
+        const int position = static_cast<int>(command) - static_cast<int>(ShellCommand::GoToTab1) + 1;
+        ActivateInActiveSpace(TabAtPosition(*space, position));
+      }
+      break;
+    case ShellCommand::ReopenClosedTab:
+      if (!state_.closedTabs.empty()) {
+        shell_.State().selection.clear();
+        content_.ApplyLifecycle(state_.ReopenClosedTab(clock_()));
+        content_.StructureChanged();
+      }
+      break;
     case ShellCommand::None: break;
   }
 }
 
-void ShellCommands::OnRightPress(Point p) {
-  std::optional<TabId> clicked;
-  const auto region = FindHitRegion(shell_.State().hitRegions, p.x, p.y);
-  // The close button of a row does not count as the tab.
-  if (region && region->kind == HitKind::HitTab && state_.FindTab(region->id)) clicked = region->id;
-  const std::vector<TabId> joinList = BuildJoinList(shell_.State().selection, clicked);
-  const std::vector<MenuItem> items = BuildTabContextMenu(state_, clicked, joinList.size(), isPrivate_);
-  const int chosen = window_.ShowContextMenu(items, p.x, p.y);
-  RunMenuItem(chosen, clicked, joinList);
+void ShellCommands::ActivateInActiveSpace(TabId id) {
+  const Space* space = state_.ActiveSpace();
+  if (id == 0 || !space || space->activeTabId == id) return;
+  shell_.State().selection.clear();
+  content_.ApplyLifecycle(state_.ActivateTab(id, clock_()));
+  window_.Invalidate();
 }
 
-void ShellCommands::RunMenuItem(int id, std::optional<TabId> clicked, const std::vector<TabId>& joinList) {
+MenuTarget ShellCommands::TargetAt(Point p) const {
+  MenuTarget target;
+  const auto region = FindHitRegion(shell_.State().hitRegions, p.x, p.y);
+  if (!region) return target;
+  switch (region->kind) {
+    // The close button of a row does not count as the tab.
+    case HitKind::HitTab:
+      if (state_.FindTab(region->id)) target.tab = region->id;
+      break;
+    case HitKind::HitSpace:
+      // The icon column's one chip names the active space (its click moves on).
+      target.space = UsesCompactSidebar(shell_.Settings()) && IsVerticalChrome(shell_.Settings())
+                         ? state_.activeSpaceId
+                         : region->id;
+      break;
+    case HitKind::HitFolder:
+    case HitKind::HitFolderKeepOpen: target.folder = region->id; break;
+    default: break;
+  }
+  return target;
+}
+
+void ShellCommands::OnRightPress(Point p) {
+  const MenuTarget target = TargetAt(p);
+  const std::optional<TabId> clicked = target.tab ? std::optional<TabId>(target.tab) : std::nullopt;
+  const std::vector<TabId> joinList = BuildJoinList(shell_.State().selection, clicked);
+  std::vector<MenuItem> items = BuildTabContextMenu(state_, clicked, joinList.size(), isPrivate_);
+  items.push_back({0, {}, {}});
+  const std::vector<MenuItem> organize = OrganizeMenuItems(state_, target);
+  items.insert(items.end(), organize.begin(), organize.end());
+  const int chosen = window_.ShowContextMenu(items, p.x, p.y);
+  RunMenuItem(chosen, target, joinList);
+}
+
+void ShellCommands::RunMenuItem(int id, const MenuTarget& target, const std::vector<TabId>& joinList) {
   // The menu ran a loop of its own: look the tab up again (0: none).
-  const TabId tab = clicked && state_.FindTab(*clicked) ? *clicked : 0;
+  const TabId tab = target.tab && state_.FindTab(target.tab) ? target.tab : 0;
+  if (editor_.RunMenuItem(id, {tab, target.space, target.folder})) return;
   const SteadyNanos now = clock_();
   ShellState& shell = shell_.State();
   switch (id) {
@@ -158,11 +233,11 @@ void ShellCommands::RunMenuItem(int id, std::optional<TabId> clicked, const std:
     case kMenuTogglePin:
       if (tab != 0) {
         state_.TogglePinned(tab);
-        window_.Invalidate();
+        content_.StructureChanged();
       }
       break;
     case kMenuCloseTab:
-      if (tab != 0) content_.ApplyLifecycle(state_.CloseTab(tab, now));
+      if (tab != 0) shell_.CloseTab(tab);
       break;
     case kMenuUnloadSpace:
       shell.selection.clear();

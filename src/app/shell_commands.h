@@ -9,12 +9,16 @@
 
 #include "app/shell.h"
 #include "app/shell_ports.h"
+#include "app/space_editor.h"
 #include "model/browser_state.h"
 
 namespace zelm {
 
 // The keys the shortcuts use; everything else is Other.
-enum class ShortcutKey { Other, T, L, B, W, R, N, K, D, P, F5, Comma, Left, Right };
+enum class ShortcutKey {
+  Other, T, L, B, W, R, N, K, D, P, F5, Comma, Left, Right, Tab, PageUp, PageDown,
+  Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
+};
 
 struct KeyModifiers {
   bool ctrl = false;
@@ -36,11 +40,25 @@ enum class ShellCommand {
   TogglePinShownTab,
   GoBack,
   GoForward,
+  NextTab,
+  PreviousTab,
+  ReopenClosedTab,
+  GoToTab1,  // GoToTab1 + n - 1 is position n, up to 8
+  GoToTab2,
+  GoToTab3,
+  GoToTab4,
+  GoToTab5,
+  GoToTab6,
+  GoToTab7,
+  GoToTab8,
+  GoToLastTab,
 };
 
 // The checks in their order; the first that matches wins: Ctrl with
 // T L B W R, then F5 with any modifiers, then Ctrl+",", then Ctrl+Shift with
-// N K D P, and last Alt with the arrows whatever Ctrl and Shift are.
+// N K D P T, then Alt with the arrows whatever Ctrl and Shift are, and last
+// the tab keys: Ctrl+Tab and Ctrl+PageDown forwards, Ctrl+Shift+Tab and
+// Ctrl+PageUp backwards, Ctrl+1 to Ctrl+8 a position and Ctrl+9 the last.
 ShellCommand ShortcutCommand(ShortcutKey key, KeyModifiers modifiers);
 
 enum TabMenuId : int {
@@ -70,6 +88,8 @@ class CommandActions {
   virtual void OpenPrivateWindow() = 0;
   virtual void OpenVaultManager() = 0;  // the saved-passwords flow
   virtual void ToggleTheme() = 0;
+  // A yes/no question before something the user cannot take back.
+  virtual bool Confirm(const std::u16string& question) = 0;
 };
 
 class ShellCommands {
@@ -84,7 +104,9 @@ class ShellCommands {
   void Run(ShellCommand command);
 
  private:
-  void RunMenuItem(int id, std::optional<TabId> clicked, const std::vector<TabId>& joinList);
+  void RunMenuItem(int id, const MenuTarget& target, const std::vector<TabId>& joinList);
+  MenuTarget TargetAt(Point p) const;
+  void ActivateInActiveSpace(TabId id);
   std::optional<TabId> ShownTab() const;
 
   Shell& shell_;
@@ -94,6 +116,7 @@ class ShellCommands {
   CommandActions& actions_;
   bool isPrivate_;
   Shell::Clock clock_;
+  SpaceEditor editor_;
 };
 
 }  // namespace zelm

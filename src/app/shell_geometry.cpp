@@ -86,6 +86,49 @@ std::vector<TabId> VisibleTabOrder(const Space& space) {
   return order;
 }
 
+std::vector<TabId> ListedTabOrder(const Space& space) {
+  std::vector<TabId> order = VisibleTabOrder(space);
+  if (!space.split || space.split->tabIds.size() < 2) return order;
+  const auto& members = space.split->tabIds;
+  std::erase_if(order, [&members](TabId id) { return std::find(members.begin(), members.end(), id) != members.end(); });
+  const auto firstLoose = std::find_if(order.begin(), order.end(), [&space](TabId id) {
+    const auto tab = std::find_if(space.tabs.begin(), space.tabs.end(), [id](const Tab& t) { return t.id == id; });
+    return !tab->pinned && !tab->folderId;
+  });
+  order.insert(firstLoose, members.begin(), members.end());
+  return order;
+}
+
+TabId TabStepFrom(const Space& space, int step) {
+  const std::vector<TabId> order = ListedTabOrder(space);
+  if (order.empty()) return 0;
+  const auto n = static_cast<int>(order.size());
+  const auto active = space.activeTabId ? std::find(order.begin(), order.end(), *space.activeTabId) : order.end();
+  if (active == order.end()) return step >= 0 ? order.front() : order.back();
+  const int from = static_cast<int>(active - order.begin());
+  return order[static_cast<std::size_t>(((from + step) % n + n) % n)];
+}
+
+TabId TabAtPosition(const Space& space, int position) {
+  const std::vector<TabId> order = ListedTabOrder(space);
+  if (order.empty() || position < 1) return 0;
+  if (position >= 9) return order.back();
+  return static_cast<std::size_t>(position) <= order.size() ? order[static_cast<std::size_t>(position - 1)] : 0;
+}
+
+int SplitPaneAt(const IntRect& content, std::size_t n, bool stacked, int x, int y) {
+  constexpr int kGap = 10;
+  if (n == 0 || x < content.left || x >= content.right || y < content.top || y >= content.bottom) return -1;
+  const int count = static_cast<int>(n);
+  const int start = stacked ? content.top : content.left;
+  const int length = stacked ? content.Height() : content.Width();
+  const int each = std::max(length - kGap * (count - 1), 0) / count;
+  const int along = (stacked ? y : x) - start;
+  // The last pane also takes what the division left over.
+  const int index = std::min(along / (each + kGap), count - 1);
+  return index < count - 1 && along - index * (each + kGap) >= each ? -1 : index;
+}
+
 FrameHit ResizeBandAt(const IntRect& w, int x, int y, bool maximized) {
   if (maximized) return FrameHit::Client;
   constexpr int kBand = 6;

@@ -29,6 +29,21 @@ int ComputeDropZone(const IntRect& content, int x, int y);
 // Pinned tabs, then the tabs of open folders folder by folder, then loose tabs.
 std::vector<TabId> VisibleTabOrder(const Space& space);
 
+// The order the sidebar lists tabs in: as above, with the members of a
+// shown split together where the split group stands (after the folders).
+std::vector<TabId> ListedTabOrder(const Space& space);
+
+// The tab the keyboard moves to: `step` places on from the active tab in
+// the listed order, wrapping (the first or last when the active tab is not
+// listed); 0 when the space lists no tab.
+TabId TabStepFrom(const Space& space, int step);
+// Position 1..8 of the listed order, 9 the last; 0 when there is none.
+TabId TabAtPosition(const Space& space, int position);
+
+// Which of n equal panes laid side by side (or stacked) with 10-pixel gaps
+// across the content holds the point; -1 for none (a gap or outside).
+int SplitPaneAt(const IntRect& content, std::size_t n, bool stacked, int x, int y);
+
 enum class FrameHit { Client, Caption, Left, Right, Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
 
 // The 6-pixel resize band applies only to a window that is not maximised.

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/browser_state.h"
@@ -35,10 +37,15 @@ struct OverlayPlacement {
   bool operator==(const OverlayPlacement&) const = default;
 };
 
-// One entry of a popup menu; id 0 is a separator.
+// One entry of a popup menu; id 0 is a separator. An entry with children
+// opens a submenu of them and is not chosen itself.
 struct MenuItem {
-  int id = 0;
+  MenuItem(int id = 0, std::u16string text = {}, std::vector<MenuItem> children = {})
+      : id(id), text(std::move(text)), children(std::move(children)) {}
+
+  int id;
   std::u16string text;
+  std::vector<MenuItem> children;
   bool operator==(const MenuItem&) const = default;
 };
 
@@ -69,6 +76,11 @@ class ShellWindow {
   // Shows a popup menu at a client point until the user chooses; the
   // chosen item's id, or 0 when the menu was dismissed.
   virtual int ShowContextMenu(const std::vector<MenuItem>& items, int x, int y) = 0;
+  // A one-line editor over `rect` (client coordinates) holding `text` all
+  // selected. Enter or a click elsewhere hands the text to `done`; Escape
+  // closes it without calling `done`.
+  virtual void EditInPlace(const IntRect& rect, const std::u16string& text,
+                           std::function<void(const std::u16string&)> done) = 0;
 };
 
 // The part of the web content host the shell drives.
@@ -82,6 +94,9 @@ class ShellContent {
   virtual void GoBack(TabId id) = 0;
   virtual void GoForward(TabId id) = 0;
   virtual void Reload(TabId id) = 0;
+  // The tabs, spaces or folders changed in a way the session file keeps:
+  // saved at once and redrawn.
+  virtual void StructureChanged() = 0;
 };
 
 }  // namespace zelm

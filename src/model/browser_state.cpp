@@ -50,6 +50,58 @@ bool IsTabOf(const Space& space, TabId id) {
   return std::any_of(space.tabs.begin(), space.tabs.end(), [id](const Tab& t) { return t.id == id; });
 }
 
+bool HasFolder(const Space& space, std::uint64_t folderId) {
+  return std::any_of(space.folders.begin(), space.folders.end(),
+                     [folderId](const Folder& f) { return f.id == folderId; });
+}
+
+// Takes a tab out of its space. In the shown space the view stays filled:
+// a split that keeps one member gives way to it, and a shown tab that goes
+// is replaced by its neighbour in the list. No value for an unknown tab.
+std::optional<Tab> Detach(Space& space, TabId id, bool shown, SteadyNanos now, LifecycleActions& actions) {
+  const auto it = std::find_if(space.tabs.begin(), space.tabs.end(), [id](const Tab& t) { return t.id == id; });
+  if (it == space.tabs.end()) return std::nullopt;
+  Tab detached = std::move(*it);
+  const auto position = static_cast<std::size_t>(it - space.tabs.begin());
+  space.tabs.erase(it);
+
+  if (space.split && Contains(space.split->tabIds, id)) {
+    auto& members = space.split->tabIds;
+    Erase(members, id);
+    if (members.size() == 1) {
+      const TabId survivor = members.front();
+      space.split.reset();
+      space.activeTabId = survivor;
+      if (!shown) return detached;
+      for (auto& tab : space.tabs) {
+        if (tab.id == survivor) {
+          if (!(tab.state == TabState::Loaded && tab.visible)) actions.wake.push_back(tab.id);
+          Show(tab, now);
+        } else if (tab.visible) {
+          Hide(tab, now);
+        }
+      }
+    } else if (members.size() >= 2) {
+      if (!space.activeTabId || *space.activeTabId == id) space.activeTabId = members.front();
+    } else {
+      space.split.reset();
+      space.activeTabId.reset();
+    }
+    return detached;
+  }
+
+  if (space.activeTabId == id) {
+    space.activeTabId.reset();
+    if (shown && detached.visible && !space.tabs.empty()) {
+      Tab& neighbour = space.tabs[std::min(position, space.tabs.size() - 1)];
+      Show(neighbour, now);
+      space.activeTabId = neighbour.id;
+      actions.wake.push_back(neighbour.id);
+    }
+  }
+  return detached;
+}
+
 template <typename Fn>
 bool ForFirstFolder(std::vector<Space>& spaces, std::uint64_t folderId, Fn&& fn) {
   for (auto& space : spaces) {
@@ -203,11 +255,33 @@ LifecycleActions BrowserState::ActivateTab(TabId id, SteadyNanos now) {
     if (Contains(space->split->tabIds, id)) {
       CollapseLooseFolders(*space);
       const std::vector<TabId> members = space->split->tabIds;
-      return ShowTabs(members, now);
+      LifecycleActions actions = ShowTabs(members, now);
+      // The chosen pane is the one commands act on.
+      space->activeTabId = id;
+      return actions;
     }
     space->split.reset();
   }
   return ShowTabs({id}, now);
+}
+
+LifecycleActions BrowserState::GoToTab(TabId id, SteadyNanos now) {
+  Space* space = SpaceOfTab(id);
+  if (!space) return {};
+  LifecycleActions actions;
+  if (space->id != activeSpaceId) {
+    // The space opens on this tab rather than on the one it showed last.
+    if (space->split && !Contains(space->split->tabIds, id)) space->split.reset();
+    space->activeTabId = id;
+    actions = SwitchSpace(space->id, now);
+  }
+  const LifecycleActions shown = ActivateTab(id, now);
+  actions.wake.insert(actions.wake.end(), shown.wake.begin(), shown.wake.end());
+  const Tab& tab = *FindTab(id);
+  if (tab.folderId && !tab.pinned) {
+    ForFirstFolder(spaces, *tab.folderId, [](Folder& folder) { folder.expanded = true; });
+  }
+  return actions;
 }
 
 LifecycleActions BrowserState::JoinTabsAsSplit(const std::vector<TabId>& ids, SteadyNanos now) {
@@ -274,46 +348,132 @@ LifecycleActions BrowserState::CloseTab(TabId id, SteadyNanos now) {
   if (!space) return actions;
   const auto it = std::find_if(space->tabs.begin(), space->tabs.end(), [id](const Tab& t) { return t.id == id; });
   if (it == space->tabs.end()) return actions;
-
-  const bool wasVisible = it->visible;
   const auto position = static_cast<std::size_t>(it - space->tabs.begin());
-  if (it->state != TabState::Unloaded) actions.unload.push_back(id);
-  space->tabs.erase(it);
-
-  if (space->split && Contains(space->split->tabIds, id)) {
-    auto& members = space->split->tabIds;
-    Erase(members, id);
-    if (members.size() == 1) {
-      const TabId survivor = members.front();
-      space->split.reset();
-      space->activeTabId = survivor;
-      for (auto& tab : space->tabs) {
-        if (tab.id == survivor) {
-          if (!(tab.state == TabState::Loaded && tab.visible)) actions.wake.push_back(tab.id);
-          Show(tab, now);
-        } else if (tab.visible) {
-          Hide(tab, now);
-        }
-      }
-    } else if (members.size() >= 2) {
-      if (!space->activeTabId || *space->activeTabId == id) space->activeTabId = members.front();
-    } else {
-      space->split.reset();
-      space->activeTabId.reset();
-    }
-    return actions;
-  }
-
-  if (space->activeTabId == id) {
-    space->activeTabId.reset();
-    if (wasVisible && !space->tabs.empty()) {
-      Tab& neighbour = space->tabs[std::min(position, space->tabs.size() - 1)];
-      Show(neighbour, now);
-      space->activeTabId = neighbour.id;
-      actions.wake.push_back(neighbour.id);
-    }
-  }
+  const std::optional<Tab> closed = Detach(*space, id, true, now, actions);
+  if (closed->state != TabState::Unloaded) actions.unload.insert(actions.unload.begin(), id);
+  closedTabs.push_back({space->id, position, closed->title, closed->url, closed->pinned, closed->folderId});
+  if (closedTabs.size() > kClosedTabMemory) closedTabs.erase(closedTabs.begin());
   return actions;
+}
+
+LifecycleActions BrowserState::ReopenClosedTab(SteadyNanos now) {
+  if (closedTabs.empty()) return {};
+  Space* space = FindSpace(closedTabs.back().spaceId);
+  if (!space) space = ActiveSpace();
+  if (!space) return {};
+  ClosedTab closed = std::move(closedTabs.back());
+  closedTabs.pop_back();
+  Tab tab;
+  tab.id = nextId++;
+  tab.title = std::move(closed.title);
+  tab.url = std::move(closed.url);
+  tab.pinned = closed.pinned;
+  if (closed.folderId && HasFolder(*space, *closed.folderId)) tab.folderId = closed.folderId;
+  const auto at = std::min(closed.position, space->tabs.size());
+  space->tabs.insert(space->tabs.begin() + static_cast<std::ptrdiff_t>(at), std::move(tab));
+  const TabId id = space->tabs[at].id;
+  if (space->id == activeSpaceId) return ActivateTab(id, now);
+  space->split.reset();
+  space->activeTabId = id;
+  return SwitchSpace(space->id, now);
+}
+
+Space* BrowserState::SpaceOfTab(TabId id) {
+  for (auto& space : spaces) {
+    if (IsTabOf(space, id)) return &space;
+  }
+  return nullptr;
+}
+
+Space* BrowserState::SpaceOfFolder(std::uint64_t folderId) {
+  for (auto& space : spaces) {
+    if (HasFolder(space, folderId)) return &space;
+  }
+  return nullptr;
+}
+
+bool BrowserState::RenameSpace(std::uint64_t spaceId, std::u16string name) {
+  Space* space = FindSpace(spaceId);
+  if (!space || name.empty()) return false;
+  space->name = std::move(name);
+  return true;
+}
+
+std::optional<LifecycleActions> BrowserState::DeleteSpace(std::uint64_t spaceId, SteadyNanos now) {
+  const auto it = std::find_if(spaces.begin(), spaces.end(), [spaceId](const Space& s) { return s.id == spaceId; });
+  if (it == spaces.end() || spaces.size() < 2) return std::nullopt;
+  LifecycleActions actions;
+  if (spaceId == activeSpaceId) {
+    const Space& neighbour = it + 1 != spaces.end() ? *(it + 1) : *(it - 1);
+    actions = SwitchSpace(neighbour.id, now);
+  } else {
+    UnloadAll(*it, actions);
+  }
+  spaces.erase(std::find_if(spaces.begin(), spaces.end(), [spaceId](const Space& s) { return s.id == spaceId; }));
+  return actions;
+}
+
+bool BrowserState::MoveSpace(std::uint64_t spaceId, std::size_t to) {
+  const auto it = std::find_if(spaces.begin(), spaces.end(), [spaceId](const Space& s) { return s.id == spaceId; });
+  if (it == spaces.end()) return false;
+  Space moved = std::move(*it);
+  spaces.erase(it);
+  const auto at = std::min(to, spaces.size());
+  spaces.insert(spaces.begin() + static_cast<std::ptrdiff_t>(at), std::move(moved));
+  return true;
+}
+
+bool BrowserState::RenameFolder(std::uint64_t folderId, std::u16string name) {
+  if (name.empty()) return false;
+  return ForFirstFolder(spaces, folderId, [&name](Folder& folder) { folder.name = std::move(name); });
+}
+
+bool BrowserState::DeleteFolder(std::uint64_t folderId) {
+  Space* space = SpaceOfFolder(folderId);
+  if (!space) return false;
+  for (auto& tab : space->tabs) {
+    if (tab.folderId == folderId) tab.folderId.reset();
+  }
+  std::erase_if(space->folders, [folderId](const Folder& f) { return f.id == folderId; });
+  return true;
+}
+
+LifecycleActions BrowserState::MoveTabToSpace(TabId id, std::uint64_t spaceId, SteadyNanos now) {
+  LifecycleActions actions;
+  Space* from = SpaceOfTab(id);
+  Space* to = FindSpace(spaceId);
+  if (!from || !to || from == to) return actions;
+  std::optional<Tab> tab = Detach(*from, id, from->id == activeSpaceId, now, actions);
+  if (tab->state != TabState::Unloaded) actions.unload.insert(actions.unload.begin(), id);
+  tab->state = TabState::Unloaded;
+  tab->visible = false;
+  tab->folderId.reset();
+  to->tabs.push_back(std::move(*tab));
+  return actions;
+}
+
+bool BrowserState::MoveTabToFolder(TabId id, std::optional<std::uint64_t> folderId) {
+  Space* space = SpaceOfTab(id);
+  if (!space || (folderId && !HasFolder(*space, *folderId))) return false;
+  Tab& tab = *std::find_if(space->tabs.begin(), space->tabs.end(), [id](const Tab& t) { return t.id == id; });
+  if (folderId) tab.pinned = false;
+  tab.folderId = folderId;
+  return true;
+}
+
+bool BrowserState::MoveTabNextTo(TabId id, TabId target, bool after) {
+  Space* space = SpaceOfTab(id);
+  if (!space || id == target || !IsTabOf(*space, target)) return false;
+  auto& tabs = space->tabs;
+  const auto from = std::find_if(tabs.begin(), tabs.end(), [id](const Tab& t) { return t.id == id; });
+  Tab moved = std::move(*from);
+  tabs.erase(from);
+  auto at = std::find_if(tabs.begin(), tabs.end(), [target](const Tab& t) { return t.id == target; });
+  moved.pinned = at->pinned;
+  moved.folderId = at->folderId;
+  if (after) ++at;
+  tabs.insert(at, std::move(moved));
+  return true;
 }
 
 bool BrowserState::ToggleFolderExpanded(std::uint64_t folderId) {

@@ -4,6 +4,7 @@
 // what is shown return LifecycleActions for the web host to carry out.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -92,10 +93,26 @@ struct LifecycleActions {
   bool operator==(const LifecycleActions&) const = default;
 };
 
+// A closed tab as it is remembered for reopening: what it showed and where
+// it stood (its space, its group and its place in the space's list).
+struct ClosedTab {
+  std::uint64_t spaceId = 0;
+  std::size_t position = 0;
+  std::u16string title;
+  std::u16string url;
+  bool pinned = false;
+  std::optional<std::uint64_t> folderId;
+};
+
+inline constexpr std::size_t kClosedTabMemory = 25;
+
 struct BrowserState {
   std::uint64_t nextId = 1;
   std::uint64_t activeSpaceId = 0;
   std::vector<Space> spaces;
+  // The most recently closed tabs, newest last; kept for the process only
+  // (never saved), so a private window forgets them with the window.
+  std::vector<ClosedTab> closedTabs;
 
   std::uint64_t AddSpace(std::u16string name);
   std::uint64_t AddFolder(std::uint64_t spaceId, std::u16string name);
@@ -115,11 +132,43 @@ struct BrowserState {
   LifecycleActions ShowTabs(const std::vector<TabId>& ids, SteadyNanos now);
   LifecycleActions SwitchSpace(std::uint64_t spaceId, SteadyNanos now);
   LifecycleActions ActivateTab(TabId id, SteadyNanos now);
+  // Shows a tab of any space: switches to its space first and opens its
+  // folder, so the list shows what is shown.
+  LifecycleActions GoToTab(TabId id, SteadyNanos now);
   LifecycleActions JoinTabsAsSplit(const std::vector<TabId>& ids, SteadyNanos now);
   LifecycleActions SplitWith(TabId id, SplitOrientation orientation, bool atFront, SteadyNanos now);
   bool ToggleSplitOrientation();
   LifecycleActions UndoSplit(SteadyNanos now);
   LifecycleActions CloseTab(TabId id, SteadyNanos now);
+  // Brings back the most recently closed tab in its space and place (the
+  // active space when its own is gone) and shows it; empty without one.
+  LifecycleActions ReopenClosedTab(SteadyNanos now);
+
+  // Spaces and folders the user makes. Names are used as given but never
+  // empty; unknown ids change nothing and return false (or 0).
+  bool RenameSpace(std::uint64_t spaceId, std::u16string name);
+  // The last space is never deleted (no value). Deleting the active space
+  // moves to its neighbour; the deleted space's web views are released.
+  std::optional<LifecycleActions> DeleteSpace(std::uint64_t spaceId, SteadyNanos now);
+  // Puts the space at index `to` of the space list (clamped).
+  bool MoveSpace(std::uint64_t spaceId, std::size_t to);
+  bool RenameFolder(std::uint64_t folderId, std::u16string name);
+  // The folder's tabs stay in the space as loose tabs, in their order.
+  bool DeleteFolder(std::uint64_t folderId);
+  Space* SpaceOfTab(TabId id);
+  Space* SpaceOfFolder(std::uint64_t folderId);
+
+  // Moves a tab to the end of another space's loose tabs. A tab leaving the
+  // active space is hidden and unloaded (a space that is not shown keeps no
+  // web views), and the space shows a neighbour when it was the shown one.
+  LifecycleActions MoveTabToSpace(TabId id, std::uint64_t spaceId, SteadyNanos now);
+  // Into a folder of the tab's own space, or out of any (no value); a
+  // pinned tab is unpinned to go into a folder.
+  bool MoveTabToFolder(TabId id, std::optional<std::uint64_t> folderId);
+  // Reorders within a space: the tab takes the place of `target` and joins
+  // its group (pinned, the same folder or loose), before it or after it.
+  bool MoveTabNextTo(TabId id, TabId target, bool after);
+
   bool ToggleFolderExpanded(std::uint64_t folderId);
   bool ToggleFolderExpandedPinned(std::uint64_t folderId);
   // The idle rule: hidden tabs of the active space that have idled long

@@ -99,6 +99,13 @@ void QPainterCanvas::OutlineEllipse(PointF centre, float radiusX, float radiusY,
   painter_.drawEllipse(QPointF(centre.x, centre.y), radiusX, radiusY);
 }
 
+void QPainterCanvas::PushClip(const RectF& rect) {
+  painter_.save();
+  painter_.setClipRect(QRectF(rect.left, rect.top, rect.Width(), rect.Height()), Qt::IntersectClip);
+}
+
+void QPainterCanvas::PopClip() { painter_.restore(); }
+
 float QPainterCanvas::MeasureText(std::u16string_view text, const TextFormat& format) {
   return static_cast<float>(EntryFor(format).metrics.horizontalAdvance(RawString(text)));
 }

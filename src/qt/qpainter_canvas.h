@@ -27,6 +27,8 @@ class QPainterCanvas final : public Canvas {
   void FillEllipse(PointF centre, float radiusX, float radiusY, Color color) override;
   void OutlineEllipse(PointF centre, float radiusX, float radiusY, Color color,
                       float stroke) override;
+  void PushClip(const RectF& rect) override;
+  void PopClip() override;
   float MeasureText(std::u16string_view text, const TextFormat& format) override;
 
   // The font a format is drawn in on this canvas's device.

@@ -50,6 +50,10 @@ class Canvas {
   virtual void FillEllipse(PointF centre, float radiusX, float radiusY, Color color) = 0;
   virtual void OutlineEllipse(PointF centre, float radiusX, float radiusY, Color color,
                               float stroke) = 0;
+  // Drawing until the matching PopClip only marks pixels inside the
+  // rectangle (intersected with any clip already pushed).
+  virtual void PushClip(const RectF& rect) = 0;
+  virtual void PopClip() = 0;
   // Advance width of the text set in the format, in pixels.
   virtual float MeasureText(std::u16string_view text, const TextFormat& format) = 0;
 

@@ -8,6 +8,7 @@
 
 #include "model/browser_state.h"
 #include "ui/canvas.h"
+#include "ui/chrome_scroll.h"
 #include "ui/hit_region.h"
 #include "ui/theme_palette.h"
 
@@ -21,6 +22,7 @@ struct ChromeInput {
   std::uint64_t hoverId = 0;
   bool maximised = false;
   bool peeking = false;
+  ChromeScroll scroll;
 };
 
 struct ChromeFrame {
@@ -32,6 +34,7 @@ struct ChromeFrame {
   const AppSettings& settings;
   const ChromeInput& input;
   HitRegions& regions;
+  ScrollAreas& scroll;  // where this paint drew its scrolling lists
 };
 
 }  // namespace zelm

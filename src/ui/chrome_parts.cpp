@@ -11,6 +11,30 @@ void Register(HitRegions& regions, const RectF& box, HitKind kind, std::uint64_t
   regions.push_back(HitRegion{box.left, box.top, box.right, box.bottom, kind, id});
 }
 
+bool Intersects(const RectF& a, const RectF& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+void RegisterClipped(HitRegions& regions, const RectF& box, const RectF& clip, HitKind kind,
+                     std::uint64_t id) {
+  if (!Intersects(box, clip)) return;
+  Register(regions,
+           {std::max(box.left, clip.left), std::max(box.top, clip.top), std::min(box.right, clip.right),
+            std::min(box.bottom, clip.bottom)},
+           kind, id);
+}
+
+void DrawScrollIndicator(const ChromeFrame& f, const ScrollArea& area) {
+  if (!area.Overflows()) return;
+  const float length = area.Length();
+  const float thumb = std::max(length * length / area.extent, 24.0f);
+  const float at = (length - thumb) * area.offset / area.MaxOffset();
+  const RectF& v = area.viewport;
+  const RectF box = area.vertical ? RectF{v.right - 5, v.top + at, v.right - 2, v.top + at + thumb}
+                                  : RectF{v.left + at, v.bottom + 1, v.left + at + thumb, v.bottom + 4};
+  f.canvas.FillRoundedRect(box, 1.5f, f.palette.mutedText);
+}
+
 bool ContainsTab(const std::vector<TabId>& ids, TabId id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }

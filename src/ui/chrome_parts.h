@@ -17,6 +17,14 @@ inline constexpr HitKind kWindowButtonKinds[3] = {HitKind::HitMinimize, HitKind:
                                                   HitKind::HitClose};
 
 void Register(HitRegions& regions, const RectF& box, HitKind kind, std::uint64_t id = 0);
+// Registers the part of the box inside `clip`; nothing when none of it is.
+void RegisterClipped(HitRegions& regions, const RectF& box, const RectF& clip, HitKind kind,
+                     std::uint64_t id = 0);
+bool Intersects(const RectF& a, const RectF& b);
+
+// A thin thumb along the list's far edge that shows which part of an
+// overflowing list is in view; nothing when everything fits.
+void DrawScrollIndicator(const ChromeFrame& f, const ScrollArea& area);
 
 bool IsSelected(const ChromeInput& input, TabId id);
 // A button counts as hovered only while the cursor is on a region of its

@@ -27,6 +27,9 @@ enum class HitKind : std::int32_t {
   HitMinimize = 14,
   HitMaximize = 15,
   HitClose = 16,
+  // The arrows at the ends of an overflowing tab bar.
+  HitBarScrollBack = 17,
+  HitBarScrollForward = 18,
 };
 
 struct HitRegion {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "ui/chrome_metrics.h"
@@ -20,7 +21,22 @@ std::u16string_view Head(std::u16string_view text, std::size_t n) {
   return text.substr(0, n);
 }
 
-// The rows of the full sidebar, laid out top-down from a running position.
+// One entry of the scrolling list below the pinned grid, at its place in
+// the content (before scrolling).
+struct ListRow {
+  enum class Kind { Folder, Tab, Split, NewTab } kind;
+  float top = 0;
+  float indent = 0;
+  const Tab* tab = nullptr;
+  const Folder* folder = nullptr;
+
+  float Height() const { return kind == Kind::Split ? 32 : 28; }
+};
+
+// The full sidebar's tab area: a fixed pinned grid, then a list of folder
+// rows, the split group, loose tabs and the new-tab row that scrolls under
+// the header and above the footer. Every row is laid out, only the rows in
+// view are drawn and registered.
 class SidebarRows {
  public:
   SidebarRows(const ChromeFrame& f, SidebarSpan span)
@@ -30,18 +46,69 @@ class SidebarRows {
   void Draw(const Space& space) {
     split_ = SplitMembers(space);
     PinnedGrid(space);
-    for (const Folder& folder : space.folders) {
-      if (v_ + 28 > bottom_) break;
-      FolderRow(space, folder);
+    LayOut(space);
+    ScrollArea& area = f_.scroll.list;
+    area.vertical = true;
+    area.viewport = {sx_, v_, sx_ + w_, std::max(bottom_, v_)};
+    area.extent = rows_.back().top + rows_.back().Height() - v_;
+    area.offset = FitScroll(f_.input.scroll.list, area.Length(), area.extent, Reveal());
+    const float shift = v_ - area.offset;
+    f_.canvas.PushClip(area.viewport);
+    for (const ListRow& row : rows_) {
+      const float top = row.top - v_ + shift;
+      if (top + row.Height() <= area.viewport.top) continue;
+      if (top >= area.viewport.bottom) break;
+      switch (row.kind) {
+        case ListRow::Kind::Folder: FolderRow(*row.folder, top); break;
+        case ListRow::Kind::Tab: TabRow(*row.tab, row.indent, top); break;
+        case ListRow::Kind::Split: SplitGroup(space, top); break;
+        case ListRow::Kind::NewTab: NewTabRow(top); break;
+      }
     }
-    if (!split_.empty() && v_ + 32 <= bottom_) SplitGroup(space);
-    for (const Tab& tab : space.tabs) {
-      if (!tab.pinned && !ContainsTab(split_, tab.id) && !tab.folderId) TabRow(tab, 0);
-    }
-    NewTabRow();
+    f_.canvas.PopClip();
+    DrawScrollIndicator(f_, area);
   }
 
  private:
+  const RectF& View() const { return f_.scroll.list.viewport; }
+
+  void LayOut(const Space& space) {
+    float v = v_;
+    rows_.reserve(space.tabs.size() + space.folders.size() + 2);
+    for (const Folder& folder : space.folders) {
+      rows_.push_back({ListRow::Kind::Folder, v, 0, nullptr, &folder});
+      v += 30;
+      if (!folder.expanded && !folder.expandedPinned) continue;
+      for (const Tab& tab : space.tabs) {
+        if (tab.pinned || ContainsTab(split_, tab.id) || tab.folderId != folder.id) continue;
+        rows_.push_back({ListRow::Kind::Tab, v, 12, &tab, nullptr});
+        v += 31;
+      }
+    }
+    if (!split_.empty()) {
+      rows_.push_back({ListRow::Kind::Split, v});
+      v += 36;
+    }
+    for (const Tab& tab : space.tabs) {
+      if (tab.pinned || ContainsTab(split_, tab.id) || tab.folderId) continue;
+      rows_.push_back({ListRow::Kind::Tab, v, 0, &tab, nullptr});
+      v += 31;
+    }
+    rows_.push_back({ListRow::Kind::NewTab, v});
+  }
+
+  // Where the tab to reveal sits in the list, if it is listed there.
+  std::optional<ScrollSpan> Reveal() const {
+    const TabId id = f_.input.scroll.reveal;
+    if (id == 0) return std::nullopt;
+    for (const ListRow& row : rows_) {
+      const bool holds = row.kind == ListRow::Kind::Split ? ContainsTab(split_, id)
+                                                          : row.tab && row.tab->id == id;
+      if (holds) return ScrollSpan{row.top - v_, row.top - v_ + row.Height()};
+    }
+    return std::nullopt;
+  }
+
   void PinnedGrid(const Space& space) {
     const float cell = (w_ - 32) / 3;
     std::size_t n = 0;
@@ -63,33 +130,28 @@ class SidebarRows {
     v_ += 10;
   }
 
-  void FolderRow(const Space& space, const Folder& folder) {
+  void FolderRow(const Folder& folder, float v) {
     const bool open = folder.expanded || folder.expandedPinned;
     const bool hovered = (f_.input.hoverKind == HitKind::HitFolder ||
                           f_.input.hoverKind == HitKind::HitFolderKeepOpen) &&
                          f_.input.hoverId == folder.id;
-    const RectF row{l_, v_, r_, v_ + 28};
+    const RectF row{l_, v, r_, v + 28};
     if (open || hovered) f_.canvas.FillRoundedRect(row, 7, p_.hoverFill);
     f_.canvas.DrawText((open ? u"v " : u"> ") + folder.name, bodyFormat,
-                       {sx_ + 18, v_, sx_ + w_ - 38, v_ + 28}, p_.text);
-    Register(f_.regions, {sx_ + w_ - 34, v_ + 2, sx_ + w_ - 12, v_ + 26},
-             HitKind::HitFolderKeepOpen, folder.id);
-    const PointF dot{sx_ + w_ - 23, v_ + 14};
+                       {sx_ + 18, v, sx_ + w_ - 38, v + 28}, p_.text);
+    RegisterClipped(f_.regions, {sx_ + w_ - 34, v + 2, sx_ + w_ - 12, v + 26}, View(),
+                    HitKind::HitFolderKeepOpen, folder.id);
+    const PointF dot{sx_ + w_ - 23, v + 14};
     if (folder.expandedPinned) {
       f_.canvas.FillEllipse(dot, 3.5f, 3.5f, p_.accent);
     } else {
       f_.canvas.OutlineEllipse(dot, 3.5f, 3.5f, p_.mutedText, 1.2f);
     }
-    Register(f_.regions, row, HitKind::HitFolder, folder.id);
-    v_ += 30;
-    if (!open) return;
-    for (const Tab& tab : space.tabs) {
-      if (!tab.pinned && !ContainsTab(split_, tab.id) && tab.folderId == folder.id) TabRow(tab, 12);
-    }
+    RegisterClipped(f_.regions, row, View(), HitKind::HitFolder, folder.id);
   }
 
-  void SplitGroup(const Space& space) {
-    const RectF group{l_, v_, r_, v_ + 32};
+  void SplitGroup(const Space& space, float v) {
+    const RectF group{l_, v, r_, v + 32};
     f_.canvas.FillRoundedRect(group, 8, p_.raisedFill);
     f_.canvas.OutlineRoundedRect(group, 8, p_.accent, 1.35f);
     const std::size_t n = split_.size();
@@ -99,27 +161,25 @@ class SidebarRows {
       if (!tab) continue;
       const float left = l_ + static_cast<float>(i) * s;
       const float right = i + 1 == n ? r_ : l_ + static_cast<float>(i + 1) * s;
-      if (i > 0) f_.canvas.DrawLine({left, v_ + 6}, {left, v_ + 26}, p_.border, 1);
+      if (i > 0) f_.canvas.DrawLine({left, v + 6}, {left, v + 26}, p_.border, 1);
       const bool hovered = IsHoveredTab(f_.input, tab->id);
-      if (hovered) f_.canvas.FillRoundedRect({left + 2, v_ + 2, right - 2, v_ + 30}, 6, p_.hoverFill);
+      if (hovered) f_.canvas.FillRoundedRect({left + 2, v + 2, right - 2, v + 30}, 6, p_.hoverFill);
       const bool withClose = hovered && s >= 44;
       f_.canvas.DrawText(tab->title, smallFormat,
-                         {left + 6, v_, withClose ? right - 20 : right - 5, v_ + 32},
+                         {left + 6, v, withClose ? right - 20 : right - 5, v + 32},
                          space.activeTabId == tab->id ? p_.accent : p_.text);
       if (withClose) {
-        const RectF close{right - 19, v_ + 4, right - 3, v_ + 28};
-        Register(f_.regions, close, HitKind::HitTabClose, tab->id);
+        const RectF close{right - 19, v + 4, right - 3, v + 28};
+        RegisterClipped(f_.regions, close, View(), HitKind::HitTabClose, tab->id);
         f_.canvas.DrawText(u"\u00D7", smallCenteredFormat, close,
                            IsCloseHovered(f_.input, tab->id) ? p_.danger : p_.mutedText);
       }
-      Register(f_.regions, {left, v_, right, v_ + 32}, HitKind::HitTab, tab->id);
+      RegisterClipped(f_.regions, {left, v, right, v + 32}, View(), HitKind::HitTab, tab->id);
     }
-    v_ += 36;
   }
 
-  void TabRow(const Tab& tab, float indent) {
-    if (v_ + 28 > bottom_) return;
-    const RectF row{l_ + indent, v_, r_, v_ + 28};
+  void TabRow(const Tab& tab, float indent, float v) {
+    const RectF row{l_ + indent, v, r_, v + 28};
     const bool selected = IsSelected(f_.input, tab.id);
     const bool hovered = IsHoveredTab(f_.input, tab.id);
     if (tab.visible) {
@@ -136,32 +196,31 @@ class SidebarRows {
       f_.canvas.FillRoundedRect(row, 7, p_.hoverFill);
     }
     f_.canvas.DrawText(std::u16string(StatePrefix(tab.state)) + tab.title, smallFormat,
-                       {row.left + 8, v_, hovered ? r_ - 26 : r_ - 8, v_ + 28},
+                       {row.left + 8, v, hovered ? r_ - 26 : r_ - 8, v + 28},
                        tab.visible ? p_.text : p_.mutedText);
     if (hovered) {
-      const RectF close{r_ - 24, v_ + 3, r_ - 4, v_ + 25};
-      Register(f_.regions, close, HitKind::HitTabClose, tab.id);
+      const RectF close{r_ - 24, v + 3, r_ - 4, v + 25};
+      RegisterClipped(f_.regions, close, View(), HitKind::HitTabClose, tab.id);
       f_.canvas.DrawText(u"\u00D7", bodyBoldCenteredFormat, close,
                          IsCloseHovered(f_.input, tab.id) ? p_.danger : p_.mutedText);
     }
-    Register(f_.regions, row, HitKind::HitTab, tab.id);
-    v_ += 31;
+    RegisterClipped(f_.regions, row, View(), HitKind::HitTab, tab.id);
   }
 
-  void NewTabRow() {
-    if (v_ + 28 > bottom_) return;
-    const RectF row{l_, v_ + 2, r_, v_ + 28};
-    Register(f_.regions, row, HitKind::HitNewTab);
+  void NewTabRow(float v) {
+    const RectF row{l_, v + 2, r_, v + 28};
+    RegisterClipped(f_.regions, row, View(), HitKind::HitNewTab);
     if (f_.input.hoverKind == HitKind::HitNewTab) f_.canvas.FillRoundedRect(row, 7, p_.hoverFill);
-    f_.canvas.DrawText(u"+  New tab", smallFormat, {sx_ + 20, v_ + 2, sx_ + w_ - 18, v_ + 28},
+    f_.canvas.DrawText(u"+  New tab", smallFormat, {sx_ + 20, v + 2, sx_ + w_ - 18, v + 28},
                        p_.mutedText);
   }
 
   const ChromeFrame& f_;
   const ThemePalette& p_;
   const float sx_, w_, l_, r_, bottom_;
-  float v_ = 108;
+  float v_ = 108;  // the list's top: below the pinned grid
   std::vector<TabId> split_;
+  std::vector<ListRow> rows_;
 };
 
 void DrawAddressField(const ChromeFrame& f, SidebarSpan span) {

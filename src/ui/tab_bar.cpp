@@ -1,6 +1,7 @@
 #include "ui/tab_bar.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "ui/chrome_metrics.h"
@@ -106,24 +107,79 @@ class TabBarPainter {
     x0_ += n * k + 6;
   }
 
+  // The tabs scroll sideways between the split group and the right side;
+  // when they overflow, an arrow at each end moves them.
   void Tabs(const Space& space, const std::vector<TabId>& split) {
+    std::vector<Item> items;
+    float extent = 0;
     for (const Tab& tab : space.tabs) {
       if (ContainsTab(split, tab.id)) continue;
       const float w = g_.compact ? 30.0f : tab.pinned ? 64.0f : 124.0f;
-      if (x0_ + w > t_) break;
-      const RectF box = Band(x0_, x0_ + w);
-      DrawTabTile(f_, tab, box, 7);
-      const Color color = tab.visible ? (g_.compact ? p_.accent : p_.text)
-                                      : (g_.compact ? p_.text : p_.mutedText);
-      if (g_.compact) {
-        f_.canvas.DrawText(InitialOf(tab.title), smallCenteredFormat, box, color);
-      } else {
-        f_.canvas.DrawText(std::u16string(StatePrefix(tab.state)) + tab.title, smallFormat,
-                           Band(x0_ + 8, x0_ + w - 6), color);
-      }
-      Register(f_.regions, box, HitKind::HitTab, tab.id);
-      x0_ += w + 5;
+      if (!items.empty()) extent += 5;
+      items.push_back({&tab, extent, w});
+      extent += w;
     }
+    ScrollArea& area = f_.scroll.bar;
+    area.vertical = false;
+    area.extent = extent;
+    area.viewport = Band(x0_, std::max(t_, x0_));
+    const bool overflows = area.Overflows();
+    if (overflows) area.viewport = Band(x0_ + 26, std::max(t_ - 26, x0_ + 26));
+    // Too little room to show any tab at all: the strip is left out.
+    if (area.Length() < 30) {
+      area = {};
+      return;
+    }
+    if (overflows) {
+      Arrow(HitKind::HitBarScrollBack, Band(x0_, x0_ + 22));
+      Arrow(HitKind::HitBarScrollForward, Band(t_ - 22, t_));
+    }
+    std::optional<ScrollSpan> reveal;
+    for (const Item& item : items) {
+      if (item.tab->id == f_.input.scroll.reveal) reveal = ScrollSpan{item.at, item.at + item.width};
+    }
+    area.offset = FitScroll(f_.input.scroll.bar, area.Length(), area.extent, reveal);
+    const float shift = area.viewport.left - area.offset;
+    f_.canvas.PushClip(area.viewport);
+    for (const Item& item : items) {
+      const float left = item.at + shift;
+      if (left + item.width <= area.viewport.left) continue;
+      if (left >= area.viewport.right) break;
+      BarTab(*item.tab, left, item.width);
+    }
+    f_.canvas.PopClip();
+    DrawScrollIndicator(f_, area);
+  }
+
+  struct Item {
+    const Tab* tab;
+    float at;
+    float width;
+  };
+
+  void Arrow(HitKind kind, const RectF& box) {
+    Register(f_.regions, box, kind);
+    const bool hovered = IsButtonHovered(f_.input, kind);
+    if (hovered) f_.canvas.FillRoundedRect(box, 6, p_.hoverFill);
+    const float cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
+    const float dx = kind == HitKind::HitBarScrollBack ? 2.5f : -2.5f;
+    const Color color = hovered ? p_.text : p_.mutedText;
+    f_.canvas.DrawLine({cx + dx, cy - 5}, {cx - dx, cy}, color, 1.5f);
+    f_.canvas.DrawLine({cx - dx, cy}, {cx + dx, cy + 5}, color, 1.5f);
+  }
+
+  void BarTab(const Tab& tab, float x, float w) {
+    const RectF box = Band(x, x + w);
+    DrawTabTile(f_, tab, box, 7);
+    const Color color = tab.visible ? (g_.compact ? p_.accent : p_.text)
+                                    : (g_.compact ? p_.text : p_.mutedText);
+    if (g_.compact) {
+      f_.canvas.DrawText(InitialOf(tab.title), smallCenteredFormat, box, color);
+    } else {
+      f_.canvas.DrawText(std::u16string(StatePrefix(tab.state)) + tab.title, smallFormat,
+                         Band(x + 8, x + w - 6), color);
+    }
+    RegisterClipped(f_.regions, box, f_.scroll.bar.viewport, HitKind::HitTab, tab.id);
   }
 
   const ChromeFrame& f_;

@@ -178,6 +178,20 @@ class Browser:
         ids = self._xdotool("search", "--onlyvisible", "--pid", str(self.proc.pid), "--name", "^Zelm Browser").split()
         return ids[0] if ids else None
 
+    def popups(self, owner=None):
+        """The other mapped windows of the process that shows `owner` (by
+        default the main window): the command bar, a menu, a dialog."""
+        owner = owner or self._find_window()
+        pid = self._xdotool("getwindowpid", owner).strip() if owner else str(self.proc.pid)
+        return [w for w in self._xdotool("search", "--onlyvisible", "--pid", pid).split() if w != owner]
+
+    def wait_popup(self, what, owner=None):
+        """Waits for a popup to be mapped: keys sent before it is there go elsewhere."""
+        return wait_for(lambda: (self.popups(owner) or [None])[0], EVENT_TIMEOUT, what, self.explain)
+
+    def wait_popup_closed(self, popup, what, owner=None):
+        wait_for(lambda: popup not in self.popups(owner), EVENT_TIMEOUT, what, self.explain)
+
     def window_origin(self):
         # Looked up each time: Qt recreates the native window when the first
         # web view (an OpenGL surface) appears in it.

@@ -23,6 +23,8 @@ class NullCanvas : public zelm::Canvas {
   void DrawLine(zelm::PointF, zelm::PointF, zelm::Color, float) override {}
   void FillEllipse(zelm::PointF, float, float, zelm::Color) override {}
   void OutlineEllipse(zelm::PointF, float, float, zelm::Color, float) override {}
+  void PushClip(const zelm::RectF&) override {}
+  void PopClip() override {}
   float MeasureText(std::u16string_view text, const zelm::TextFormat& format) override {
     return static_cast<float>(text.size()) * format.size * 0.55f;
   }

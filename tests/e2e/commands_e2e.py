@@ -119,13 +119,6 @@ class UserBrowser(Browser):
         return wait_for(lambda: (self.windows(title) or [None])[0], timeout, f'the window "{title}"',
                         self.explain)
 
-    def wait_popup(self, owner):
-        """The popup (the command bar) that the owner's process shows over it."""
-        pid = self.window_pid(owner)
-        popups = lambda: [w for w in self._xdotool("search", "--onlyvisible", "--pid", str(pid)).split()
-                          if w != owner]
-        return wait_for(lambda: (popups() or [None])[0], EVENT_TIMEOUT, "the command bar", self.explain), popups
-
     def window_pid(self, window):
         return int(self._xdotool("getwindowpid", window).strip())
 
@@ -156,12 +149,11 @@ class UserBrowser(Browser):
         window = self.wait_window(title)
         self.click_in(window, *EMPTY_SIDEBAR)
         self.keys("ctrl+t" if new_tab else "ctrl+l")
-        # Typing goes to the command bar only once it is there.
-        popup, popups = self.wait_popup(window)
+        popup = self.wait_popup("the command bar", window)
         self.keys("ctrl+a")
         self.type(text)
         self.keys("Return")
-        wait_for(lambda: popup not in popups(), EVENT_TIMEOUT, "the command bar to close", self.explain)
+        self.wait_popup_closed(popup, "the command bar to close", window)
 
     def tab_title(self, url):
         for space in self.read_session()["spaces"]:

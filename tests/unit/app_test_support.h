@@ -45,6 +45,16 @@ struct FakeShellWindow : ShellWindow {
     menus.push_back(items);
     return menuChoice;
   }
+  // The in-place editor stays open until the test answers through `editDone`.
+  void EditInPlace(const IntRect& rect, const std::u16string& text,
+                   std::function<void(const std::u16string&)> done) override {
+    editRect = rect;
+    editText = text;
+    editDone = std::move(done);
+  }
+  IntRect editRect;
+  std::u16string editText;
+  std::function<void(const std::u16string&)> editDone;
 };
 
 struct FakeCommandBarView : CommandBarView {
@@ -63,6 +73,12 @@ struct FakeCommandBarView : CommandBarView {
     shown = true;
   }
   void Hide() override { shown = false; }
+  void ShowMatches(const std::vector<TabMatch>& m, int s) override {
+    matches = m;
+    selected = s;
+  }
+  std::vector<TabMatch> matches;
+  int selected = -1;
 };
 
 struct FakeSettingsPopupView : SettingsPopupView {

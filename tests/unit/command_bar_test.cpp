@@ -33,7 +33,9 @@ class CommandBarTest : public ::testing::Test {
       : bar(view, {.onSubmit = [this](const std::u16string& text,
                                       bool newTab) { submissions.push_back({text, newTab}); },
                    .onClosed = [this] { ++closed; },
-                   .focusOwner = [this] { ++ownerFocused; }}) {}
+                   .focusOwner = [this] { ++ownerFocused; },
+                   .searchTabs = nullptr,
+                   .onPickTab = nullptr}) {}
 
   FakeCommandBarView view;
   CommandBar bar;

@@ -29,7 +29,7 @@ TEST(ShortcutTest, ChecksRunInTheirOrder) {
       {"Ctrl+W", K::W, ctrl, C::CloseShownTab},
       {"Ctrl+R", K::R, ctrl, C::ReloadShownTab},
       {"Ctrl+Alt+T: Ctrl comes before Alt", K::T, ctrlAlt, C::NewTabCommandBar},
-      {"Ctrl+Shift+T does nothing", K::T, ctrlShift, C::None},
+      {"Ctrl+Shift+T reopens a closed tab", K::T, ctrlShift, C::ReopenClosedTab},
       {"Ctrl+Shift+L does nothing", K::L, ctrlShift, C::None},
       {"Ctrl+Shift+W does nothing", K::W, ctrlShift, C::None},
       {"F5", K::F5, none, C::ReloadShownTab},
@@ -145,6 +145,7 @@ struct RecordingContent : ShellContent {
   void GoBack(TabId id) override { calls.push_back("back " + std::to_string(id)); }
   void GoForward(TabId id) override { calls.push_back("forward " + std::to_string(id)); }
   void Reload(TabId id) override { calls.push_back("reload " + std::to_string(id)); }
+  void StructureChanged() override { calls.push_back("saved"); }
 };
 
 struct RecordingActions : CommandActions {
@@ -152,6 +153,12 @@ struct RecordingActions : CommandActions {
   void OpenPrivateWindow() override { calls.push_back("private"); }
   void OpenVaultManager() override { calls.push_back("vault"); }
   void ToggleTheme() override { calls.push_back("theme"); }
+  bool Confirm(const std::u16string& question) override {
+    questions.push_back(question);
+    return answer;
+  }
+  std::vector<std::u16string> questions;
+  bool answer = true;
 };
 
 class ShellCommandsTest : public ::testing::Test {
@@ -240,7 +247,8 @@ TEST_F(ShellCommandsTest, JoinFromTheMenuSplitsTheSelectionAndTheClickedTab) {
 TEST_F(ShellCommandsTest, TheCloseButtonOfARowIsNotTheTab) {
   commands.OnRightPress({210, 115});
   ASSERT_EQ(window.menus.size(), 1u);
-  EXPECT_EQ(Ids(window.menus[0]), (std::vector<int>{1003, 1008, 1007}));
+  // Then the entries that make a space or a folder.
+  EXPECT_EQ(Ids(window.menus[0]), (std::vector<int>{1003, 1008, 1007, 0, kMenuNewSpace, kMenuNewFolder}));
 }
 
 TEST_F(ShellCommandsTest, MenuCommandsOnTheClickedTabAndTheSpace) {
@@ -298,7 +306,8 @@ TEST_F(PrivateShellCommandsTest, NoVaultInAPrivateWindow) {
   commands.OnKey(ShortcutKey::K, {true, true, false});
   commands.OnRightPress(RowOf(a));
   ASSERT_EQ(window.menus.size(), 1u);
-  EXPECT_EQ(Ids(window.menus[0]), (std::vector<int>{1001, 1002, 0, 1003, 1007}));
+  EXPECT_EQ(Ids(window.menus[0]),
+            (std::vector<int>{1001, 1002, 0, 1003, 1007, 0, kMenuMoveTo, kMenuNewSpace, kMenuNewFolder}));
   commands.OnKey(ShortcutKey::N, {true, true, false});
   EXPECT_EQ(actions.calls, std::vector<std::string>{"private"});
 }

@@ -34,6 +34,7 @@ struct FakeWindow : ShellWindow {
   void OpenSettings() override { calls.push_back("settings"); }
   void PlaceOverlays(const OverlayPlacement&) override {}
   int ShowContextMenu(const std::vector<MenuItem>&, int, int) override { return 0; }
+  void EditInPlace(const IntRect&, const std::u16string&, std::function<void(const std::u16string&)>) override {}
 };
 
 struct FakeContent : ShellContent {
@@ -48,6 +49,7 @@ struct FakeContent : ShellContent {
   void GoBack(TabId id) override { calls.push_back("back " + std::to_string(id)); }
   void GoForward(TabId id) override { calls.push_back("forward " + std::to_string(id)); }
   void Reload(TabId id) override { calls.push_back("reload " + std::to_string(id)); }
+  void StructureChanged() override { calls.push_back("saved"); }
 };
 
 class ShellTest : public ::testing::Test {

@@ -240,8 +240,8 @@ TEST(ModelActivateTab, AMemberOfTheSplitShowsTheWholeSplit) {
   EXPECT_EQ(f.VisibleL(), "ac");
   EXPECT_EQ(f.SplitL(f.Active()), "ca");
   EXPECT_EQ(f.Active().split->orientation, SplitOrientation::Vertical);
-  // The active tab is the member earliest in the tab list, not the one clicked.
-  EXPECT_EQ(f.ActiveL(f.Active()), 'a');
+  // The active tab is the member clicked, so commands act on that pane.
+  EXPECT_EQ(f.ActiveL(f.Active()), 'c');
   EXPECT_FALSE(f.First().folders[0].expanded);
   ExpectWokenTabsShown(f.m, actions, t3);
 }

@@ -87,7 +87,8 @@ const JoinRow kJoinRows[] = {
     {"ReplacesShownTabs", {"d", false, H}, "ab", {"ab", H, "ab", "ab", 'a'}},
     {"AlreadyShownMembersAreNotWoken", {"ab", true, H}, "abc", {"abc", H, "abc", "c", 'a'}},
     {"KeepsTheOrientationOfTheFormerSplit", {"ab", true, V}, "cd", {"cd", V, "cd", "cd", 'c'}},
-    {"OneLeftThatIsAMemberShowsTheWholeSplit", {"ab", true, V}, "bx", {"ab", V, "ab", "", 'a'}},
+    // The one joined tab is the pane the user chose: commands act on it.
+    {"OneLeftThatIsAMemberShowsTheWholeSplit", {"ab", true, V}, "bx", {"ab", V, "ab", "", 'b'}},
     {"OneLeftThatIsNoMemberEndsTheSplit", {"ab", true, V}, "cx", {"", H, "c", "c", 'c'}},
 };
 

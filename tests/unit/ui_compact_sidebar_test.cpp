@@ -112,11 +112,13 @@ TEST_F(UiCompactSidebar, SplitGroupStacksInitialsAndTilesFollow) {
 
 TEST_F(UiCompactSidebar, TilesStopAboveTheBottomLimit) {
   for (int i = 0; i < 30; ++i) Add(u"t");
-  h.height = 400;  // limit 320: tiles at 108 + 42·k fit while k <= 4
+  h.height = 400;  // limit 320: tiles at 108 + 42·k show while k <= 5
   h.Paint();
   const auto tiles = h.Regions(HitKind::HitTab);
-  ASSERT_EQ(tiles.size(), 5u);
-  EXPECT_EQ(tiles.back().bottom, 312);
+  ASSERT_EQ(tiles.size(), 6u);
+  EXPECT_EQ(tiles[4].bottom, 312);
+  EXPECT_EQ(tiles.back().top, 318);
+  EXPECT_EQ(tiles.back().bottom, 320) << "the tile the edge cuts is clickable only above it";
 }
 
 }  // namespace

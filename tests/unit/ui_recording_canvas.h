@@ -18,7 +18,7 @@
 namespace zelm::uitest {
 
 enum class Op { Clear, FillRect, OutlineRect, FillRounded, OutlineRounded, Line, FillEllipse,
-                 OutlineEllipse, Text };
+                 OutlineEllipse, Text, PushClip, PopClip };
 
 struct Call {
   Op op = Op::Clear;
@@ -66,6 +66,8 @@ class RecordingCanvas : public Canvas {
     call.radiusY = ry;
     call.stroke = s;
   }
+  void PushClip(const RectF& r) override { Add(Op::PushClip, r, 0); }
+  void PopClip() override { Add(Op::PopClip, {}, 0); }
   float MeasureText(std::u16string_view text, const TextFormat& f) override {
     return static_cast<float>(text.size()) * f.size * 0.5f;
   }
@@ -94,7 +96,7 @@ class RecordingCanvas : public Canvas {
   std::vector<Call> On(const RectF& r) const {
     std::vector<Call> out;
     for (const Call& c : calls)
-      if (c.op != Op::Text && c.op != Op::Line && c.rect == r) out.push_back(c);
+      if (c.op != Op::Text && c.op != Op::Line && c.op != Op::PushClip && c.rect == r) out.push_back(c);
     return out;
   }
 
@@ -128,11 +130,12 @@ struct ChromeHarness {
   bool hostHasWebViews = true;
   RecordingCanvas canvas;
   HitRegions regions;
+  ScrollAreas scroll;  // where the paint drew its scrolling lists
 
   void Paint() {
     canvas.calls.clear();
     PaintMainWindow(canvas, {width, height, state, settings, palette, input, hostHasWebViews},
-                    regions);
+                    regions, &scroll);
   }
   std::vector<HitRegion> Regions(HitKind kind) const {
     std::vector<HitRegion> out;

@@ -272,12 +272,13 @@ TEST_F(UiSidebar, SpaceChipWidthsDependOnTheSpaceCount) {
 TEST_F(UiSidebar, RowsStopAtTheBottomLimit) {
   std::vector<TabId> ids;
   for (int i = 0; i < 40; ++i) ids.push_back(Add(u"Tab"));
-  h.height = 400;  // rows must end by 348: rows at 108 + 31·k fit while k <= 6
+  h.height = 400;  // the list ends at 348: rows at 108 + 31·k show while k <= 7
   h.Paint();
   const auto rows = h.Regions(HitKind::HitTab);
-  ASSERT_EQ(rows.size(), 7u);
-  EXPECT_EQ(rows.back().bottom, 322);
-  EXPECT_EQ(h.Regions(HitKind::HitNewTab).size(), 0u) << "no room for the new-tab row";
+  ASSERT_EQ(rows.size(), 8u);
+  EXPECT_EQ(rows[6].bottom, 322);
+  EXPECT_EQ(Box(rows.back()), (RectF{10, 325, 234, 348})) << "a row the edge cuts is clickable only above it";
+  EXPECT_EQ(h.Regions(HitKind::HitNewTab).size(), 0u) << "the new-tab row is further down the list";
   EXPECT_EQ(h.Regions(HitKind::HitSettings).size(), 1u);
 }
 

@@ -1,8 +1,12 @@
 #include "qt/browser/browser_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QWheelEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -43,6 +47,19 @@ ShortcutKey ShortcutKeyOf(int key) {
     case Qt::Key_Comma: return ShortcutKey::Comma;
     case Qt::Key_Left: return ShortcutKey::Left;
     case Qt::Key_Right: return ShortcutKey::Right;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return ShortcutKey::Tab;
+    case Qt::Key_PageUp: return ShortcutKey::PageUp;
+    case Qt::Key_PageDown: return ShortcutKey::PageDown;
+    case Qt::Key_1: return ShortcutKey::Digit1;
+    case Qt::Key_2: return ShortcutKey::Digit2;
+    case Qt::Key_3: return ShortcutKey::Digit3;
+    case Qt::Key_4: return ShortcutKey::Digit4;
+    case Qt::Key_5: return ShortcutKey::Digit5;
+    case Qt::Key_6: return ShortcutKey::Digit6;
+    case Qt::Key_7: return ShortcutKey::Digit7;
+    case Qt::Key_8: return ShortcutKey::Digit8;
+    case Qt::Key_9: return ShortcutKey::Digit9;
     default: return ShortcutKey::Other;
   }
 }
@@ -77,6 +94,7 @@ BrowserWindow::BrowserWindow(const QString& title) {
   header_ = new HeaderOverlay(*this, palette, [this](HeaderAction action) { OnHeaderAction(action); });
   peekHandle_ = new PeekHandle(*this, palette);
   dropOverlay_ = new DropOverlay(*this, palette);
+  qApp->installEventFilter(this);
 }
 
 const ThemePalette& BrowserWindow::CurrentPalette() const {
@@ -159,17 +177,119 @@ void BrowserWindow::childEvent(QChildEvent* event) {
   }
 }
 
-int BrowserWindow::ShowContextMenu(const std::vector<MenuItem>& items, int x, int y) {
-  QMenu menu(this);
+namespace {
+
+void AddMenuItems(QMenu& menu, const std::vector<MenuItem>& items) {
   for (const MenuItem& item : items) {
     if (item.id == 0) {
       menu.addSeparator();
+    } else if (!item.children.empty()) {
+      AddMenuItems(*menu.addMenu(ToQString(item.text)), item.children);
     } else {
       menu.addAction(ToQString(item.text))->setData(item.id);
     }
   }
+}
+
+// The in-place name editor: Enter or leaving it keeps the text, Escape
+// drops it. It deletes itself once it has answered.
+class NameEditor final : public QLineEdit {
+ public:
+  NameEditor(QWidget& parent, std::function<void(const std::u16string&)> done)
+      : QLineEdit(&parent), done_(std::move(done)) {}
+
+  void Finish(bool keep) {
+    if (!done_) return;
+    auto done = std::move(done_);
+    done_ = nullptr;
+    hide();
+    deleteLater();
+    if (keep) done(ToU16(text()));
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return Finish(true);
+    if (event->key() == Qt::Key_Escape) return Finish(false);
+    QLineEdit::keyPressEvent(event);
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    QLineEdit::focusOutEvent(event);
+    Finish(true);
+  }
+
+ private:
+  std::function<void(const std::u16string&)> done_;
+};
+
+}  // namespace
+
+int BrowserWindow::ShowContextMenu(const std::vector<MenuItem>& items, int x, int y) {
+  QMenu menu(this);
+  AddMenuItems(menu, items);
   const QAction* chosen = menu.exec(mapToGlobal(QPoint(x, y)));
   return chosen ? chosen->data().toInt() : 0;
+}
+
+void BrowserWindow::EditInPlace(const IntRect& rect, const std::u16string& text,
+                                std::function<void(const std::u16string&)> done) {
+  if (nameEditor_) static_cast<NameEditor*>(nameEditor_)->Finish(true);
+  auto* editor = new NameEditor(*this, std::move(done));
+  nameEditor_ = editor;
+  connect(editor, &QObject::destroyed, this, [this, editor] {
+    if (nameEditor_ == editor) nameEditor_ = nullptr;
+  });
+  const ThemePalette& p = CurrentPalette();
+  editor->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1.5px solid %3; "
+                                       "border-radius: 6px; padding: 0 6px; }")
+                            .arg(ToQColor(p.raisedFill).name(), ToQColor(p.text).name(), ToQColor(p.accent).name()));
+  editor->setFont(ChromeFont(12));
+  editor->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+  editor->setText(ToQString(text));
+  editor->selectAll();
+  editor->show();
+  editor->raise();
+  activateWindow();
+  editor->setFocus(Qt::OtherFocusReason);
+}
+
+void BrowserWindow::wheelEvent(QWheelEvent* event) {
+  PaintIfStale();
+  if (!shell_) return QWidget::wheelEvent(event);
+  // A touchpad reports pixels; a wheel notch (120) moves three rows' worth.
+  QPointF delta = event->pixelDelta();
+  if (delta.isNull()) delta = QPointF(event->angleDelta()) * (48.0 / 120.0);
+  if (event->inverted()) delta = -delta;
+  shell_->OnWheel(ToPoint(event->position()), static_cast<float>(-delta.x()), static_cast<float>(-delta.y()));
+  event->accept();
+}
+
+bool BrowserWindow::eventFilter(QObject* watched, QEvent* event) {
+  const auto type = event->type();
+  if (!shell_ || watched == this || !watched->isWidgetType() ||
+      (type != QEvent::MouseButtonPress && type != QEvent::KeyPress)) {
+    return QWidget::eventFilter(watched, event);
+  }
+  auto* widget = static_cast<QWidget*>(watched);
+  if (!isAncestorOf(widget) || widget == nameEditor_) return QWidget::eventFilter(watched, event);
+  if (type == QEvent::MouseButtonPress) {
+    PaintIfStale();
+    const auto* press = static_cast<QMouseEvent*>(event);
+    shell_->OnContentPress(ToPoint(mapFromGlobal(press->globalPosition())));
+    return QWidget::eventFilter(watched, event);
+  }
+  // The browser's shortcuts reach it while a page has the keyboard; the
+  // page keeps every other key.
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const auto mods = key->modifiers();
+  const ShortcutKey shortcut = ShortcutKeyOf(key->key());
+  const KeyModifiers modifiers{mods.testFlag(Qt::ControlModifier), mods.testFlag(Qt::ShiftModifier),
+                               mods.testFlag(Qt::AltModifier)};
+  if (!callbacks_.key || ShortcutCommand(shortcut, modifiers) == ShellCommand::None) {
+    return QWidget::eventFilter(watched, event);
+  }
+  callbacks_.key(shortcut, modifiers);
+  return true;
 }
 
 void BrowserWindow::OnHeaderAction(HeaderAction action) {
@@ -196,7 +316,12 @@ void BrowserWindow::moveEvent(QMoveEvent* event) {
   if (callbacks_.moved) callbacks_.moved();
 }
 
+void BrowserWindow::PaintIfStale() {
+  if (regionsStale_) repaint();
+}
+
 void BrowserWindow::paintEvent(QPaintEvent*) {
+  regionsStale_ = false;
   if (!callbacks_.paint) return;
   QPainter painter(this);
   QPainterCanvas canvas(painter);
@@ -206,12 +331,17 @@ void BrowserWindow::paintEvent(QPaintEvent*) {
 void BrowserWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (shell_) shell_->UpdateLayout();
-  update();
+  Invalidate();
 }
 
 void BrowserWindow::mousePressEvent(QMouseEvent* event) {
+  PaintIfStale();
   if (event->button() == Qt::RightButton && callbacks_.rightPress) {
     callbacks_.rightPress(ToPoint(event->position()));
+    return;
+  }
+  if (shell_ && event->button() == Qt::MiddleButton) {
+    shell_->OnMiddlePress(ToPoint(event->position()));
     return;
   }
   if (!shell_ || event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
@@ -230,6 +360,7 @@ void BrowserWindow::mousePressEvent(QMouseEvent* event) {
 }
 
 void BrowserWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+  PaintIfStale();
   // A double click on the caption strip maximises, as on a title bar; the
   // second press of a double click elsewhere does nothing.
   if (shell_ && event->button() == Qt::LeftButton &&
@@ -239,6 +370,7 @@ void BrowserWindow::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void BrowserWindow::mouseMoveEvent(QMouseEvent* event) {
+  PaintIfStale();
   if (!shell_) return;
   const Point p = ToPoint(event->position());
   shell_->OnMouseMove(p);
@@ -255,6 +387,7 @@ void BrowserWindow::UpdateCursor(Point p) {
 }
 
 void BrowserWindow::mouseReleaseEvent(QMouseEvent* event) {
+  PaintIfStale();
   if (!shell_ || event->button() != Qt::LeftButton) return;
   shell_->OnLeftRelease();
   UpdateCursor(ToPoint(event->position()));

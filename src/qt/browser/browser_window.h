@@ -51,7 +51,10 @@ class BrowserWindow : public QWidget, public ShellWindow {
   bool IsMaximized() const override { return isMaximized(); }
   bool IsMinimized() const override { return isMinimized(); }
   bool IsShown() const override { return isVisible(); }
-  void Invalidate() override { update(); }
+  void Invalidate() override {
+    regionsStale_ = true;
+    update();
+  }
   void RedrawNow() override { repaint(); }
   // Activates the window too: without a window manager nothing else would.
   void FocusMainWindow() override;
@@ -66,6 +69,8 @@ class BrowserWindow : public QWidget, public ShellWindow {
   void OpenSettings() override;
   void PlaceOverlays(const OverlayPlacement& placement) override;
   int ShowContextMenu(const std::vector<MenuItem>& items, int x, int y) override;
+  void EditInPlace(const IntRect& rect, const std::u16string& text,
+                   std::function<void(const std::u16string&)> done) override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -79,6 +84,9 @@ class BrowserWindow : public QWidget, public ShellWindow {
   void keyPressEvent(QKeyEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void childEvent(QChildEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  // Presses inside the pages (child widgets of this window) pick the pane.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   Point ToPoint(const QPointF& p) const { return {static_cast<int>(p.x()), static_cast<int>(p.y())}; }
@@ -92,7 +100,13 @@ class BrowserWindow : public QWidget, public ShellWindow {
   HeaderOverlay* header_ = nullptr;
   PeekHandle* peekHandle_ = nullptr;
   DropOverlay* dropOverlay_ = nullptr;
+  QWidget* nameEditor_ = nullptr;  // the in-place name editor while it is open
   bool closed_ = false;
+  // Clicks are resolved against the regions the last paint registered. A
+  // change not painted yet (the list scrolled, the space switched) would
+  // send the next click to what used to be there, so input first paints.
+  bool regionsStale_ = false;
+  void PaintIfStale();
 };
 
 }  // namespace zelm

@@ -1,8 +1,10 @@
 #include "qt/browser/command_bar_popup.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
+#include "qt/qpainter_canvas.h"
 #include "qt/qt_chrome_style.h"
 
 namespace zelm {
@@ -15,6 +17,25 @@ CommandBarPopup::CommandBarPopup(QWidget& owner)
   edit_->setFont(ChromeFont(16));
   edit_->installEventFilter(this);
   edit_->setGeometry(16, 12, 508, 22);
+  // Only what the user types searches the tabs, not the text the bar opens with.
+  connect(edit_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    if (bar_) bar_->OnTextEdited(ToU16(text));
+  });
+}
+
+void CommandBarPopup::ShowMatches(const std::vector<TabMatch>& matches, int selected) {
+  matches_ = matches;
+  selected_ = selected;
+  update();
+}
+
+void CommandBarPopup::mousePressEvent(QMouseEvent* event) {
+  const int row = TabMatchRowAt(static_cast<int>(event->position().y()), matches_.size());
+  if (bar_ && row >= 0 && event->button() == Qt::LeftButton) {
+    bar_->OnMatchClicked(row);
+    return;
+  }
+  QWidget::mousePressEvent(event);
 }
 
 void CommandBarPopup::ApplyPalette(const ThemePalette& palette) {
@@ -58,6 +79,7 @@ bool CommandBarPopup::eventFilter(QObject* watched, QEvent* event) {
       bar_->OnEscape();
       return true;
     }
+    if ((key == Qt::Key_Down || key == Qt::Key_Up) && bar_->OnArrow(key == Qt::Key_Down ? 1 : -1)) return true;
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -67,6 +89,8 @@ void CommandBarPopup::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), FromByteSwapped(palette_.gdiBackground));
   painter.setPen(ToQColor(palette_.border));
   painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  QPainterCanvas canvas(painter);
+  PaintTabMatches(canvas, palette_, static_cast<float>(width()), matches_, selected_);
 }
 
 void CommandBarPopup::hideEvent(QHideEvent* event) {

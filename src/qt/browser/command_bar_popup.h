@@ -23,11 +23,13 @@ class CommandBarPopup final : public QWidget, public CommandBarView {
   void Place(const CommandBarPlacement& placement) override;
   void Show(const std::u16string& text) override;
   void Hide() override;
+  void ShowMatches(const std::vector<TabMatch>& matches, int selected) override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
 
  private:
   QWidget& owner_;
@@ -35,6 +37,8 @@ class CommandBarPopup final : public QWidget, public CommandBarView {
   CommandBar* bar_ = nullptr;
   ThemePalette palette_ = MakePalette(Theme::Light);
   bool hiding_ = false;  // a hide the core asked for
+  std::vector<TabMatch> matches_;
+  int selected_ = -1;
 };
 
 }  // namespace zelm
