@@ -16,7 +16,6 @@ class QtDialogs final : public Dialogs {
  public:
   QtDialogs(QWidget& owner, std::function<const ThemePalette&()> palette);
 
-  bool AskYesNo(std::u16string_view caption, std::u16string_view text) override;
   void ShowMessage(std::u16string_view caption, std::u16string_view text, MessageIcon icon) override;
   bool PromptMasterPassword(bool createMode, std::u16string_view prompt, std::u16string& password) override;
   void ShowVaultManager(PasswordVault& vault) override;
