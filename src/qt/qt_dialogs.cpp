@@ -7,8 +7,8 @@
 
 namespace zelm {
 
-QtDialogs::QtDialogs(QWidget& owner, std::function<const ThemePalette&()> palette)
-    : owner_(owner), palette_(std::move(palette)) {}
+QtDialogs::QtDialogs(QWidget& owner, std::function<const ThemePalette&()> palette, int clipboardClearMs)
+    : owner_(owner), palette_(std::move(palette)), clipboardClearMs_(clipboardClearMs) {}
 
 void QtDialogs::ShowMessage(std::u16string_view caption, std::u16string_view text, MessageIcon icon) {
   const QMessageBox::Icon qtIcon = icon == MessageIcon::Warning ? QMessageBox::Warning
@@ -26,7 +26,7 @@ bool QtDialogs::PromptMasterPassword(bool createMode, std::u16string_view prompt
 }
 
 void QtDialogs::ShowVaultManager(PasswordVault& vault) {
-  VaultManagerDialog dialog(owner_, vault, palette_());
+  VaultManagerDialog dialog(owner_, vault, palette_(), clipboardClearMs_);
   dialog.exec();
 }
 

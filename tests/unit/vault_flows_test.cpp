@@ -305,7 +305,9 @@ TEST(VaultSuggestions, TheKeyboardMovesChoosesAndClosesAndEnterAloneSendsNothing
     for (SuggestionKey key : row.keys) EXPECT_TRUE(b.flows.OnSuggestionKey(key));
     EXPECT_FALSE(b.flows.SuggestionsOpen());
     ASSERT_EQ(b.runs.size(), row.sent ? 1u : 0u);
-    if (row.sent) EXPECT_EQ(b.runs[0].script, *row.sent);
+    if (row.sent) {
+      EXPECT_EQ(b.runs[0].script, *row.sent);
+    }
   }
   EXPECT_FALSE(b.flows.OnSuggestionKey(SuggestionKey::Enter)) << "without a list the page gets its keys";
 }
