@@ -134,7 +134,7 @@ DialogBox BrowserApp::ContentBox() {
 void BrowserApp::SetContentRect(const IntRect& rect) {
   host_.contentRect = {rect.left, rect.top, rect.right, rect.bottom};
   host_.LayoutWebViews();
-  // The field the list hangs under has moved; the bar spans the new width.
+  // The field the list hangs under has moved; the bar follows the content.
   flows_.CloseSuggestions();
   if (flows_.SaveQuestionOpen()) ShowSaveBar(PlaceSaveBar({rect.left, rect.top, rect.Width(), rect.Height()}));
   commandBar_.Place(rect);  // only while it is visible

@@ -48,7 +48,8 @@ std::u16string SaveQuestionText(std::u16string_view site, std::u16string_view us
 SaveBarLayout PlaceSaveBar(const DialogBox& content) {
   namespace sb = save_login_bar;
   SaveBarLayout layout;
-  layout.bar = {content.x, content.y, std::max(content.width, 0), sb::kHeight};
+  layout.bar = {content.x, content.y + std::max(content.height - sb::kHeight, 0), std::max(content.width, 0),
+                sb::kHeight};
   const int buttonTop = (sb::kHeight - sb::kButtonHeight) / 2;
   const int noLeft = layout.bar.width - sb::kMargin - sb::kButtonWidth;
   const int yesLeft = noLeft - 8 - sb::kButtonWidth;
@@ -69,7 +70,7 @@ void PaintSaveBar(Canvas& canvas, const ThemePalette& palette, const SaveBarLayo
   namespace sb = save_login_bar;
   const float width = static_cast<float>(layout.bar.width);
   canvas.Clear(palette.panelBackground);
-  canvas.DrawLine({0, sb::kHeight - 0.5f}, {width, sb::kHeight - 0.5f}, palette.border, 1);
+  canvas.DrawLine({0, 0.5f}, {width, 0.5f}, palette.border, 1);
   canvas.DrawText(text, TextFormat{.size = sb::kFontPixels, .trimmed = true}, ToRect(layout.text), palette.text);
   const TextFormat label{.size = sb::kFontPixels, .weight = 600, .align = TextAlign::Center};
   const struct {

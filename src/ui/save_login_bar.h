@@ -1,5 +1,5 @@
-// The question "save this login?" as a bar across the top of the web
-// content: non-modal, no button chosen in advance, and nothing of the page
+// The question "save this login?" as a bar across the bottom of the web
+// content (the top belongs to the window's header overlay): non-modal, no button chosen in advance, and nothing of the page
 // on it but the user name, cleaned and cut short.
 #pragma once
 
@@ -41,7 +41,7 @@ struct SaveBarLayout {
   bool operator==(const SaveBarLayout&) const = default;
 };
 
-// Across the top of the content area, buttons at the right end.
+// Across the bottom of the content area, buttons at the right end.
 SaveBarLayout PlaceSaveBar(const DialogBox& content);
 
 enum class SaveBarButton { None, Yes, No };

@@ -181,7 +181,10 @@ TEST_F(BrowserAppTest, LoginsSubmittedByAPageAreSavedAndOfferedBackOnlyWhenChose
   const TabId tab = ShownTab();
   app.Host().onLoginSubmitted(tab, u"https://login.example", u"ana", u"s3cret");
   ASSERT_TRUE(views.saveBar);
-  EXPECT_EQ(views.saveBar->bar.y, app.GetShell().ComputeContentRect().top) << "across the top of the content";
+  const IntRect content = app.GetShell().ComputeContentRect();
+  EXPECT_EQ(views.saveBar->bar, (DialogBox{content.left, content.bottom - save_login_bar::kHeight, content.Width(),
+                                           save_login_bar::kHeight}))
+      << "across the bottom of the content";
   EXPECT_EQ(app.Flows().SaveQuestion(), u"Salvar login para https://login.example? Usuario: ana");
   EXPECT_TRUE(dialogs.prompts.empty()) << "nothing modal before the answer";
   dialogs.passwords = {u"master"};

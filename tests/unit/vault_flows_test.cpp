@@ -165,7 +165,8 @@ TEST(VaultSaveLogin, TheBarAsksFirstThenAFirstSaveChoosesAMasterPasswordAndStore
   Browser b;
   b.flows.OfferToSave(1, u"HTTPS://Site.Example:8443", u"ana", u"pw1");
   ASSERT_TRUE(b.views.saveBar);
-  EXPECT_EQ(b.views.saveBar->bar, (DialogBox{kView.x, kView.y, kView.width, save_login_bar::kHeight}));
+  EXPECT_EQ(b.views.saveBar->bar, (DialogBox{kView.x, kView.y + kView.height - save_login_bar::kHeight, kView.width,
+                                             save_login_bar::kHeight}));
   EXPECT_EQ(b.flows.SaveQuestion(), Question(u"HTTPS://Site.Example:8443", u"ana"));
   EXPECT_TRUE(b.dialogs.shown.empty()) << "nothing modal until the user answers";
   b.dialogs.passwords.push_back(u"master");
