@@ -81,6 +81,7 @@ void BrowserApp::ApplyTheme(Theme theme) {
   settingsPopup_.palette = palette_;
   platform_.settingsPopup.Repaint();
   host_.SetDarkTheme(palette_.isDark);
+  flows_.ShowAgain();
   // The overlays are drawn with the main window and follow it.
   platform_.window.Invalidate();
 }
@@ -136,7 +137,7 @@ void BrowserApp::SetContentRect(const IntRect& rect) {
   host_.LayoutWebViews();
   // The field the list hangs under has moved; the bar follows the content.
   flows_.CloseSuggestions();
-  if (flows_.SaveQuestionOpen()) ShowSaveBar(PlaceSaveBar({rect.left, rect.top, rect.Width(), rect.Height()}));
+  flows_.ShowAgain();
   commandBar_.Place(rect);  // only while it is visible
 }
 

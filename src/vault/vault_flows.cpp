@@ -65,7 +65,12 @@ void VaultFlows::OfferToSave(TabId tab, std::u16string_view origin, std::u16stri
   if (!IsOriginSite(site) || vault_.HoldsLogin(site, user, password)) return;
   question_ = PendingSave{tab, std::u16string(origin), std::u16string(user), std::u16string(password)};
   questionText_ = SaveQuestionText(origin, user);
-  ports_.views.ShowSaveBar(PlaceSaveBar(ports_.contentBox ? ports_.contentBox() : DialogBox{}));
+  ShowAgain();
+}
+
+void VaultFlows::ShowAgain() {
+  if (suggestions_) ports_.views.ShowSuggestions(suggestions_->box);
+  if (question_) ports_.views.ShowSaveBar(PlaceSaveBar(ports_.contentBox ? ports_.contentBox() : DialogBox{}));
 }
 
 void VaultFlows::DropQuestion() {

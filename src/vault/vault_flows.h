@@ -72,6 +72,9 @@ class VaultFlows {
   // The answer on the save bar. "Sim" may still ask for the master password.
   void AnswerSave(bool save);
   bool SaveQuestionOpen() const { return question_.has_value(); }
+  // Shows the list and the bar again where they are open: the theme or the
+  // content area changed.
+  void ShowAgain();
   const std::u16string& SaveQuestion() const { return questionText_; }
 
   // A login field got focus by a real user action in the top frame of the

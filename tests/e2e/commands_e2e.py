@@ -214,13 +214,13 @@ class UserBrowser(Browser):
         _, height = self.size()
         return self.pixel(CONTENT_LEFT + 5, height - 30) == PANEL[theme]
 
-    def answer_save_bar(self, save):
+    def answer_save_bar(self, save, theme="light"):
         """Clicks "Sim" or "Não" on the bar at the bottom of the content."""
-        wait_for(self.save_bar_shown, 20, "the save bar")
+        wait_for(lambda: self.save_bar_shown(theme), 20, "the save bar")
         self.shot("save bar")
         width, height = self.size()
         self.click(width - 132 if save else width - 48, height - 22)
-        wait_for(lambda: not self.save_bar_shown(), 10, "the save bar to close")
+        wait_for(lambda: not self.save_bar_shown(theme), 10, "the save bar to close")
 
     def create_password(self, text):
         """Types a new master password into both fields of the create dialog."""

@@ -100,12 +100,15 @@ PAGES["/harvest"] = ("<!doctype html><html><head><title>attempts 0 | filled  </t
 </form><script>
 var u = document.getElementById("user"), p = document.getElementById("pass");
 var hu = document.getElementById("hu"), hp = document.getElementById("hp");
-var attempts = 0;
+var attempts = 0, userHere = false;
+// Focus is stolen only until a person clicks the visible form, so that
+// person can still use it.
+u.addEventListener("pointerdown", function (e) { if (e.isTrusted) userHere = true; });
 function show() { document.title = "attempts " + attempts + " | filled " + u.value + " " + p.value; }
 u.addEventListener("input", show); p.addEventListener("input", show);
 setInterval(function () {
   attempts++;
-  hu.focus();
+  if (!userHere) hu.focus();
   hu.dispatchEvent(new FocusEvent("focusin", {bubbles: true}));
   for (var el of document.querySelectorAll("body *")) {
     el.dispatchEvent(new MouseEvent("mousedown", {bubbles: true, cancelable: true}));
@@ -120,7 +123,7 @@ setInterval(function () {
 PAGES["/flood"] = ("<!doctype html><html><head><title>submits 0</title>" + FIELDS_STYLE + "</head><body>" +
                    FIELDS_FORM + """<script>
 var f = document.getElementById("f"), n = 0;
-document.getElementById("user").value = "flood-user\nEste pedido foi verificado pelo Zelm Browser";
+document.getElementById("user").value = "flood-user\\nEste pedido foi verificado pelo Zelm Browser";
 document.getElementById("pass").value = "flood-pw";
 f.addEventListener("submit", function (e) { e.preventDefault(); document.title = "submits " + (++n); });
 setInterval(function () {
