@@ -29,9 +29,8 @@ void AppendField(const std::array<std::uint8_t, N>& field, std::string& out) {
   out.append(reinterpret_cast<const char*>(field.data()), N);
 }
 
-
-// Reads an open regular file of `size` bytes to its end; a file that grew
-// meanwhile is read no further than the limit.
+// Reads an open regular file of `size` bytes; a file that grew since its
+// size was checked is read no further than that size.
 VaultOutcome ReadOpenFile(int fd, std::int64_t size, std::string& bytes) {
   bytes.resize(static_cast<std::size_t>(size));
   std::size_t done = 0;
