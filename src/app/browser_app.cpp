@@ -2,6 +2,7 @@
 
 #include "app/main_window_paint.h"
 #include "model/session_file.h"
+#include "web/page_message.h"
 
 namespace zelm {
 
@@ -23,10 +24,18 @@ BrowserApp::BrowserApp(LaunchOptions options, DataPaths paths, BrowserPlatform p
                        },
                    .onPickTab = [this](TabId id) { GoToTab(id); }}),
       vault_(paths_.vaultPath),
-      flows_(vault_, platform_.dialogs, options_.isPrivate,
-             [this](TabId tab, std::u16string_view site, std::u16string_view script) {
-               host_.ExecuteScriptForOrigin(tab, site, script);
-             }) {}
+      flows_(vault_, options_.isPrivate,
+             {.dialogs = platform_.dialogs,
+              .runPageScript = [this](TabId tab, std::u16string_view site,
+                                      std::u16string_view script) { host_.ExecuteScriptForOrigin(tab, site, script); },
+              .views = *this,
+              .clock = platform_.clock,
+              .viewBox = [this](TabId tab) -> std::optional<DialogBox> {
+                const std::optional<PixelRect> bounds = host_.ShownBoundsOf(tab);
+                if (!bounds) return std::nullopt;
+                return DialogBox{bounds->left, bounds->top, bounds->right - bounds->left, bounds->bottom - bounds->top};
+              },
+              .contentBox = [this] { return ContentBox(); }}) {}
 
 BrowserApp::~BrowserApp() = default;
 
@@ -49,9 +58,12 @@ void BrowserApp::Start() {
   host_.onRepaint = [this] { platform_.window.Invalidate(); };
   // The flows themselves do nothing in a private window.
   host_.SetLoginCallbacks(
-      [this](TabId tab, const std::u16string& origin) { flows_.ShowAutofillSuggestions(tab, origin); },
-      [this](const std::u16string& site, const std::u16string& user, const std::u16string& password) {
-        flows_.SaveLogin(site, user, password);
+      [this](TabId tab, const std::u16string& origin, const PageFieldBox& field) {
+        flows_.OnLoginFieldFocused(tab, origin, {field.left, field.top, field.width, field.height});
+      },
+      [this](TabId) { flows_.CloseSuggestions(); },
+      [this](TabId tab, const std::u16string& site, const std::u16string& user, const std::u16string& password) {
+        flows_.OfferToSave(tab, site, user, password);
       });
   host_.adBlocker.enabled = settings_.adblockEnabled;
   ApplyTheme(settings_.theme);
@@ -60,6 +72,7 @@ void BrowserApp::Start() {
 }
 
 void BrowserApp::OnTitleOrUrlChanged(TabId id, const std::u16string& title, const std::u16string& url) {
+  if (!url.empty()) flows_.CloseSuggestions();  // the field belonged to the page before
   state_.SetTabTitleAndUrl(id, title, url);
   SaveSession();
   platform_.window.Invalidate();
@@ -89,6 +102,7 @@ void BrowserApp::ApplyTheme(Theme theme) {
   settingsPopup_.palette = palette_;
   platform_.settingsPopup.Repaint();
   host_.SetDarkTheme(palette_.isDark);
+  flows_.ShowAgain();
   // The overlays are drawn with the main window and follow it.
   platform_.window.Invalidate();
 }
@@ -134,9 +148,17 @@ void BrowserApp::ApplySettings(const AppSettings& next) {
   platform_.window.Invalidate();
 }
 
+DialogBox BrowserApp::ContentBox() {
+  const IntRect rect = shell_.ComputeContentRect();
+  return {rect.left, rect.top, rect.Width(), rect.Height()};
+}
+
 void BrowserApp::SetContentRect(const IntRect& rect) {
   host_.contentRect = {rect.left, rect.top, rect.right, rect.bottom};
   host_.LayoutWebViews();
+  // The field the list hangs under has moved; the bar follows the content.
+  flows_.CloseSuggestions();
+  flows_.ShowAgain();
   commandBar_.Place(rect);  // only while it is visible
 }
 
@@ -162,6 +184,7 @@ void BrowserApp::OnStatsTimer() {
 
 void BrowserApp::Shutdown() {
   SaveSession();
+  flows_.SaveBeforeExit();
   host_.Shutdown();
 }
 

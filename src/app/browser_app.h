@@ -47,7 +47,7 @@ struct BrowserPlatform {
   SettingsPopupView& settingsPopup;
 };
 
-class BrowserApp : private ShellContent, private CommandActions {
+class BrowserApp : private ShellContent, private CommandActions, private VaultViews {
  public:
   BrowserApp(LaunchOptions options, DataPaths paths, BrowserPlatform platform);
   ~BrowserApp() override;
@@ -65,7 +65,10 @@ class BrowserApp : private ShellContent, private CommandActions {
     shell_.UpdateHover(inFront, cursor, settingsPopup_.open);
   }
   void OnWindowMoved() { commandBar_.Place(shell_.ComputeContentRect()); }
-  void OnKey(ShortcutKey key, KeyModifiers modifiers) { commands_.OnKey(key, modifiers); }
+  void OnKey(ShortcutKey key, KeyModifiers modifiers) {
+    flows_.CloseSuggestions();
+    commands_.OnKey(key, modifiers);
+  }
   void OnRightPress(Point p) { commands_.OnRightPress(p); }
 
   void OpenCommandBar(bool newTab);
@@ -73,7 +76,15 @@ class BrowserApp : private ShellContent, private CommandActions {
   // The settings popup's apply callback: installs the whole record and
   // carries every change to the rest of the program.
   void ApplySettings(const AppSettings& next);
-  void OnLifecycleTimer() { shell_.OnLifecycleTimer(); }
+  void OnLifecycleTimer() {
+    shell_.OnLifecycleTimer();
+    flows_.OnTimer();
+  }
+  // The front end's suggestion list and save bar; until attached the vault
+  // shows neither (scenario runs and tests without them).
+  void AttachVaultViews(VaultViews& views) { vaultViews_ = &views; }
+  // The screen was locked or the system is about to sleep.
+  void LockVault() { flows_.LockNow(); }
 
   // The window is closing: save the session, then release every web view.
   void Shutdown();
@@ -110,6 +121,21 @@ class BrowserApp : private ShellContent, private CommandActions {
   void ToggleTheme() override { ApplyTheme(settings_.theme == Theme::Light ? Theme::Dark : Theme::Light); }
   bool Confirm(const std::u16string& question) override;
 
+  // VaultViews, forwarded to the front end's when attached.
+  void ShowSuggestions(const DialogBox& box) override {
+    if (vaultViews_) vaultViews_->ShowSuggestions(box);
+  }
+  void HideSuggestions() override {
+    if (vaultViews_) vaultViews_->HideSuggestions();
+  }
+  void ShowSaveBar(const SaveBarLayout& layout) override {
+    if (vaultViews_) vaultViews_->ShowSaveBar(layout);
+  }
+  void HideSaveBar() override {
+    if (vaultViews_) vaultViews_->HideSaveBar();
+  }
+  DialogBox ContentBox();
+
   void OnTitleOrUrlChanged(TabId id, const std::u16string& title, const std::u16string& url);
   void OnCommandBarSubmit(const std::u16string& text, bool newTab);
   void GoToTab(TabId id);
@@ -128,6 +154,7 @@ class BrowserApp : private ShellContent, private CommandActions {
   SettingsPopup settingsPopup_;
   PasswordVault vault_;
   VaultFlows flows_;
+  VaultViews* vaultViews_ = nullptr;
   PrivateWindows privateWindows_;
 };
 

@@ -1,6 +1,5 @@
 #include "qt/qt_dialogs.h"
 
-#include <QAbstractButton>
 #include <QMessageBox>
 
 #include "qt/qt_chrome_style.h"
@@ -8,17 +7,8 @@
 
 namespace zelm {
 
-QtDialogs::QtDialogs(QWidget& owner, std::function<const ThemePalette&()> palette)
-    : owner_(owner), palette_(std::move(palette)) {}
-
-bool QtDialogs::AskYesNo(std::u16string_view caption, std::u16string_view text) {
-  QMessageBox box(QMessageBox::Question, ToQString(caption), ToQString(text), QMessageBox::Yes | QMessageBox::No,
-                  &owner_);
-  box.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
-  box.button(QMessageBox::No)->setText(QString::fromUtf8("N\u00e3o"));
-  box.setDefaultButton(QMessageBox::Yes);
-  return box.exec() == QMessageBox::Yes;
-}
+QtDialogs::QtDialogs(QWidget& owner, std::function<const ThemePalette&()> palette, int clipboardClearMs)
+    : owner_(owner), palette_(std::move(palette)), clipboardClearMs_(clipboardClearMs) {}
 
 void QtDialogs::ShowMessage(std::u16string_view caption, std::u16string_view text, MessageIcon icon) {
   const QMessageBox::Icon qtIcon = icon == MessageIcon::Warning ? QMessageBox::Warning
@@ -36,7 +26,7 @@ bool QtDialogs::PromptMasterPassword(bool createMode, std::u16string_view prompt
 }
 
 void QtDialogs::ShowVaultManager(PasswordVault& vault) {
-  VaultManagerDialog dialog(owner_, vault, palette_());
+  VaultManagerDialog dialog(owner_, vault, palette_(), clipboardClearMs_);
   dialog.exec();
 }
 

@@ -9,14 +9,17 @@
 
 #include "ui/dialogs.h"
 #include "ui/theme_palette.h"
+#include "ui/vault_dialogs.h"
 
 namespace zelm {
 
 class QtDialogs final : public Dialogs {
  public:
-  QtDialogs(QWidget& owner, std::function<const ThemePalette&()> palette);
+  // A password the manager copies is cleared from the clipboard after
+  // `clipboardClearMs`.
+  QtDialogs(QWidget& owner, std::function<const ThemePalette&()> palette,
+            int clipboardClearMs = vault_manager_dialog::kClipboardClearMs);
 
-  bool AskYesNo(std::u16string_view caption, std::u16string_view text) override;
   void ShowMessage(std::u16string_view caption, std::u16string_view text, MessageIcon icon) override;
   bool PromptMasterPassword(bool createMode, std::u16string_view prompt, std::u16string& password) override;
   void ShowVaultManager(PasswordVault& vault) override;
@@ -24,6 +27,7 @@ class QtDialogs final : public Dialogs {
  private:
   QWidget& owner_;
   std::function<const ThemePalette&()> palette_;
+  int clipboardClearMs_;
 };
 
 }  // namespace zelm

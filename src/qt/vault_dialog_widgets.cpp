@@ -4,8 +4,11 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 #include "qt/qt_chrome_style.h"
 #include "vault/vault_text.h"
@@ -48,18 +51,32 @@ QPushButton* Button(QDialog& dialog, std::u16string_view label, const DialogBox&
 
 MasterPasswordDialog::MasterPasswordDialog(QWidget& owner, bool createMode, std::u16string_view prompt,
                                            const ThemePalette& palette)
-    : QDialog(&owner), field_(new QLineEdit(this)) {
+    : QDialog(&owner), createMode_(createMode), field_(new QLineEdit(this)) {
   namespace mp = master_password_dialog;
-  SetUpDialog(*this, owner, mp::Title(createMode), mp::kSize, palette, "ZelmMasterPwModalClass");
+  SetUpDialog(*this, owner, mp::Title(createMode), createMode ? mp::kCreateSize : mp::kSize, palette,
+              "ZelmMasterPwModalClass");
   auto* label = new QLabel(ToQString(prompt), this);
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   SetGeometry(*label, mp::kPrompt);
   field_->setEchoMode(QLineEdit::Password);
   SetGeometry(*field_, mp::kField);
-  connect(Button(*this, mp::ConfirmLabel(createMode), mp::kConfirm), &QPushButton::clicked, this,
-          &MasterPasswordDialog::Confirm);
-  connect(Button(*this, mp::kCancelLabel, mp::kCancel), &QPushButton::clicked, this, &QDialog::reject);
+  if (createMode) {
+    SetGeometry(*new QLabel(ToQString(mp::kRepeatPromptText), this), mp::kRepeatPrompt);
+    repeat_ = new QLineEdit(this);
+    repeat_->setEchoMode(QLineEdit::Password);
+    SetGeometry(*repeat_, mp::kRepeatField);
+    mismatch_ = new QLabel(ToQString(mp::kMismatchText), this);
+    QPalette warning = mismatch_->palette();
+    warning.setColor(QPalette::WindowText, ToQColor(palette.danger));
+    mismatch_->setPalette(warning);
+    SetGeometry(*mismatch_, mp::kMismatch);
+    mismatch_->hide();
+  }
+  connect(Button(*this, mp::ConfirmLabel(createMode), createMode ? mp::kCreateConfirm : mp::kConfirm),
+          &QPushButton::clicked, this, &MasterPasswordDialog::Confirm);
+  connect(Button(*this, mp::kCancelLabel, createMode ? mp::kCreateCancel : mp::kCancel), &QPushButton::clicked, this,
+          &QDialog::reject);
   field_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -74,21 +91,41 @@ void MasterPasswordDialog::keyPressEvent(QKeyEvent* event) {
   }
 }
 
-void MasterPasswordDialog::Confirm() {
-  QString typed = field_->text();
-  password_ = ToU16(typed);
+namespace {
+
+// The field's text, with the field's and the temporary's buffers cleared.
+std::u16string TakeText(QLineEdit* field) {
+  if (field == nullptr) return {};
+  QString typed = field->text();
+  std::u16string text = ToU16(typed);
   typed.fill(QChar(0));
-  // The field's own buffer goes now rather than with the window.
-  field_->clear();
-  if (master_password_dialog::Confirms(password_)) {
-    accept();
-  } else {
-    reject();
+  field->clear();
+  return text;
+}
+
+}  // namespace
+
+void MasterPasswordDialog::Confirm() {
+  namespace mp = master_password_dialog;
+  password_ = TakeText(field_);
+  std::u16string repeated = TakeText(repeat_);
+  const mp::Verdict verdict = mp::Judge(createMode_, password_, repeated);
+  WipeString(repeated);
+  switch (verdict) {
+    case mp::Verdict::Accept: accept(); break;
+    case mp::Verdict::Cancel: reject(); break;
+    case mp::Verdict::Mismatch:
+      // Both fields start over: which one holds the typo is unknown.
+      WipeString(password_);
+      mismatch_->show();
+      field_->setFocus(Qt::OtherFocusReason);
+      break;
   }
 }
 
-VaultManagerDialog::VaultManagerDialog(QWidget& owner, PasswordVault& vault, const ThemePalette& palette)
-    : QDialog(&owner), logins_(vault), list_(new QListWidget(this)) {
+VaultManagerDialog::VaultManagerDialog(QWidget& owner, PasswordVault& vault, const ThemePalette& palette,
+                                       int clipboardClearMs)
+    : QDialog(&owner), logins_(vault), list_(new QListWidget(this)), clipboardClearMs_(clipboardClearMs) {
   namespace vm = vault_manager_dialog;
   SetUpDialog(*this, owner, vm::kTitle, vm::kSize, palette, "ZelmVaultManagerClass");
   SetGeometry(*new QLabel(ToQString(vm::kHeaderText), this), vm::kHeader);
@@ -99,6 +136,7 @@ VaultManagerDialog::VaultManagerDialog(QWidget& owner, PasswordVault& vault, con
   connect(Button(*this, vm::kCloseLabel, vm::kClose), &QPushButton::clicked, this, &QDialog::accept);
   logins_.Fill();
   ShowLines();
+  if (const int first = logins_.InitialSelection(); first >= 0) list_->setCurrentRow(first);
 }
 
 int VaultManagerDialog::SelectedRow() const {
@@ -118,12 +156,23 @@ void VaultManagerDialog::CopyPassword() {
   data->setText(ToQString(*password));
   // Clipboard managers that honour this hint keep no history of it.
   data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
-  QGuiApplication::clipboard()->setMimeData(data);
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->setMimeData(data);
   WipeString(*password);
+  // Cleared later only if this copy is still what the clipboard holds: a
+  // newer copy (ours or another program's) stays.
+  QTimer::singleShot(clipboardClearMs_, clipboard, [clipboard, copied = QPointer<QMimeData>(data)] {
+    if (copied && clipboard->mimeData() == copied) clipboard->clear();
+  });
 }
 
 void VaultManagerDialog::RemoveSelected() {
-  if (logins_.Remove(SelectedRow())) ShowLines();
+  const std::optional<VaultOutcome> removed = logins_.Remove(SelectedRow());
+  if (!removed) return;
+  ShowLines();
+  if (!*removed) {
+    QMessageBox::warning(this, ToQString(vault_manager_dialog::kTitle), ToQString(VaultFailureMessage(*removed)));
+  }
 }
 
 }  // namespace zelm

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -30,7 +31,10 @@ class MasterPasswordDialog final : public QDialog {
  private:
   void Confirm();
 
+  bool createMode_;
   QLineEdit* field_;
+  QLineEdit* repeat_ = nullptr;  // create mode only
+  QLabel* mismatch_ = nullptr;   // create mode only
   std::u16string password_;
 };
 
@@ -38,7 +42,8 @@ class VaultManagerDialog final : public QDialog {
   Q_OBJECT
 
  public:
-  VaultManagerDialog(QWidget& owner, PasswordVault& vault, const ThemePalette& palette);
+  VaultManagerDialog(QWidget& owner, PasswordVault& vault, const ThemePalette& palette,
+                     int clipboardClearMs = vault_manager_dialog::kClipboardClearMs);
 
  private:
   int SelectedRow() const;  // -1 for none
@@ -48,6 +53,7 @@ class VaultManagerDialog final : public QDialog {
 
   VaultManagerList logins_;
   QListWidget* list_;
+  int clipboardClearMs_;
 };
 
 }  // namespace zelm

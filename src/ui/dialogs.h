@@ -1,5 +1,6 @@
 // The modal dialogs the browser asks the user with: message boxes, the
-// master password dialog and the vault manager window. All are owned by
+// master password dialog and the vault manager window. (Saving a login is
+// asked on a bar of the window instead, never modally.) All are owned by
 // the main window and return only when the user has answered; the front
 // end implements them, tests script the answers.
 #pragma once
@@ -18,18 +19,15 @@ class Dialogs {
  public:
   virtual ~Dialogs() = default;
 
-  // A message box with the question icon and Yes and No buttons; true only
-  // when the user chose Yes.
-  virtual bool AskYesNo(std::u16string_view caption, std::u16string_view text) = 0;
-
   // A message box with one button.
   virtual void ShowMessage(std::u16string_view caption, std::u16string_view text,
                            MessageIcon icon) = 0;
 
   // The master password dialog, in create mode (a new master password is
-  // being chosen) or enter mode, showing `prompt`. True with the typed text
-  // in `password` only when the user confirmed a non-empty text; the
-  // caller wipes it after use.
+  // being chosen, typed twice) or enter mode, showing `prompt`. True with
+  // the typed text in `password` only when the user confirmed a non-empty
+  // text (in create mode, the same text twice); the caller wipes it after
+  // use.
   virtual bool PromptMasterPassword(bool createMode, std::u16string_view prompt,
                                     std::u16string& password) = 0;
 

@@ -16,6 +16,11 @@ std::u16string_view Title(bool createMode) {
 
 std::u16string_view ConfirmLabel(bool createMode) { return createMode ? u"Criar e Salvar" : u"Confirmar"; }
 
+Verdict Judge(bool createMode, std::u16string_view typed, std::u16string_view repeated) {
+  if (!Confirms(typed)) return Verdict::Cancel;
+  return createMode && typed != repeated ? Verdict::Mismatch : Verdict::Accept;
+}
+
 }  // namespace master_password_dialog
 
 std::u16string VaultListLine(const VaultEntry& entry) {
@@ -54,13 +59,13 @@ std::optional<std::u16string> VaultManagerList::PasswordToCopy(int selected) con
   return entry->password;
 }
 
-bool VaultManagerList::Remove(int selected) {
+std::optional<VaultOutcome> VaultManagerList::Remove(int selected) {
   const VaultEntry* entry = At(selected);
-  if (!entry) return false;
+  if (!entry) return std::nullopt;
   // `entry` is our own copy: the vault's removal leaves it intact.
-  if (vault_.unlocked()) vault_.RemoveLogins(entry->site, entry->user);
+  const VaultOutcome outcome = vault_.RemoveLogins(entry->site, entry->user);
   Fill();
-  return true;
+  return outcome;
 }
 
 }  // namespace zelm

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "vault/vault_entry.h"
+#include "vault/vault_outcome.h"
 
 namespace zelm {
 
@@ -39,11 +40,25 @@ inline constexpr DialogBox kConfirm{152, 98, 110, 30};
 inline constexpr DialogBox kCancel{270, 98, 82, 30};
 inline constexpr std::u16string_view kCancelLabel = u"Cancelar";
 inline constexpr int kFontPixels = 14;
+// Create mode asks twice, so one typo cannot lock every later login away.
+inline constexpr DialogSize kCreateSize{380, 256, 368, 220};
+inline constexpr DialogBox kRepeatPrompt{16, 90, 336, 20};
+inline constexpr DialogBox kRepeatField{16, 112, 336, 28};
+inline constexpr DialogBox kMismatch{16, 146, 336, 20};
+inline constexpr DialogBox kCreateConfirm{152, 174, 110, 30};
+inline constexpr DialogBox kCreateCancel{270, 174, 82, 30};
+inline constexpr std::u16string_view kRepeatPromptText = u"Confirme a senha mestra:";
+inline constexpr std::u16string_view kMismatchText = u"As senhas n\u00e3o coincidem.";
 
 std::u16string_view Title(bool createMode);
 std::u16string_view ConfirmLabel(bool createMode);
 // Confirming counts only with something typed; an empty field is a cancel.
 inline bool Confirms(std::u16string_view typed) { return !typed.empty(); }
+
+enum class Verdict { Accept, Cancel, Mismatch };
+// What confirming does: an empty first field cancels; in create mode a
+// different second field keeps the dialog open with kMismatchText.
+Verdict Judge(bool createMode, std::u16string_view typed, std::u16string_view repeated);
 }  // namespace master_password_dialog
 
 namespace vault_manager_dialog {
@@ -59,6 +74,9 @@ inline constexpr std::u16string_view kCopyLabel = u"Copiar senha";
 inline constexpr std::u16string_view kRemoveLabel = u"Remover";
 inline constexpr std::u16string_view kCloseLabel = u"Fechar";
 inline constexpr int kFontPixels = 14;
+// A copied password leaves the clipboard after this long, unless something
+// else was copied meanwhile.
+inline constexpr int kClipboardClearMs = 30000;
 }  // namespace vault_manager_dialog
 
 // One line of the manager's list: site, user (or "(sem usuario)") and the
@@ -82,9 +100,14 @@ class VaultManagerList {
   // line; none for no or a stale selection and for an empty password.
   std::optional<std::u16string> PasswordToCopy(int selected) const;
 
+  // The row selected when the manager opens: the first, so "Copiar senha"
+  // works at once; -1 for an empty list.
+  int InitialSelection() const { return listed_.empty() ? -1 : 0; }
+
   // "Remover": drops every login with that line's site and user (the vault
-  // saves itself) and lists again. False when the selection was not valid.
-  bool Remove(int selected);
+  // saves itself) and lists again. nullopt when the selection was not
+  // valid, otherwise how the save went.
+  std::optional<VaultOutcome> Remove(int selected);
 
  private:
   const VaultEntry* At(int selected) const;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "vault/login_list.h"
 #include "vault/vault_site.h"
@@ -20,65 +21,85 @@ PasswordVault::~PasswordVault() { WipeVault(); }
 
 bool PasswordVault::VaultFileExists() const {
   struct stat st {};
-  return !path_.empty() && ::stat(path_.c_str(), &st) == 0;
+  return !unsavedFile_.empty() || (!path_.empty() && ::lstat(path_.c_str(), &st) == 0);
 }
 
-bool PasswordVault::OpenFile(std::u16string_view password, VaultFileContents& file,
-                             VaultKey& key, std::string& plaintext) const {
+VaultOutcome PasswordVault::OpenFile(std::u16string_view password, VaultFileContents& file,
+                                     VaultKey& key, std::string& plaintext) const {
   // The header is checked before the key is derived, so a damaged or
   // hostile count costs nothing.
-  if (!ReadVaultFile(path_, file)) return false;
+  const VaultOutcome read = unsavedFile_.empty() ? ReadVaultFile(path_, file)
+                                                 : ParseVaultFile(unsavedFile_, file);
+  if (!read) return read;
   if (DeriveVaultKey(password, file.salt, file.iterations, key) &&
       DecryptVaultPayload(key, file.payload.nonce, file.payload.tag, file.payload.ciphertext,
                           plaintext)) {
-    return true;
+    return {};
   }
   WipeBytes(key);
-  return false;
+  return {VaultFailure::WrongPasswordOrDamaged};
 }
 
-bool PasswordVault::Unlock(std::u16string_view masterPassword) {
-  if (masterPassword.empty() || path_.empty()) return false;
+VaultOutcome PasswordVault::Unlock(std::u16string_view masterPassword) {
+  if (masterPassword.empty() || path_.empty()) return {VaultFailure::WrongPasswordOrDamaged};
   if (!VaultFileExists()) return CreateNew(masterPassword);
 
   VaultFileContents file;
   VaultKey key{};
   std::string plaintext;
   std::vector<VaultEntry> logins;
-  bool ok = OpenFile(masterPassword, file, key, plaintext) && ParseLogins(plaintext, logins);
+  VaultOutcome outcome = OpenFile(masterPassword, file, key, plaintext);
+  if (outcome && !ParseLogins(plaintext, logins)) outcome = {VaultFailure::WrongPasswordOrDamaged};
   WipeString(plaintext);
-  if (ok) {
-    WipeVault();
+  if (outcome) {
+    const bool unsaved = !unsavedFile_.empty();
+    WipeBytes(key_);
+    WipeBytes(salt_);
     Adopt(key, file.salt, file.iterations, std::move(logins));
+    // What was opened is newer than the file: it still has to be written.
+    dirty_ = unsaved;
   }
   WipeBytes(key);
-  return ok;
+  return outcome;
 }
 
-bool PasswordVault::CreateNew(std::u16string_view password) {
+VaultOutcome PasswordVault::CreateNew(std::u16string_view password) {
   VaultSalt salt{};
   VaultKey key{};
   if (!RandomBytes(salt) || !DeriveVaultKey(password, salt, newVaultIterations_, key)) {
     WipeBytes(key);
-    return false;
+    return {VaultFailure::CryptoFailed};
   }
   WipeVault();
   Adopt(key, salt, newVaultIterations_, {});
   WipeBytes(key);
-  if (WriteVaultFile()) return true;
-  WipeVault();
-  return false;
+  // Unlocked even when the first write fails: the login about to be
+  // stored must not be lost because the disk is full right now.
+  dirty_ = true;
+  return WriteVaultFile();
 }
 
-bool PasswordVault::VerifyMasterPassword(std::u16string_view masterPassword) const {
-  if (masterPassword.empty() || !VaultFileExists()) return false;
-  VaultFileContents file;
+VaultOutcome PasswordVault::VerifyMasterPassword(std::u16string_view masterPassword) const {
+  if (masterPassword.empty()) return {VaultFailure::WrongPasswordOrDamaged};
   VaultKey key{};
+  if (unlocked_) {
+    // The vault in memory decides: the file may be damaged or unsaved.
+    VaultOutcome outcome{VaultFailure::WrongPasswordOrDamaged};
+    if (DeriveVaultKey(masterPassword, salt_, iterations_, key)) {
+      std::uint8_t difference = 0;
+      for (std::size_t i = 0; i < key.size(); ++i) difference |= key[i] ^ key_[i];
+      if (difference == 0) outcome = {};
+    }
+    WipeBytes(key);
+    return outcome;
+  }
+  if (!VaultFileExists()) return {VaultFailure::Locked};
+  VaultFileContents file;
   std::string plaintext;
-  const bool ok = OpenFile(masterPassword, file, key, plaintext);
+  const VaultOutcome outcome = OpenFile(masterPassword, file, key, plaintext);
   WipeString(plaintext);
   WipeBytes(key);
-  return ok;
+  return outcome;
 }
 
 void PasswordVault::Adopt(const VaultKey& key, const VaultSalt& salt, std::uint32_t iterations,
@@ -90,8 +111,7 @@ void PasswordVault::Adopt(const VaultKey& key, const VaultSalt& salt, std::uint3
   unlocked_ = true;
 }
 
-bool PasswordVault::WriteVaultFile() {
-  if (!unlocked_ || path_.empty()) return false;
+VaultOutcome PasswordVault::Seal(std::string& fileBytes) const {
   VaultFileContents file;
   // The count the key was derived with: writing any other number would
   // make the file unreadable with the same password.
@@ -101,12 +121,53 @@ bool PasswordVault::WriteVaultFile() {
   const bool sealed = SerializeLogins(logins_, plaintext) &&
                       EncryptVaultPayload(key_, plaintext, file.payload);
   WipeString(plaintext);
-  if (!sealed) return false;
-  // A temporary file left by an interrupted save would keep its old
-  // permissions (or be a link to somewhere else) when opened again; the
-  // new file must be created fresh so the vault ends up 0600.
-  ::unlink((path_ + ".tmp").c_str());
-  return ReplaceFileSafely(path_, ComposeVaultFile(file), 0600, 0700, fs_);
+  if (!sealed) return {VaultFailure::CryptoFailed};
+  fileBytes = ComposeVaultFile(file);
+  return {};
+}
+
+VaultOutcome PasswordVault::CheckFileMayBeReplaced() const {
+  struct stat st {};
+  if (::lstat(path_.c_str(), &st) != 0) {
+    return errno == ENOENT ? VaultOutcome{} : VaultOutcome{VaultFailure::WriteFailed, errno};
+  }
+  VaultFileContents onDisk;
+  const VaultOutcome read = ReadVaultFile(path_, onDisk);
+  if (read || read.failure == VaultFailure::WrongPasswordOrDamaged) return {};
+  if (IsDamagedFile(read.failure)) return {VaultFailure::FileReplacedByDamaged};
+  return {VaultFailure::WriteFailed, read.error};
+}
+
+VaultOutcome PasswordVault::WriteVaultFile() {
+  std::string fileBytes;
+  VaultOutcome outcome;
+  if (path_.empty() || (!unlocked_ && unsavedFile_.empty())) return {VaultFailure::Locked};
+  if (unlocked_) {
+    outcome = Seal(fileBytes);
+  } else {
+    fileBytes = unsavedFile_;  // sealed when the vault was locked
+  }
+  if (outcome) outcome = CheckFileMayBeReplaced();
+  if (outcome) {
+    // A temporary file left by an interrupted save would keep its old
+    // permissions (or be a link to somewhere else) when opened again; the
+    // new file must be created fresh so the vault ends up 0600.
+    ::unlink((path_ + ".tmp").c_str());
+    errno = 0;
+    if (!ReplaceFileSafely(path_, fileBytes, 0600, 0700, fs_)) {
+      // The replace leaves errno from the call that failed.
+      outcome = {VaultFailure::WriteFailed, errno};
+      // A cut-off copy of the vault is of no use to anyone.
+      ::unlink((path_ + ".tmp").c_str());
+    }
+  }
+  if (outcome) {
+    dirty_ = false;
+    unsavedFile_.clear();
+  } else if (!fileBytes.empty()) {
+    unsavedFile_ = std::move(fileBytes);
+  }
+  return outcome;
 }
 
 std::vector<VaultEntry> PasswordVault::SnapshotLogins() const {
@@ -123,6 +184,15 @@ std::vector<VaultEntry> PasswordVault::LoginsForSite(std::u16string_view site) c
   return found;
 }
 
+bool PasswordVault::HoldsLogin(std::u16string_view site, std::u16string_view user,
+                               std::u16string_view password) const {
+  if (!unlocked_) return false;
+  const std::u16string key = NormalizeSite(site);
+  return std::any_of(logins_.begin(), logins_.end(), [&](const VaultEntry& e) {
+    return e.site == key && e.user == user && e.password == password;
+  });
+}
+
 bool PasswordVault::StoreLogin(std::u16string_view site, std::u16string_view user,
                                std::u16string_view password) {
   if (!unlocked_) return false;
@@ -131,6 +201,7 @@ bool PasswordVault::StoreLogin(std::u16string_view site, std::u16string_view use
     if (e.site == key && e.user == user) {
       WipeString(e.password);
       e.password.assign(password);
+      dirty_ = true;
       return true;
     }
   }
@@ -147,11 +218,12 @@ bool PasswordVault::StoreLogin(std::u16string_view site, std::u16string_view use
   added.site = key;
   added.user.assign(user);
   added.password.assign(password);
+  dirty_ = true;
   return true;
 }
 
-void PasswordVault::RemoveLogins(std::u16string_view site, std::u16string_view user) {
-  if (!unlocked_) return;
+VaultOutcome PasswordVault::RemoveLogins(std::u16string_view site, std::u16string_view user) {
+  if (!unlocked_) return {VaultFailure::Locked};
   const std::u16string key = NormalizeSite(site);
   std::vector<VaultEntry> kept;
   kept.reserve(logins_.size());
@@ -160,15 +232,26 @@ void PasswordVault::RemoveLogins(std::u16string_view site, std::u16string_view u
   }
   if (kept.size() == logins_.size()) {
     WipeEntries(kept);
-    return;
+    return {};
   }
   ReplaceLogins(std::move(kept));
-  WriteVaultFile();
+  dirty_ = true;
+  return WriteVaultFile();
 }
 
 void PasswordVault::ReplaceLogins(std::vector<VaultEntry> next) {
   WipeEntries(logins_);
   logins_ = std::move(next);
+}
+
+void PasswordVault::Lock() {
+  std::string unsaved = std::move(unsavedFile_);
+  if (unlocked_ && dirty_) {
+    std::string fileBytes;
+    if (Seal(fileBytes)) unsaved = std::move(fileBytes);
+  }
+  WipeVault();
+  unsavedFile_ = std::move(unsaved);
 }
 
 void PasswordVault::WipeVault() {
@@ -177,6 +260,8 @@ void PasswordVault::WipeVault() {
   iterations_ = 0;
   WipeEntries(logins_);
   unlocked_ = false;
+  dirty_ = false;
+  unsavedFile_.clear();
 }
 
 }  // namespace zelm

@@ -1,7 +1,12 @@
 // The login store: the vault file's key and logins while unlocked. The
 // vault starts locked, is unlocked by the master password (or created with
-// it on first use) and stays unlocked until it is wiped; saves reuse the
-// key derived at unlock, so saving never asks for the password.
+// it on first use) and stays unlocked until it is locked again; saves
+// reuse the key derived at unlock, so saving never asks for the password.
+//
+// A save that cannot reach the disk loses nothing: the sealed file it
+// meant to write stays in memory (it holds no secret in the clear), later
+// saves retry, and unlocking again opens that newer copy instead of the
+// older file.
 #pragma once
 
 #include <cstdint>
@@ -31,21 +36,31 @@ class PasswordVault {
   // save; 0 while locked.
   std::uint32_t iterations() const { return iterations_; }
 
-  // Something (a file, even a folder) exists at the path.
+  // A vault exists: something (a file, even a folder) is at the path, or
+  // an unsaved one is held in memory.
   bool VaultFileExists() const;
 
-  // Opens the existing vault with this password, or creates a new empty
-  // one when no file exists (any non-empty password then becomes the
-  // master password, and the file is written at once). On failure the
-  // vault keeps the state it had.
-  bool Unlock(std::u16string_view masterPassword);
+  // Changes that have not reached the file yet.
+  bool HasUnsavedChanges() const { return dirty_ || !unsavedFile_.empty(); }
 
-  // Whether the password opens the file; memory is not touched.
-  bool VerifyMasterPassword(std::u16string_view masterPassword) const;
+  // Opens the existing vault (the unsaved copy in memory first) with this
+  // password, or creates a new empty one when there is none: any non-empty
+  // password then becomes the master password and the file is written at
+  // once. A failed first write still leaves the new vault unlocked, with
+  // the failure returned; any other failure leaves the state as it was.
+  VaultOutcome Unlock(std::u16string_view masterPassword);
+
+  // Whether the password is the master password: checked against the key
+  // in memory while unlocked, otherwise against the vault. Memory is not
+  // touched.
+  VaultOutcome VerifyMasterPassword(std::u16string_view masterPassword) const;
 
   // Encrypts the logins under a new nonce and replaces the file safely,
-  // private to the user (0600, new folders 0700). False while locked.
-  bool WriteVaultFile();
+  // private to the user (0600, new folders 0700). A file in the way that
+  // is not a readable vault is kept and the save refused. While locked
+  // only an unsaved copy left from before can be written (else Locked);
+  // on failure the change stays in memory for the next save.
+  VaultOutcome WriteVaultFile();
 
   // A copy of the logins; empty while locked.
   std::vector<VaultEntry> SnapshotLogins() const;
@@ -54,6 +69,11 @@ class PasswordVault {
   // order; empty while locked.
   std::vector<VaultEntry> LoginsForSite(std::u16string_view site) const;
 
+  // Whether a login with the normalised site, this user and this password
+  // is stored already.
+  bool HoldsLogin(std::u16string_view site, std::u16string_view user,
+                  std::u16string_view password) const;
+
   // Replaces the password of the first login with the normalised site and
   // exactly this user, or appends a new login. Memory only; false while
   // locked or when the vault already holds kMaxVaultLogins logins.
@@ -61,18 +81,30 @@ class PasswordVault {
                   std::u16string_view password);
 
   // Drops every login with the normalised site and exactly this user and
-  // saves when something was removed. Nothing happens while locked.
-  void RemoveLogins(std::u16string_view site, std::u16string_view user);
+  // saves when something was removed (the save's outcome is returned).
+  // Nothing happens while locked.
+  VaultOutcome RemoveLogins(std::u16string_view site, std::u16string_view user);
 
-  // Zeroes the key, the salt and every login and locks the vault.
+  // Locks: changes not yet saved are sealed into memory first, then the
+  // key, the salt and every login are zeroed.
+  void Lock();
+
+  // Zeroes the key, the salt and every login and locks the vault; unsaved
+  // changes are dropped.
   void WipeVault();
 
  private:
-  // Reads the file and decrypts it with a key derived from the password.
-  // On failure the key is zeroed and `plaintext` holds nothing.
-  bool OpenFile(std::u16string_view password, VaultFileContents& file, VaultKey& key,
-                std::string& plaintext) const;
-  bool CreateNew(std::u16string_view password);
+  // Reads the vault (the unsaved copy, else the file) and decrypts it with
+  // a key derived from the password. On failure the key is zeroed and
+  // `plaintext` holds nothing.
+  VaultOutcome OpenFile(std::u16string_view password, VaultFileContents& file, VaultKey& key,
+                        std::string& plaintext) const;
+  VaultOutcome CreateNew(std::u16string_view password);
+  // The file bytes of the logins in memory, sealed under a new nonce.
+  VaultOutcome Seal(std::string& fileBytes) const;
+  // A file at the path that is not a vault this program can read is the
+  // user's only copy of something: it must not be replaced.
+  VaultOutcome CheckFileMayBeReplaced() const;
   void Adopt(const VaultKey& key, const VaultSalt& salt, std::uint32_t iterations,
              std::vector<VaultEntry> logins);
   // Swaps in a new list after wiping every string of the old one.
@@ -86,6 +118,8 @@ class PasswordVault {
   VaultSalt salt_{};
   std::uint32_t iterations_ = 0;
   std::vector<VaultEntry> logins_;
+  bool dirty_ = false;       // logins changed since the last save that worked
+  std::string unsavedFile_;  // sealed bytes a failed save could not write
 };
 
 }  // namespace zelm

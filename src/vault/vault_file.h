@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "vault/vault_crypto.h"
+#include "vault/vault_outcome.h"
 
 namespace zelm {
 
@@ -31,6 +32,9 @@ inline constexpr std::uint32_t kMinVaultIterations = 10000;
 // A count above this cannot come from any sane writer; deriving with it
 // would freeze the browser for minutes, so the file counts as damaged.
 inline constexpr std::uint32_t kMaxVaultIterations = 10000000;
+// kMaxVaultLogins logins of sane length fit well below this; a larger file
+// is refused before a byte of it is read into memory.
+inline constexpr std::int64_t kMaxVaultFileBytes = 64ll * 1024 * 1024;
 
 struct VaultFileContents {
   std::uint32_t iterations = 0;
@@ -39,15 +43,17 @@ struct VaultFileContents {
 };
 
 // Checks and splits the bytes of a vault file without any cryptography:
-// at least 60 bytes, the magic, version 1 and an iteration count from
-// kMinVaultIterations to kMaxVaultIterations.
-bool ParseVaultFile(std::string_view bytes, VaultFileContents& out);
+// at least 60 bytes and the magic (else NotAVault), version 1 (else
+// UnsupportedVersion) and an iteration count from kMinVaultIterations to
+// kMaxVaultIterations (else IterationsOutOfRange).
+VaultOutcome ParseVaultFile(std::string_view bytes, VaultFileContents& out);
 
 // The file bytes for these contents, laid out as above.
 std::string ComposeVaultFile(const VaultFileContents& contents);
 
-// Reads a regular file and parses it; false when it cannot be read or is
-// refused.
-bool ReadVaultFile(const std::string& path, VaultFileContents& out);
+// Reads the file without following a link and without waiting on a FIFO:
+// anything but a regular file is NotRegularFile, one above
+// kMaxVaultFileBytes is TooLarge before it is read, then it is parsed.
+VaultOutcome ReadVaultFile(const std::string& path, VaultFileContents& out);
 
 }  // namespace zelm

@@ -7,116 +7,231 @@
 namespace zelm {
 namespace {
 
-constexpr std::u16string_view kSaveCaption = u"Zelm Browser — Cofre de Senhas";
 constexpr std::u16string_view kErrorCaption = u"Cofre de Senhas";
-constexpr std::u16string_view kWrongPassword = u"Senha mestra incorreta.";
-constexpr std::u16string_view kNoUser = u"(sem usuario)";
+constexpr std::u16string_view kVaultFull =
+    u"O cofre já tem o número máximo de logins; este login não foi salvo.";
 
 }  // namespace
 
-std::u16string BuildAutofillScript(const std::vector<VaultEntry>& logins) {
-  constexpr std::u16string_view kHead = u"window.__zelmShowAutofill && window.__zelmShowAutofill([";
-  constexpr std::u16string_view kTail = u"]);";
+std::u16string BuildFillScript(const VaultEntry& login) {
+  constexpr std::u16string_view kHead = u"window.__zelmFill && window.__zelmFill(";
+  constexpr std::u16string_view kTail = u");";
   // Worst case every character becomes a six-unit escape; sized once
-  // so no partial copy of a password is left in a discarded buffer.
-  std::size_t capacity = kHead.size() + kTail.size();
-  for (const VaultEntry& e : logins) capacity += 16 + 6 * (e.user.size() + e.password.size());
+  // so no partial copy of the password is left in a discarded buffer.
   std::u16string script;
-  script.reserve(capacity);
+  script.reserve(kHead.size() + kTail.size() + 8 + 6 * (login.user.size() + login.password.size()));
   script.append(kHead);
-  for (std::size_t i = 0; i < logins.size(); ++i) {
-    if (i > 0) script.push_back(u',');
-    script.append(u"{u:");
-    AppendJsStringLiteral(logins[i].user, script);
-    script.append(u",p:");
-    AppendJsStringLiteral(logins[i].password, script);
-    script.push_back(u'}');
-  }
+  AppendJsStringLiteral(login.user, script);
+  script.push_back(u',');
+  AppendJsStringLiteral(login.password, script);
   script.append(kTail);
   return script;
 }
 
-VaultFlows::VaultFlows(PasswordVault& vault, Dialogs& dialogs, bool isPrivateWindow,
-                       RunPageScript runPageScript)
-    : vault_(vault),
-      dialogs_(dialogs),
-      isPrivateWindow_(isPrivateWindow),
-      runPageScript_(std::move(runPageScript)) {}
+VaultFlows::VaultFlows(PasswordVault& vault, bool isPrivateWindow, VaultFlowPorts ports)
+    : vault_(vault), isPrivateWindow_(isPrivateWindow), ports_(std::move(ports)) {}
 
-bool VaultFlows::PromptPassword(std::u16string_view promptWithFile,
-                                std::u16string_view promptWithoutFile, std::u16string& password) {
+void VaultFlows::ShowFailure(const VaultOutcome& outcome) {
+  if (outcome) return;
+  ports_.dialogs.ShowMessage(kErrorCaption, VaultFailureMessage(outcome), MessageIcon::Warning);
+}
+
+bool VaultFlows::PromptAndUnlock(std::u16string_view promptWithFile, std::u16string_view promptWithoutFile) {
   const bool exists = vault_.VaultFileExists();
-  return dialogs_.PromptMasterPassword(!exists, exists ? promptWithFile : promptWithoutFile,
-                                       password);
+  std::u16string typed;
+  if (!ports_.dialogs.PromptMasterPassword(!exists, exists ? promptWithFile : promptWithoutFile, typed)) {
+    WipeString(typed);
+    return false;
+  }
+  const VaultOutcome outcome = vault_.Unlock(typed);
+  WipeString(typed);
+  if (!vault_.unlocked()) {
+    ShowFailure(outcome);
+    return false;
+  }
+  // A new vault whose first write failed is open all the same; the next
+  // save retries and says why it failed.
+  Used();
+  return true;
 }
 
-void VaultFlows::ShowWrongPassword() {
-  dialogs_.ShowMessage(kErrorCaption, kWrongPassword, MessageIcon::Warning);
-}
-
-void VaultFlows::SaveLogin(std::u16string_view origin, std::u16string_view user,
-                           std::u16string_view password) {
+void VaultFlows::OfferToSave(TabId tab, std::u16string_view origin, std::u16string_view user,
+                             std::u16string_view password) {
   // A page without an origin of its own would share its logins with every
   // other such page; asking the user and then storing nothing would be
   // worse than not asking.
-  if (isPrivateWindow_ || password.empty() || !IsOriginSite(NormalizeSite(origin))) return;
-
-  std::u16string question = u"Salvar login para ";
-  question.append(origin);
-  question.append(u"?\nUsuario: ");
-  question.append(user.empty() ? kNoUser : user);
-  if (!dialogs_.AskYesNo(kSaveCaption, question)) return;
-
-  if (!vault_.unlocked()) {
-    std::u16string typed;
-    if (!PromptPassword(u"Digite sua senha mestra para salvar no cofre:",
-                        u"Primeiro salvamento: defina sua senha mestra do cofre:", typed)) {
-      WipeString(typed);
-      return;
-    }
-    const bool unlocked = vault_.Unlock(typed);
-    WipeString(typed);
-    if (!unlocked) {
-      ShowWrongPassword();
-      return;
-    }
-  }
-  // A failed save stays silent: the login is kept in memory and reaches
-  // the file with the next save that works.
-  if (vault_.StoreLogin(origin, user, password)) vault_.WriteVaultFile();
+  if (isPrivateWindow_ || password.empty() || question_) return;
+  const std::u16string site = NormalizeSite(origin);
+  if (!IsOriginSite(site) || vault_.HoldsLogin(site, user, password)) return;
+  question_ = PendingSave{tab, std::u16string(origin), std::u16string(user), std::u16string(password)};
+  questionText_ = SaveQuestionText(origin, user);
+  ShowAgain();
 }
 
-void VaultFlows::ShowAutofillSuggestions(TabId tab, std::u16string_view origin) {
-  if (isPrivateWindow_ || !vault_.unlocked()) return;
-  const std::u16string site = NormalizeSite(origin);
+void VaultFlows::ShowAgain() {
+  if (suggestions_) ports_.views.ShowSuggestions(suggestions_->box);
+  if (question_) ports_.views.ShowSaveBar(PlaceSaveBar(ports_.contentBox ? ports_.contentBox() : DialogBox{}));
+}
+
+void VaultFlows::DropQuestion() {
+  if (!question_) return;
+  WipeString(question_->user);
+  WipeString(question_->password);
+  question_.reset();
+  questionText_.clear();
+  ports_.views.HideSaveBar();
+}
+
+void VaultFlows::AnswerSave(bool save) {
+  if (!question_) return;
+  PendingSave login = std::move(*question_);
+  DropQuestion();
+  if (save && (vault_.unlocked() || PromptAndUnlock(u"Digite sua senha mestra para salvar no cofre:",
+                                                    u"Primeiro salvamento: defina sua senha mestra do cofre:"))) {
+    StoreAndSave(login);
+  }
+  WipeString(login.user);
+  WipeString(login.password);
+}
+
+void VaultFlows::StoreAndSave(const PendingSave& login) {
+  Used();
+  // Known already (it was locked when the question was asked): nothing to do.
+  if (vault_.HoldsLogin(login.site, login.user, login.password) && !vault_.HasUnsavedChanges()) return;
+  if (!vault_.StoreLogin(login.site, login.user, login.password)) {
+    ports_.dialogs.ShowMessage(kErrorCaption, kVaultFull, MessageIcon::Warning);
+    return;
+  }
+  ShowFailure(vault_.WriteVaultFile());
+}
+
+void VaultFlows::OnLoginFieldFocused(TabId tab, std::u16string_view origin, const DialogBox& field) {
+  if (isPrivateWindow_) return;
+  std::u16string site = NormalizeSite(origin);
   if (!IsOriginSite(site)) return;
-  std::vector<VaultEntry> logins = vault_.LoginsForSite(site);
-  if (logins.empty()) return;
-  std::u16string script = BuildAutofillScript(logins);
+  ShowSuggestionsFor(tab, std::move(site), field);
+}
+
+void VaultFlows::ShowSuggestionsFor(TabId tab, std::u16string site, const DialogBox& field) {
+  OpenSuggestions open{tab, std::move(site), field, false, {}, {}};
+  std::vector<std::u16string> labels;
+  if (vault_.unlocked()) {
+    std::vector<VaultEntry> logins = vault_.LoginsForSite(open.site);
+    for (const VaultEntry& login : logins) {
+      open.users.push_back(login.user);
+      labels.push_back(login.user.empty() ? std::u16string(autofill_popup::kNoUserLabel) : login.user);
+    }
+    WipeEntries(logins);
+  } else if (vault_.VaultFileExists()) {
+    open.unlockRow = true;
+    labels.emplace_back(autofill_popup::kUnlockLabel);
+  }
+  const std::optional<DialogBox> view = ports_.viewBox ? ports_.viewBox(tab) : std::nullopt;
+  if (labels.empty() || !view) {
+    CloseSuggestions();
+    return;
+  }
+  open.box = PlaceSuggestions(*view, field, static_cast<int>(labels.size()));
+  if (open.box.width <= 0) {
+    CloseSuggestions();
+    return;
+  }
+  list_.Reset(std::move(labels));
+  suggestions_ = std::move(open);
+  ports_.views.ShowSuggestions(suggestions_->box);
+}
+
+void VaultFlows::CloseSuggestions() {
+  if (!suggestions_) return;
+  suggestions_.reset();
+  list_.Reset({});
+  ports_.views.HideSuggestions();
+}
+
+bool VaultFlows::OnSuggestionKey(SuggestionKey key) {
+  if (!suggestions_) return false;
+  switch (list_.OnKey(key)) {
+    case SuggestionList::Action::Ignored: return false;
+    case SuggestionList::Action::Moved: ports_.views.ShowSuggestions(suggestions_->box); return true;
+    case SuggestionList::Action::Choose: ChooseSuggestion(list_.Selected()); return true;
+    case SuggestionList::Action::Close: CloseSuggestions(); return true;
+  }
+  return false;
+}
+
+void VaultFlows::ChooseSuggestion(int row) {
+  if (!suggestions_ || row < 0 || row >= static_cast<int>(list_.Labels().size())) return;
+  const OpenSuggestions open = std::move(*suggestions_);
+  CloseSuggestions();
+  if (open.unlockRow) {
+    if (PromptAndUnlock(u"Digite sua senha mestra para preencher o login:",
+                        u"Defina uma senha mestra para criptografar seu cofre local:")) {
+      ShowSuggestionsFor(open.tab, open.site, open.field);
+    }
+    return;
+  }
+  const auto index = static_cast<std::size_t>(row);
+  std::vector<VaultEntry> logins = vault_.LoginsForSite(open.site);
+  // The list may have changed since it was shown; only the login the user
+  // saw in that row is ever sent.
+  if (index < logins.size() && index < open.users.size() && logins[index].user == open.users[index]) {
+    Used();
+    std::u16string script = BuildFillScript(logins[index]);
+    if (ports_.runPageScript) ports_.runPageScript(open.tab, open.site, script);
+    WipeString(script);
+  }
   WipeEntries(logins);
-  if (runPageScript_) runPageScript_(tab, site, script);
-  WipeString(script);
 }
 
 void VaultFlows::OpenVaultManager() {
   if (isPrivateWindow_) return;
-  std::u16string typed;
-  if (!PromptPassword(u"Digite sua senha mestra para visualizar as senhas salvas:",
-                      u"Defina uma senha mestra para criptografar seu cofre local:", typed)) {
+  CloseSuggestions();
+  // An open vault still asks for the password, so the manager is shown
+  // only to someone who knows it.
+  if (vault_.unlocked()) {
+    std::u16string typed;
+    if (!ports_.dialogs.PromptMasterPassword(false, u"Digite sua senha mestra para visualizar as senhas salvas:",
+                                             typed)) {
+      WipeString(typed);
+      return;
+    }
+    const VaultOutcome verified = vault_.VerifyMasterPassword(typed);
     WipeString(typed);
+    if (!verified) {
+      ShowFailure(verified);
+      return;
+    }
+  } else if (!PromptAndUnlock(u"Digite sua senha mestra para visualizar as senhas salvas:",
+                              u"Defina uma senha mestra para criptografar seu cofre local:")) {
     return;
   }
-  // An open vault still asks for the password, so the manager is shown
-  // only to someone who knows it; a missing file is created anew.
-  const bool ok = (!vault_.VaultFileExists() || !vault_.unlocked())
-                      ? vault_.Unlock(typed)
-                      : vault_.VerifyMasterPassword(typed);
-  WipeString(typed);
-  if (ok) {
-    dialogs_.ShowVaultManager(vault_);
-  } else {
-    ShowWrongPassword();
-  }
+  managerOpen_ = true;
+  ports_.dialogs.ShowVaultManager(vault_);
+  managerOpen_ = false;
+  Used();
+}
+
+void VaultFlows::OnTimer() {
+  if (!vault_.unlocked() || managerOpen_ || !ports_.clock) return;
+  if (ports_.clock() - lastUse_ >= kVaultIdleLockNanos) LockNow();
+}
+
+void VaultFlows::LockNow() {
+  CloseSuggestions();
+  if (!vault_.unlocked()) return;
+  // Sealed first, so a save that fails here loses nothing either.
+  vault_.Lock();
+  if (vault_.HasUnsavedChanges()) vault_.WriteVaultFile();
+}
+
+void VaultFlows::SaveBeforeExit() {
+  if (isPrivateWindow_ || !vault_.HasUnsavedChanges()) return;
+  const VaultOutcome outcome = vault_.WriteVaultFile();
+  if (outcome) return;
+  ports_.dialogs.ShowMessage(kErrorCaption,
+                             u"Os últimos logins salvos não puderam ser gravados no cofre e se perdem ao "
+                             u"fechar: " + VaultSaveFailureCause(outcome),
+                             MessageIcon::Error);
 }
 
 }  // namespace zelm

@@ -1,20 +1,27 @@
 // What the browser does with the vault on its own initiative: offering to
 // save a login a page has just submitted, offering saved logins when a
-// login field gets focus, and opening the vault manager. In a private
-// window none of them does anything.
+// login field gets focus, opening the vault manager, and locking the vault
+// again. In a private window none of them does anything.
 //
 // The site a flow acts for must be the origin the web engine reports for
 // the page that sent the message, never a text taken from the message: a
 // page can write any origin into what it posts, and would otherwise be
 // handed the logins of another site.
+//
+// A page learns nothing from the vault until the user picks a login in the
+// browser's own list: the list is drawn by the browser, and only the login
+// picked is ever sent into the page.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "model/browser_state.h"
+#include "ui/autofill_popup.h"
 #include "ui/dialogs.h"
+#include "ui/save_login_bar.h"
 #include "vault/password_vault.h"
 
 namespace zelm {
@@ -26,37 +33,115 @@ namespace zelm {
 using RunPageScript =
     std::function<void(TabId tab, std::u16string_view site, std::u16string_view script)>;
 
+// The vault's non-modal pieces of the window, drawn by the front end from
+// the state the flows keep (VaultFlows::Suggestions, VaultFlows::SaveBar).
+class VaultViews {
+ public:
+  virtual ~VaultViews() = default;
+  // Shows the suggestion list at `box` (window pixels), or repaints it.
+  virtual void ShowSuggestions(const DialogBox& box) = 0;
+  virtual void HideSuggestions() = 0;
+  virtual void ShowSaveBar(const SaveBarLayout& layout) = 0;
+  virtual void HideSaveBar() = 0;
+};
+
+// Without use for this long, the vault locks itself.
+inline constexpr SteadyNanos kVaultIdleLockNanos = 15ll * 60 * 1'000'000'000;
+
+struct VaultFlowPorts {
+  Dialogs& dialogs;
+  RunPageScript runPageScript;
+  VaultViews& views;
+  std::function<SteadyNanos()> clock;
+  // The box of a tab's web view in the window; nullopt when it is not shown.
+  std::function<std::optional<DialogBox>(TabId tab)> viewBox;
+  // The content area the save bar spans.
+  std::function<DialogBox()> contentBox;
+};
+
 class VaultFlows {
  public:
-  VaultFlows(PasswordVault& vault, Dialogs& dialogs, bool isPrivateWindow,
-             RunPageScript runPageScript);
+  VaultFlows(PasswordVault& vault, bool isPrivateWindow, VaultFlowPorts ports);
 
-  // A page submitted a login form.
-  void SaveLogin(std::u16string_view origin, std::u16string_view user,
-                 std::u16string_view password);
+  // A page submitted a login form (a trusted submit, checked by the page
+  // script). Asks through the save bar; while a question is open every
+  // further submit is dropped, and a login stored exactly like this asks
+  // nothing.
+  void OfferToSave(TabId tab, std::u16string_view origin, std::u16string_view user,
+                   std::u16string_view password);
+  // The answer on the save bar. "Sim" may still ask for the master password.
+  void AnswerSave(bool save);
+  bool SaveQuestionOpen() const { return question_.has_value(); }
+  // Shows the list and the bar again where they are open: the theme or the
+  // content area changed.
+  void ShowAgain();
+  const std::u16string& SaveQuestion() const { return questionText_; }
 
-  // A login field got focus in the page of `tab`. Suggestions appear only
-  // once the vault has been unlocked; nothing is asked here.
-  void ShowAutofillSuggestions(TabId tab, std::u16string_view origin);
+  // A login field got focus by a real user action in the top frame of the
+  // page of `tab`; `field` is its box in the web view. Shows the site's
+  // user names, or "Desbloquear cofre…" when a vault exists but is locked.
+  void OnLoginFieldFocused(TabId tab, std::u16string_view origin, const DialogBox& field);
+  // The field lost focus, the page moved on, or the layout changed.
+  void CloseSuggestions();
+  bool SuggestionsOpen() const { return suggestions_.has_value(); }
+  const SuggestionList& Suggestions() const { return list_; }
+  // A key while the list is shown; true when the list took it.
+  bool OnSuggestionKey(SuggestionKey key);
+  // The pointer over row `row`; true when the list must repaint.
+  bool HoverSuggestion(int row) { return list_.Hover(row); }
+  // A real click on row `row`, or Enter on it.
+  void ChooseSuggestion(int row);
 
   // The vault manager command: asks for the master password first, even
   // when the vault is already open.
   void OpenVaultManager();
 
+  // Periodic: locks the vault after kVaultIdleLockNanos without use.
+  void OnTimer();
+  // The screen was locked or the system is going to sleep.
+  void LockNow();
+  // The window is closing: one more try to write what is unsaved, saying
+  // so when it fails.
+  void SaveBeforeExit();
+
  private:
-  // Asks for the master password, creating the vault when there is no file
-  // yet. False when the dialog was cancelled.
-  bool PromptPassword(std::u16string_view promptWithFile, std::u16string_view promptWithoutFile,
-                      std::u16string& password);
-  void ShowWrongPassword();
+  struct PendingSave {
+    TabId tab = 0;
+    std::u16string site;
+    std::u16string user;
+    std::u16string password;
+  };
+  struct OpenSuggestions {
+    TabId tab = 0;
+    std::u16string site;
+    DialogBox field;
+    bool unlockRow = false;  // the one row is "Desbloquear cofre…"
+    std::vector<std::u16string> users;  // of the rows, as listed
+    DialogBox box;                      // where the list is, in the window
+  };
+
+  // Asks for the master password and unlocks (creating the vault when
+  // there is none yet); says why when it fails. False when the vault is
+  // still locked.
+  bool PromptAndUnlock(std::u16string_view promptWithFile, std::u16string_view promptWithoutFile);
+  void ShowFailure(const VaultOutcome& outcome);
+  void ShowSuggestionsFor(TabId tab, std::u16string site, const DialogBox& field);
+  void StoreAndSave(const PendingSave& login);
+  void DropQuestion();
+  void Used() { lastUse_ = ports_.clock ? ports_.clock() : 0; }
 
   PasswordVault& vault_;
-  Dialogs& dialogs_;
   bool isPrivateWindow_;
-  RunPageScript runPageScript_;
+  VaultFlowPorts ports_;
+  std::optional<PendingSave> question_;
+  std::u16string questionText_;
+  std::optional<OpenSuggestions> suggestions_;
+  SuggestionList list_;
+  SteadyNanos lastUse_ = 0;
+  bool managerOpen_ = false;  // no idle lock under the user's eyes
 };
 
-// The script that hands saved logins to the page's autofill popup.
-std::u16string BuildAutofillScript(const std::vector<VaultEntry>& logins);
+// The script that hands the one login the user picked to the page script.
+std::u16string BuildFillScript(const VaultEntry& login);
 
 }  // namespace zelm

@@ -8,6 +8,7 @@ namespace zelm {
 namespace {
 
 constexpr std::u16string_view kFocusPrefix = u"ZELM_FOCUS\t";
+constexpr std::u16string_view kBlurPrefix = u"ZELM_BLUR\t";
 constexpr std::u16string_view kSubmitPrefix = u"ZELM_SUBMIT\t";
 
 std::u16string AsciiLower(std::u16string_view s) {
@@ -30,12 +31,51 @@ std::optional<std::uint32_t> ParsePort(std::u16string_view digits) {
   return value;
 }
 
+// A decimal coordinate: digits, a "-" first only when allowed, no more
+// than kMaxFieldCoordinate in magnitude.
+std::optional<std::int32_t> ParseCoordinate(std::u16string_view text, bool mayBeNegative) {
+  const bool negative = mayBeNegative && text.starts_with(u'-');
+  if (negative) text.remove_prefix(1);
+  if (text.empty() || text.size() > 7) return std::nullopt;
+  std::int32_t value = 0;
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    value = value * 10 + static_cast<std::int32_t>(c - u'0');
+  }
+  if (value > kMaxFieldCoordinate) return std::nullopt;
+  return negative ? -value : value;
+}
+
+// origin, left, top, width and height, separated by tabs.
+std::optional<PageMessage> ParseFocus(std::u16string_view rest) {
+  std::u16string_view fields[5];
+  for (int i = 0; i < 4; ++i) {
+    const auto tab = rest.find(u'\t');
+    if (tab == std::u16string_view::npos) return std::nullopt;
+    fields[i] = rest.substr(0, tab);
+    rest.remove_prefix(tab + 1);
+  }
+  fields[4] = rest;
+  const auto left = ParseCoordinate(fields[1], true);
+  const auto top = ParseCoordinate(fields[2], true);
+  const auto width = ParseCoordinate(fields[3], false);
+  const auto height = ParseCoordinate(fields[4], false);
+  if (!left || !top || !width || !height) return std::nullopt;
+  PageMessage message;
+  message.kind = PageMessage::Kind::Focus;
+  message.origin = std::u16string(fields[0]);
+  message.field = {*left, *top, *width, *height};
+  return message;
+}
+
 }  // namespace
 
 std::optional<PageMessage> ParsePageMessage(std::u16string_view text) {
   PageMessage message;
-  if (text.starts_with(kFocusPrefix)) {
-    message.origin = std::u16string(text.substr(kFocusPrefix.size()));
+  if (text.starts_with(kFocusPrefix)) return ParseFocus(text.substr(kFocusPrefix.size()));
+  if (text.starts_with(kBlurPrefix)) {
+    message.kind = PageMessage::Kind::Blur;
+    message.origin = std::u16string(text.substr(kBlurPrefix.size()));
     return message;
   }
   if (!text.starts_with(kSubmitPrefix)) return std::nullopt;

@@ -1,26 +1,41 @@
 // The text protocol between the vault script and the browser: fields
 // separated by tab characters, the first naming the message.
-//   "ZELM_FOCUS\t" origin                          a login field got focus
-//   "ZELM_SUBMIT\t" origin "\t" user "\t" password  a login form was submitted
+//   "ZELM_FOCUS\t" origin "\t" left "\t" top "\t" width "\t" height
+//       a login field got focus from the user; its box in the web view,
+//       in whole CSS pixels (left and top may be negative)
+//   "ZELM_BLUR\t" origin                           the field lost focus
+//   "ZELM_SUBMIT\t" origin "\t" user "\t" password  the user submitted a login form
 // The origin inside a message is only a claim; the host checks it against
 // the address of the web view that sent it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace zelm {
 
+// Larger magnitudes are no box a page can show; the message is refused.
+inline constexpr std::int32_t kMaxFieldCoordinate = 1000000;
+
+struct PageFieldBox {
+  std::int32_t left = 0, top = 0, width = 0, height = 0;
+  bool operator==(const PageFieldBox&) const = default;
+};
+
 struct PageMessage {
-  enum class Kind { Focus, Submit };
+  enum class Kind { Focus, Blur, Submit };
   Kind kind = Kind::Focus;
   std::u16string origin;
+  PageFieldBox field;       // Focus only; width and height are never negative
   std::u16string user;      // Submit only
   std::u16string password;  // Submit only; everything after the second tab
 };
 
-// nullopt for anything that is not a well-formed message.
+// nullopt for anything that is not a well-formed message: an unknown
+// name, a missing field, a number that is not plain decimal (an optional
+// "-" for left and top only) or is beyond kMaxFieldCoordinate.
 std::optional<PageMessage> ParsePageMessage(std::u16string_view text);
 
 // The web origin of an http or https URL as a page sees it in

@@ -13,8 +13,10 @@ const std::u16string_view kUltraLightBrowserArguments =
 const std::u16string_view kVaultScript = uR"JS((function () {
   if (window.__zelmVaultInit) return;
   window.__zelmVaultInit = true;
+  // Only the top frame's own fields: a frame is another page the user may
+  // not even see.
+  if (window !== window.top) return;
   var activeInput = null;
-  var popup = null;
   var USER_FIELDS = 'input[type="email"],input[type="text"],input[autocomplete="username"],input:not([type])';
 
   function formPair(el) {
@@ -22,6 +24,26 @@ const std::u16string_view kVaultScript = uR"JS((function () {
     var password = scope.querySelector('input[type="password"]');
     if (!password) return null;
     return { user: scope.querySelector(USER_FIELDS), password: password };
+  }
+
+  // A field the user can see and type into: a page must not get a login
+  // list opened on a hidden form.
+  function usable(field) {
+    if (!field || field.tagName !== 'INPUT' || field.disabled || field.readOnly) return false;
+    var r = field.getBoundingClientRect();
+    if (r.width < 4 || r.height < 4 || r.bottom <= 0 || r.right <= 0 ||
+        r.top >= window.innerHeight || r.left >= window.innerWidth) return false;
+    var style = window.getComputedStyle(field);
+    if (style.visibility !== 'visible' || Number(style.opacity) < 0.5) return false;
+    return !field.checkVisibility ||
+        field.checkVisibility({ checkOpacity: true, checkVisibilityCSS: true });
+  }
+
+  // Script can focus a field and submit a form and the browser still marks
+  // those events trusted; only a recent real click or key gives the page
+  // user activation.
+  function byUser(e) {
+    return e.isTrusted && !!navigator.userActivation && navigator.userActivation.isActive;
   }
 
   // Goes through the prototype's setter so that page frameworks tracking
@@ -38,59 +60,34 @@ const std::u16string_view kVaultScript = uR"JS((function () {
     if (window.chrome && window.chrome.webview) window.chrome.webview.postMessage(text);
   }
 
-  function hidePopup() {
-    if (popup && popup.parentNode) popup.parentNode.removeChild(popup);
-    popup = null;
-  }
-
   document.addEventListener('focusin', function (e) {
     var t = e.target;
-    if (!t || t.tagName !== 'INPUT' || !formPair(t)) return;
+    if (!byUser(e) || !usable(t) || !formPair(t)) return;
     activeInput = t;
-    post('ZELM_FOCUS\t' + location.origin);
+    var r = t.getBoundingClientRect();
+    post('ZELM_FOCUS\t' + location.origin + '\t' + Math.round(r.left) + '\t' + Math.round(r.top) +
+         '\t' + Math.round(r.width) + '\t' + Math.round(r.height));
   }, true);
 
-  document.addEventListener('focusout', function () { setTimeout(hidePopup, 180); }, true);
+  document.addEventListener('focusout', function (e) {
+    if (activeInput && e.target === activeInput) post('ZELM_BLUR\t' + location.origin);
+  }, true);
 
   document.addEventListener('submit', function (e) {
     var form = e.target;
-    if (!form || !form.querySelector) return;
+    if (!byUser(e) || !form || !form.querySelector) return;
     var password = form.querySelector('input[type="password"]');
     if (!password || !password.value) return;
     var user = form.querySelector(USER_FIELDS);
     post('ZELM_SUBMIT\t' + location.origin + '\t' + (user ? user.value : '') + '\t' + password.value);
   }, true);
 
-  window.__zelmShowAutofill = function (items) {
-    hidePopup();
-    if (!activeInput || !items || !items.length) return;
-    var rect = activeInput.getBoundingClientRect();
-    var box = document.createElement('div');
-    box.style.cssText = 'position:fixed;z-index:2147483647;background:#fff;color:#111;' +
-        'border:1px solid #d4d4d8;border-radius:8px;box-shadow:0 6px 20px rgba(0,0,0,0.16);' +
-        'font:13px Segoe UI,sans-serif;min-width:200px;overflow:hidden;';
-    box.style.left = Math.max(4, rect.left) + 'px';
-    box.style.top = (rect.bottom + 4) + 'px';
-    items.forEach(function (item) {
-      var row = document.createElement('div');
-      row.textContent = 'Preencher: ' + (item.u || '(conta salva)');
-      row.style.cssText = 'padding:8px 12px;cursor:pointer;border-bottom:1px solid #f0f0f0;';
-      row.style.background = '#fff';
-      row.addEventListener('mouseenter', function () { row.style.background = '#f4f4f5'; });
-      row.addEventListener('mouseleave', function () { row.style.background = '#fff'; });
-      row.addEventListener('mousedown', function (ev) {
-        ev.preventDefault();
-        var pair = activeInput && formPair(activeInput);
-        if (pair) {
-          setValue(pair.user, item.u);
-          setValue(pair.password, item.p);
-        }
-        hidePopup();
-      });
-      box.appendChild(row);
-    });
-    (document.body || document.documentElement).appendChild(box);
-    popup = box;
+  // Called by the browser with the one login the user picked in its list.
+  window.__zelmFill = function (user, password) {
+    var pair = activeInput && activeInput.isConnected && formPair(activeInput);
+    if (!pair || !usable(pair.password)) return;
+    setValue(pair.user, user);
+    setValue(pair.password, password);
   };
 })();
 )JS";

@@ -12,8 +12,9 @@ namespace zelm {
 extern const std::u16string_view kUltraLightBrowserArguments;
 
 // Runs in every document of a normal window, in the isolated world: reports
-// focused login fields and submitted logins, and shows saved logins through
-// window.__zelmShowAutofill(items).
+// login fields the user focused (with their box) and logins the user
+// submitted, and fills the login the user picked through
+// window.__zelmFill(user, password).
 extern const std::u16string_view kVaultScript;
 
 // Runs in every document of a web view made in ultra-light mode: hides

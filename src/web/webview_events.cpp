@@ -82,10 +82,16 @@ void WebViewHost::OnWebMessage(TabId id, WebView& sender, const WebMessage& mess
   if (!source) return;
   const std::optional<std::u16string> origin = WebOrigin(*source);
   if (!origin || *origin != parsed->origin) return;
-  if (parsed->kind == PageMessage::Kind::Focus) {
-    if (onAutofillRequest) onAutofillRequest(id, parsed->origin);
-  } else if (onLoginSubmitted) {
-    onLoginSubmitted(parsed->origin, parsed->user, parsed->password);
+  switch (parsed->kind) {
+    case PageMessage::Kind::Focus:
+      if (onAutofillRequest) onAutofillRequest(id, parsed->origin, parsed->field);
+      break;
+    case PageMessage::Kind::Blur:
+      if (onLoginFieldBlurred) onLoginFieldBlurred(id);
+      break;
+    case PageMessage::Kind::Submit:
+      if (onLoginSubmitted) onLoginSubmitted(id, parsed->origin, parsed->user, parsed->password);
+      break;
   }
 }
 

@@ -31,9 +31,17 @@ void WebViewHost::Initialize(WindowHandle parent, std::string dataFolder, bool u
 }
 
 void WebViewHost::SetLoginCallbacks(AutofillRequestCallback autofill,
+                                    LoginFieldBlurredCallback blurred,
                                     LoginSubmittedCallback submitted) {
   onAutofillRequest = std::move(autofill);
+  onLoginFieldBlurred = std::move(blurred);
   onLoginSubmitted = std::move(submitted);
+}
+
+std::optional<PixelRect> WebViewHost::ShownBoundsOf(TabId id) const {
+  const auto it = entries.find(id);
+  if (it == entries.end() || !it->second.visible || !it->second.controller) return std::nullopt;
+  return it->second.bounds;
 }
 
 void WebViewHost::Status(const std::u16string& text) const {
@@ -143,22 +151,31 @@ void WebViewHost::UnloadTab(TabId id) {
   Status(u"Unloaded tab (remaining WV2: " + DecimalText(entries.size()) + u")");
 }
 
+namespace {
+
+void Place(WebViewEntry& entry, const PixelRect& bounds) {
+  entry.bounds = bounds;
+  entry.controller->SetBounds(bounds);
+}
+
+}  // namespace
+
 void WebViewHost::LayoutWebViews() {
-  std::vector<WebController*> panes;
+  std::vector<WebViewEntry*> panes;
   for (TabId id : splitTabs) {
     const auto it = entries.find(id);
     if (it != entries.end() && it->second.visible && it->second.controller) {
-      panes.push_back(it->second.controller.get());
+      panes.push_back(&it->second);
     }
   }
   if (panes.empty()) {
     for (auto& [id, entry] : entries) {
-      if (entry.visible && entry.controller) panes.push_back(entry.controller.get());
+      if (entry.visible && entry.controller) panes.push_back(&entry);
     }
   }
   if (panes.empty()) return;
   if (panes.size() == 1) {
-    panes.front()->SetBounds(contentRect);
+    Place(*panes.front(), contentRect);
     return;
   }
   // Equal panes with 10-pixel gaps; what integer division loses goes to
@@ -179,7 +196,7 @@ void WebViewHost::LayoutWebViews() {
       pane.left = low;
       pane.right = high;
     }
-    panes[static_cast<std::size_t>(i)]->SetBounds(pane);
+    Place(*panes[static_cast<std::size_t>(i)], pane);
   }
 }
 

@@ -25,12 +25,14 @@
 namespace zelm {
 
 struct PageMessage;
+struct PageFieldBox;
 
 struct WebViewEntry {
   std::unique_ptr<WebController> controller;
   WebView* webView = nullptr;  // owned by `controller`
   bool suspended = false;      // informational: no decision reads it
   bool visible = false;
+  PixelRect bounds;  // last placed, in the parent window
   std::u16string url;  // last URL given to this web view, after the ultra-light rewrite
 };
 
@@ -39,10 +41,14 @@ class WebViewHost {
   using StatusCallback = std::function<void(const std::u16string& text)>;
   using TitleOrUrlCallback =
       std::function<void(TabId id, const std::u16string& title, const std::u16string& url)>;
-  // `origin` is the verified origin of the page that holds the focused field.
-  using AutofillRequestCallback = std::function<void(TabId id, const std::u16string& origin)>;
-  using LoginSubmittedCallback = std::function<void(
-      const std::u16string& site, const std::u16string& user, const std::u16string& password)>;
+  // `origin` is the verified origin of the page that holds the focused
+  // field, `field` its box in the web view.
+  using AutofillRequestCallback =
+      std::function<void(TabId id, const std::u16string& origin, const PageFieldBox& field)>;
+  using LoginFieldBlurredCallback = std::function<void(TabId id)>;
+  using LoginSubmittedCallback = std::function<void(TabId id, const std::u16string& site,
+                                                    const std::u16string& user,
+                                                    const std::u16string& password)>;
 
   WebViewHost(WebEngine& engine, BrowserState& model);
   ~WebViewHost();
@@ -63,6 +69,7 @@ class WebViewHost {
   StatusCallback onStatus;
   TitleOrUrlCallback onTitleOrUrlChanged;
   AutofillRequestCallback onAutofillRequest;
+  LoginFieldBlurredCallback onLoginFieldBlurred;
   LoginSubmittedCallback onLoginSubmitted;
   std::function<void()> onRepaint;  // the chrome must redraw the tab states
   std::unique_ptr<WebEnvironment> environment;
@@ -76,7 +83,11 @@ class WebViewHost {
   // Stores the values and reads the user block list from the data folder.
   void Initialize(WindowHandle parent, std::string dataFolder, bool ultraLight,
                   StatusCallback status, bool isPrivate);
-  void SetLoginCallbacks(AutofillRequestCallback autofill, LoginSubmittedCallback submitted);
+  void SetLoginCallbacks(AutofillRequestCallback autofill, LoginFieldBlurredCallback blurred,
+                         LoginSubmittedCallback submitted);
+  // Where the tab's web view is in the parent window; nullopt when it has
+  // none or it is not shown.
+  std::optional<PixelRect> ShownBoundsOf(TabId id) const;
 
   // Runs `continuation` once the shared environment exists.
   void EnsureEnvironment(std::function<void()> continuation);

@@ -30,7 +30,7 @@ FIXTURE_PASSWORD = "correct horse battery staple"
 
 MAIN_TITLE = "Zelm Browser"
 PRIVATE_TITLE = "Zelm Browser \u2014 Privado"
-SAVE_QUESTION = "Zelm Browser \u2014 Cofre de Senhas"
+SAVE_QUESTION = "Zelm Browser \u2014 Cofre de Senhas"  # the old modal question: must never appear
 CREATE_PASSWORD = "Criar Senha Mestra \u2014 Zelm Browser"
 ENTER_PASSWORD = "Senha Mestra \u2014 Zelm Browser"
 VAULT_MANAGER = "Cofre de Senhas \u2014 Zelm Browser"
@@ -41,8 +41,13 @@ CONTENT_LEFT = 244
 USER_FIELD = (CONTENT_LEFT + 140, 115)
 PASSWORD_FIELD = (CONTENT_LEFT + 400, 115)
 SUBMIT_BUTTON = (CONTENT_LEFT + 610, 115)
-# The suggestion box sits 4 pixels under the user field (bottom at 130).
-FIRST_SUGGESTION = (CONTENT_LEFT + 70, 150)
+# The browser's suggestion list sits 2 pixels under the user field (bottom
+# at 130), rows of 30 pixels after a 1-pixel border; its left border is
+# drawn in the theme's border colour over the page's white.
+SUGGESTIONS_EDGE = (CONTENT_LEFT + 40, 140)
+FIRST_SUGGESTION = (CONTENT_LEFT + 140, 148)
+BORDER = {"light": "E4E4E7", "dark": "2B2F38"}
+PANEL = {"light": "F7F7F7", "dark": "17191D"}
 EMPTY_SIDEBAR = (100, 500)
 
 
@@ -67,6 +72,14 @@ def read_vault(path, password):
             offset += 4 + length
         logins.append(tuple(fields))
     return logins
+
+
+def wait_for_quietly(predicate, timeout):
+    """Like wait_for, but False instead of a failure at the deadline."""
+    try:
+        return wait_for(predicate, timeout, "")
+    except AssertionError:
+        return False
 
 
 def snapshot(folder):
@@ -165,6 +178,54 @@ class UserBrowser(Browser):
     def wait_title(self, url, expected, timeout=EVENT_TIMEOUT):
         wait_for(lambda: self.tab_title(url) == expected, timeout, f'the title "{expected}" of {url}', self.explain)
 
+    def size(self):
+        """The main window's width and height."""
+        window = self.wait_window(MAIN_TITLE)
+        out = self._xdotool("getwindowgeometry", "--shell", window)
+        values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        return int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def pixel(self, x, y):
+        """The colour at a point of the main window, as RRGGBB."""
+        ox, oy = self.window_origin()
+        out = subprocess.run(["import", "-window", "root", "-crop", f"1x1+{ox + x}+{oy + y}", "-depth", "8", "txt:-"],
+                             env=dict(os.environ, DISPLAY=self.display.name), capture_output=True, text=True).stdout
+        # "# ImageMagick pixel enumeration: ..." then "0,0: (r,g,b)  #RRGGBB  srgb(...)"
+        last = out.strip().splitlines()[-1] if out.strip() else ""
+        return last.split("#", 1)[1][:6].upper() if "#" in last else ""
+
+    def wait_suggestions(self, theme="light"):
+        """Focuses the user field with a real click until the browser's list is drawn under it."""
+        def shown():
+            if self.pixel(*SUGGESTIONS_EDGE) == BORDER[theme]:
+                return True
+            self.click(*USER_FIELD)
+            return wait_for_quietly(lambda: self.pixel(*SUGGESTIONS_EDGE) == BORDER[theme], 3)
+        wait_for(shown, EVENT_TIMEOUT, "the browser's suggestion list")
+
+    def save_bar_shown(self, theme="light"):
+        _, height = self.size()
+        return self.pixel(CONTENT_LEFT + 5, height - 30) == PANEL[theme]
+
+    def answer_save_bar(self, save, theme="light"):
+        """Clicks "Sim" or "Não" on the bar at the bottom of the content."""
+        wait_for(lambda: self.save_bar_shown(theme), EVENT_TIMEOUT, "the save bar")
+        self.shot("save bar")
+        width, height = self.size()
+        self.click(width - 132 if save else width - 48, height - 22)
+        wait_for(lambda: not self.save_bar_shown(theme), EVENT_TIMEOUT, "the save bar to close")
+
+    def create_password(self, text):
+        """Types a new master password into both fields of the create dialog."""
+        dialog = self.wait_window(CREATE_PASSWORD)
+        self.shot(CREATE_PASSWORD)
+        self._xdotool("windowfocus", "--sync", dialog)
+        self.type(text)
+        self.keys("Tab")
+        self.type(text)
+        self.keys("Return")
+        wait_for(lambda: not self.windows(CREATE_PASSWORD), EVENT_TIMEOUT, f'"{CREATE_PASSWORD}" to close')
+
     def shot(self, name):
         folder = os.environ.get("ZELM_E2E_SHOTS")
         if folder:
@@ -208,26 +269,33 @@ class CommandsEndToEnd(BrowserTestCase):
         b.type("s3cret")
         b.click(*SUBMIT_BUTTON)
 
-        # While the question waits, the web views go on: the form is posted.
-        b.wait_window(SAVE_QUESTION)
+        # The question is a bar of the window, not a dialog: the form is
+        # posted meanwhile, and nothing is chosen in advance.
         wait_for(lambda: ["login.example", "/done"] in self.site.requests(), EVENT_TIMEOUT,
                  "the form to be posted while the question is open")
-        b.answer(SAVE_QUESTION, "Return")
-        b.answer(CREATE_PASSWORD, "Return", text="master pw 1")
+        self.assertEqual(b.windows(SAVE_QUESTION), [])
+        b.answer_save_bar(True)
+        b.create_password("master pw 1")
         wait_for(lambda: os.path.exists(b.vault), EVENT_TIMEOUT, "vault.bin")
         self.assertEqual(read_vault(b.vault, "master pw 1"), [("https://login.example", "ana", "s3cret")])
         with open(b.vault, "rb") as f:
             self.assertNotIn(b"s3cret", f.read())
         self.assertEqual(os.stat(b.vault).st_mode & 0o777, 0o600)
 
-        # Back on the page, the focused user field gets the saved login.
+        # Back on the page, the browser lists the saved user under the field;
+        # the page gets the login only from a click on it.
         b.open_address("login.example/vault-login", new_tab=False)
         b.wait_title(page, "Vault login")
-        b.click(*USER_FIELD)
-        b.wait_title(page, "suggested Preencher: ana")
+        b.wait_suggestions()
         b.shot("suggestion")
+        self.assertEqual(b.tab_title(page), "Vault login")
         b.click(*FIRST_SUGGESTION)
         b.wait_title(page, "filled ana s3cret")
+
+        # The same login submitted again asks nothing.
+        b.click(*SUBMIT_BUTTON)
+        wait_for(lambda: self.site.requests().count(["login.example", "/done"]) == 2, EVENT_TIMEOUT, "the second post")
+        self.assertFalse(wait_for_quietly(b.save_bar_shown, 3), "an identical login was asked about")
 
     def test_a_page_naming_another_site_gets_no_login_and_stores_none(self):
         self.install_fixture_vault()
@@ -245,9 +313,10 @@ class CommandsEndToEnd(BrowserTestCase):
         b.open_address("evil.example/forge?target=https://example.com")
         b.wait_title(forge, "Forge")
         b.click(*USER_FIELD)
-        time.sleep(3)
-        self.assertEqual(b.tab_title(forge), "Forge", "the forging page was offered or given a login")
-        self.assertEqual(b.windows(SAVE_QUESTION), [], "a forged submission reached the save question")
+        self.assertFalse(wait_for_quietly(lambda: b.pixel(*SUGGESTIONS_EDGE) == BORDER["light"], 3),
+                         "the forging page was offered a login")
+        self.assertEqual(b.tab_title(forge), "Forge", "the forging page was given a login")
+        self.assertFalse(b.save_bar_shown(), "a forged submission reached the save question")
         with open(b.vault, "rb") as f:
             self.assertEqual(f.read(), before)
 
@@ -255,9 +324,9 @@ class CommandsEndToEnd(BrowserTestCase):
         page = "https://example.com/vault-login"
         b.open_address("example.com/vault-login", new_tab=False)
         b.wait_title(page, "Vault login")
-        b.click(*USER_FIELD)
-        wait_for(lambda: (b.tab_title(page) or "").startswith("suggested Preencher: alice"), EVENT_TIMEOUT,
-                 "the suggestions on the vault's own site")
+        b.wait_suggestions()
+        b.click(*FIRST_SUGGESTION)
+        b.wait_title(page, "filled alice s3cret", timeout=EVENT_TIMEOUT)
 
     def test_a_private_window_leaves_nothing_on_disk(self):
         self.install_fixture_vault()

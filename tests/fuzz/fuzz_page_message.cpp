@@ -1,12 +1,14 @@
 // Arbitrary UTF-16 text (little-endian byte pairs) as a page message and
 // as a page address. Parsing must never crash, a parsed message must be
-// exactly what was sent, a canonical origin must stay canonical, and a
+// exactly what was sent (a focus box within its bounds and the list placed
+// from it inside the view), a canonical origin must stay canonical, and a
 // string literal must hide no raw line break or control character.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "ui/autofill_popup.h"
 #include "web/page_message.h"
 #include "web/page_scripts.h"
 
@@ -19,14 +21,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const std::optional<zelm::PageMessage> m = zelm::ParsePageMessage(text)) {
     std::u16string again;
     if (m->kind == zelm::PageMessage::Kind::Focus) {
-      again = u"ZELM_FOCUS\t" + m->origin;
+      // The box the suggestion list is placed from: bounded, never a
+      // negative size, and the origin holds no separator.
+      const zelm::PageFieldBox& f = m->field;
+      for (std::int32_t v : {f.left, f.top, f.width, f.height}) {
+        if (v < -zelm::kMaxFieldCoordinate || v > zelm::kMaxFieldCoordinate) __builtin_trap();
+      }
+      if (f.width < 0 || f.height < 0 || m->origin.find(u'\t') != std::u16string::npos) __builtin_trap();
+      const zelm::DialogBox box = zelm::PlaceSuggestions({0, 0, 1280, 800}, {f.left, f.top, f.width, f.height},
+                                                         zelm::autofill_popup::kMaxRows);
+      if (box.width != 0 && (box.x < 0 || box.y < 0 || box.x + box.width > 1280 || box.y + box.height > 800)) {
+        __builtin_trap();
+      }
+      // No text comparison: "07" and "7" are the same number.
+    } else if (m->kind == zelm::PageMessage::Kind::Blur) {
+      again = u"ZELM_BLUR\t" + m->origin;
     } else {
       if (m->origin.find(u'\t') != std::u16string::npos || m->user.find(u'\t') != std::u16string::npos) {
         __builtin_trap();
       }
       again = u"ZELM_SUBMIT\t" + m->origin + u"\t" + m->user + u"\t" + m->password;
     }
-    if (again != text) __builtin_trap();
+    if (!again.empty() && again != text) __builtin_trap();
   }
 
   if (const std::optional<std::u16string> origin = zelm::WebOrigin(text)) {

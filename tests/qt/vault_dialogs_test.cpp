@@ -57,25 +57,86 @@ class VaultDialogsTest : public ::testing::Test {
   QtDialogs dialogs;
 };
 
-TEST_F(VaultDialogsTest, CreateModeReturnsWhatWasTypedOnEnterWhereverTheFocusIs) {
+// The two password fields of create mode, in order.
+std::pair<QLineEdit*, QLineEdit*> CreateFields(QWidget& dialog) {
+  const QList<QLineEdit*> fields = dialog.findChildren<QLineEdit*>();
+  EXPECT_EQ(fields.size(), 2);
+  return fields.size() == 2 ? std::pair{fields[0], fields[1]} : std::pair<QLineEdit*, QLineEdit*>{};
+}
+
+QLabel* LabelSaying(QWidget& dialog, const QString& text) {
+  for (QLabel* label : dialog.findChildren<QLabel*>()) {
+    if (label->text() == text) return label;
+  }
+  return nullptr;
+}
+
+TEST_F(VaultDialogsTest, CreateModeReturnsWhatWasTypedTwiceOnEnterWhereverTheFocusIs) {
   WhenOpen([](QWidget& dialog) {
     EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Criar Senha Mestra \u2014 Zelm Browser"));
-    EXPECT_EQ(dialog.size(), QSize(368, 144));
+    EXPECT_EQ(dialog.size(), QSize(368, 220));
     EXPECT_NE(ButtonLabelled(dialog, QStringLiteral("Criar e Salvar")), nullptr);
     QPushButton* cancel = ButtonLabelled(dialog, QStringLiteral("Cancelar"));
     ASSERT_NE(cancel, nullptr);
-    auto* field = dialog.findChild<QLineEdit*>();
-    ASSERT_NE(field, nullptr);
+    auto [field, repeat] = CreateFields(dialog);
+    ASSERT_NE(repeat, nullptr);
     EXPECT_EQ(field->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(repeat->echoMode(), QLineEdit::Password);
     EXPECT_EQ(dialog.findChild<QLabel*>()->text(), QStringLiteral("Primeiro salvamento: defina"));
+    EXPECT_NE(LabelSaying(dialog, QStringLiteral("Confirme a senha mestra:")), nullptr);
     QTest::keyClicks(field, QStringLiteral("s3cr"));
     field->insert(QString::fromUtf8("\u00e9t"));
+    repeat->insert(QString::fromUtf8("s3cr\u00e9t"));
     cancel->setFocus();
     QTest::keyClick(cancel, Qt::Key_Return);
   });
   std::u16string password;
   ASSERT_TRUE(dialogs.PromptMasterPassword(true, u"Primeiro salvamento: defina", password));
   EXPECT_EQ(password, u"s3cr\u00e9t");
+}
+
+TEST_F(VaultDialogsTest, DifferentTextsKeepTheCreateDialogOpenAndCreateNothing) {
+  WhenOpen([](QWidget& dialog) {
+    auto [field, repeat] = CreateFields(dialog);
+    ASSERT_NE(repeat, nullptr);
+    QLabel* mismatch = LabelSaying(dialog, QString::fromUtf8("As senhas n\u00e3o coincidem."));
+    ASSERT_NE(mismatch, nullptr);
+    EXPECT_FALSE(mismatch->isVisible());
+    QTest::keyClicks(field, QStringLiteral("master"));
+    QTest::keyClicks(repeat, QStringLiteral("masterr"));
+    ButtonLabelled(dialog, QStringLiteral("Criar e Salvar"))->click();
+    EXPECT_TRUE(dialog.isVisible()) << "a typo is caught before anything is created";
+    EXPECT_TRUE(mismatch->isVisible());
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_TRUE(repeat->text().isEmpty());
+    QTest::keyClicks(field, QStringLiteral("master"));
+    QTest::keyClick(field, Qt::Key_Return);  // the second field left empty
+    EXPECT_TRUE(dialog.isVisible());
+    QTest::keyClicks(field, QStringLiteral("master"));
+    QTest::keyClicks(repeat, QStringLiteral("master"));
+    QTest::keyClick(repeat, Qt::Key_Enter);
+  });
+  std::u16string password;
+  ASSERT_TRUE(dialogs.PromptMasterPassword(true, u"Defina:", password));
+  EXPECT_EQ(password, u"master");
+
+  // Through the vault: a cancelled create after a mismatch leaves no file.
+  const std::string folder = (std::filesystem::temp_directory_path() / "zelm-qt-create-XXXXXX").string();
+  std::string made = folder;
+  ASSERT_NE(::mkdtemp(made.data()), nullptr);
+  WhenOpen([](QWidget& dialog) {
+    auto [field, repeat] = CreateFields(dialog);
+    ASSERT_NE(repeat, nullptr);
+    QTest::keyClicks(field, QStringLiteral("one"));
+    QTest::keyClicks(repeat, QStringLiteral("two"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClick(field, Qt::Key_Escape);
+  });
+  std::u16string typed;
+  EXPECT_FALSE(dialogs.PromptMasterPassword(true, u"Defina:", typed));
+  EXPECT_TRUE(typed.empty());
+  EXPECT_FALSE(std::filesystem::exists(made + "/vault.bin"));
+  std::filesystem::remove_all(made);
 }
 
 TEST_F(VaultDialogsTest, EnterModeIsCancelledByEscapeCancelAndAnEmptyConfirmation) {
@@ -152,8 +213,13 @@ TEST_F(VaultManagerDialogTest, ListsLoginsWithoutTheirPasswordsAndCopiesTheSelec
                                 .join(QLatin1Char('\n'))
                                 .toStdString());
     QPushButton* copy = ButtonLabelled(dialog, QStringLiteral("Copiar senha"));
+    EXPECT_EQ(list->selectedItems(), QList<QListWidgetItem*>{list->item(0)}) << "the first row, at once";
+    copy->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("pw-ana"));
+    list->clearSelection();
     copy->click();  // nothing selected
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("pw-ana"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     list->item(2)->setSelected(true);
     copy->click();  // an empty password
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
@@ -170,10 +236,31 @@ TEST_F(VaultManagerDialogTest, ListsLoginsWithoutTheirPasswordsAndCopiesTheSelec
   dialogs.ShowVaultManager(vault);
 }
 
+// The dialogs here clear the clipboard after 200 ms instead of 30 s.
+TEST_F(VaultManagerDialogTest, ACopiedPasswordLeavesTheClipboardUnlessSomethingNewerIsThere) {
+  QtDialogs quick(owner, [this]() -> const ThemePalette& { return palette; }, 200);
+  for (const bool copiedOver : {false, true}) {
+    SCOPED_TRACE(copiedOver ? "copied over" : "left alone");
+    WhenOpen([](QWidget& dialog) {
+      ButtonLabelled(dialog, QStringLiteral("Copiar senha"))->click();
+      ButtonLabelled(dialog, QStringLiteral("Fechar"))->click();
+    });
+    quick.ShowVaultManager(vault);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    ASSERT_EQ(clipboard->text(), QStringLiteral("pw-ana"));
+    if (copiedOver) clipboard->setText(QStringLiteral("newer"));
+    const QString expected = copiedOver ? QStringLiteral("newer") : QString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clipboard->text() == expected; }, 5000)) << clipboard->text().toStdString();
+    QTest::qWait(300);  // past the delay: a newer copy is still there
+    EXPECT_EQ(clipboard->text(), expected);
+  }
+}
+
 TEST_F(VaultManagerDialogTest, RemoveDropsTheSelectedLoginAndSavesTheVault) {
   WhenOpen([](QWidget& dialog) {
     auto* list = dialog.findChild<QListWidget*>();
     QPushButton* remove = ButtonLabelled(dialog, QStringLiteral("Remover"));
+    list->clearSelection();
     remove->click();  // nothing selected
     EXPECT_EQ(list->count(), 3);
     list->item(0)->setSelected(true);

@@ -93,15 +93,10 @@ struct FakeSettingsPopupView : SettingsPopupView {
 
 // Answers as scripted; records every question.
 struct FakeDialogs : Dialogs {
-  bool answerYes = true;
   std::vector<std::u16string> passwords;  // handed out in order; none left = cancel
-  std::vector<std::u16string> asked, messages, prompts;
+  std::vector<std::u16string> messages, prompts;
   int managerOpenings = 0;
 
-  bool AskYesNo(std::u16string_view, std::u16string_view text) override {
-    asked.emplace_back(text);
-    return answerYes;
-  }
   void ShowMessage(std::u16string_view, std::u16string_view text, MessageIcon) override {
     messages.emplace_back(text);
   }

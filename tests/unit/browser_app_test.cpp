@@ -10,6 +10,7 @@
 #include "fake_web_engine.h"
 #include "model/session_file.h"
 #include "session_test_support.h"
+#include "web/page_message.h"
 
 #include <filesystem>
 
@@ -20,6 +21,16 @@ using apptest::FakeCommandBarView;
 using apptest::FakeDialogs;
 using apptest::FakeSettingsPopupView;
 using apptest::FakeShellWindow;
+
+// What the vault asks the window to show, last call winning.
+struct RecordingVaultViews : VaultViews {
+  void ShowSuggestions(const DialogBox& box) override { suggestions = box; }
+  void HideSuggestions() override { suggestions.reset(); }
+  void ShowSaveBar(const SaveBarLayout& layout) override { saveBar = layout; }
+  void HideSaveBar() override { saveBar.reset(); }
+  std::optional<DialogBox> suggestions;
+  std::optional<SaveBarLayout> saveBar;
+};
 
 class BrowserAppTest : public ::testing::Test {
  protected:
@@ -163,30 +174,57 @@ TEST_F(BrowserAppTest, ASettingsWindowThatCannotBeMadeDropsTheCallback) {
   EXPECT_FALSE(app.GetSettingsPopup().apply);
 }
 
-TEST_F(BrowserAppTest, LoginsSubmittedByAPageAreSavedAndOfferedBackToIt) {
+TEST_F(BrowserAppTest, LoginsSubmittedByAPageAreSavedAndOfferedBackOnlyWhenChosen) {
+  RecordingVaultViews views;
+  app.AttachVaultViews(views);
   Submit(true, u"https://login.example/login");
   const TabId tab = ShownTab();
+  app.Host().onLoginSubmitted(tab, u"https://login.example", u"ana", u"s3cret");
+  ASSERT_TRUE(views.saveBar);
+  const IntRect content = app.GetShell().ComputeContentRect();
+  EXPECT_EQ(views.saveBar->bar, (DialogBox{content.left, content.bottom - save_login_bar::kHeight, content.Width(),
+                                           save_login_bar::kHeight}))
+      << "across the bottom of the content";
+  EXPECT_EQ(app.Flows().SaveQuestion(), u"Salvar login para https://login.example? Usuario: ana");
+  EXPECT_TRUE(dialogs.prompts.empty()) << "nothing modal before the answer";
   dialogs.passwords = {u"master"};
-  app.Host().onLoginSubmitted(u"https://login.example", u"ana", u"s3cret");
-  ASSERT_EQ(dialogs.asked.size(), 1u);
-  EXPECT_EQ(dialogs.asked[0], u"Salvar login para https://login.example?\nUsuario: ana");
-  ASSERT_EQ(dialogs.prompts.size(), 1u);
-  EXPECT_EQ(dialogs.prompts[0], u"Primeiro salvamento: defina sua senha mestra do cofre:");
-  EXPECT_TRUE(app.Vault().VaultFileExists());
-
+  app.Flows().AnswerSave(true);
+  EXPECT_FALSE(views.saveBar);
+  EXPECT_EQ(dialogs.prompts, (std::vector<std::u16string>{u"Primeiro salvamento: defina sua senha mestra do cofre:"}));
   PasswordVault reopened(paths.vaultPath);
   ASSERT_TRUE(reopened.Unlock(u"master"));
   EXPECT_EQ(reopened.SnapshotLogins(), (std::vector<VaultEntry>{{u"https://login.example", u"ana", u"s3cret"}}));
 
-  app.Host().onAutofillRequest(tab, u"https://login.example");
+  // The list hangs under the field, in window pixels: the web view's
+  // place plus the field's box in it.
+  const PixelRect view = *app.Host().ShownBoundsOf(tab);
+  app.Host().onAutofillRequest(tab, u"https://login.example", {30, 40, 250, 24});
+  ASSERT_TRUE(views.suggestions);
+  EXPECT_EQ(*views.suggestions, (DialogBox{view.left + 30, view.top + 66, 250, autofill_popup::kRowHeight + 2}));
   const auto& scripts = engine.views[0]->executedScripts;
+  EXPECT_TRUE(scripts.empty()) << "the page gets nothing before the choice";
+  app.Flows().ChooseSuggestion(0);
   ASSERT_EQ(scripts.size(), 1u);
   EXPECT_EQ(scripts[0].world, ScriptWorld::Isolated);
   EXPECT_NE(scripts[0].text.find(u"location.origin === \"https://login.example\""), std::u16string::npos);
-  EXPECT_NE(scripts[0].text.find(u"{u:\"ana\",p:\"s3cret\"}"), std::u16string::npos);
+  EXPECT_NE(scripts[0].text.find(u"__zelmFill(\"ana\",\"s3cret\")"), std::u16string::npos);
 
-  app.Host().onAutofillRequest(tab, u"https://other.example");
-  EXPECT_EQ(scripts.size(), 1u) << "another site gets nothing";
+  app.Host().onAutofillRequest(tab, u"https://other.example", {30, 40, 250, 24});
+  EXPECT_FALSE(views.suggestions) << "another site gets no list";
+  app.Host().onLoginSubmitted(tab, u"https://login.example", u"ana", u"s3cret");
+  EXPECT_FALSE(views.saveBar) << "the same login again asks nothing";
+}
+
+TEST_F(BrowserAppTest, TheVaultLocksItselfAfterFifteenIdleMinutes) {
+  dialogs.passwords = {u"master"};
+  app.OnKey(ShortcutKey::K, {true, true, false});
+  ASSERT_TRUE(app.Vault().unlocked());
+  now += kVaultIdleLockNanos - 1;
+  app.OnLifecycleTimer();
+  EXPECT_TRUE(app.Vault().unlocked());
+  now += 1;
+  app.OnLifecycleTimer();
+  EXPECT_FALSE(app.Vault().unlocked());
 }
 
 TEST_F(BrowserAppTest, VaultShortcutAsksForThePasswordBeforeTheManager) {
@@ -214,14 +252,14 @@ class PrivateBrowserAppTest : public BrowserAppTest {
 
 TEST_F(PrivateBrowserAppTest, ThePrivateWindowNeverTouchesTheVaultOrTheSession) {
   Submit(true, u"https://login.example/login");
-  app.Host().onLoginSubmitted(u"https://login.example", u"ana", u"s3cret");
-  app.Host().onAutofillRequest(ShownTab(), u"https://login.example");
+  app.Host().onLoginSubmitted(ShownTab(), u"https://login.example", u"ana", u"s3cret");
+  app.Host().onAutofillRequest(ShownTab(), u"https://login.example", {0, 0, 100, 20});
   app.OnKey(ShortcutKey::K, {true, true, false});
   AppSettings next = app.Settings();
   next.theme = Theme::Dark;
   app.ApplySettings(next);
   EXPECT_TRUE(app.Palette().isDark) << "applied at once";
-  EXPECT_TRUE(dialogs.asked.empty());
+  EXPECT_FALSE(app.Flows().SaveQuestionOpen());
   EXPECT_TRUE(dialogs.prompts.empty());
   EXPECT_FALSE(app.Vault().VaultFileExists());
   EXPECT_FALSE(std::filesystem::exists(paths.sessionPath));

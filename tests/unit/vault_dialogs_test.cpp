@@ -21,6 +21,36 @@ TEST(VaultDialogTextTest, TitlesAndButtonsPerMode) {
   EXPECT_TRUE(mp::Confirms(u" "));
 }
 
+TEST(VaultDialogTextTest, CreateModeWantsTheSamePasswordTwice) {
+  namespace mp = master_password_dialog;
+  using V = mp::Verdict;
+  const struct {
+    bool createMode;
+    std::u16string_view typed, repeated;
+    V verdict;
+  } rows[] = {
+      {true, u"s3cret", u"s3cret", V::Accept},
+      {true, u"s3cret", u"s3cre", V::Mismatch},
+      {true, u"s3cret", u"", V::Mismatch},
+      {true, u"s3cret", u"S3cret", V::Mismatch},
+      {true, u"", u"", V::Cancel},
+      {true, u"", u"s3cret", V::Cancel},
+      {false, u"s3cret", u"", V::Accept},  // enter mode has one field
+      {false, u"", u"", V::Cancel},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(mp::Judge(row.createMode, row.typed, row.repeated), row.verdict)
+        << row.createMode << " " << std::string(row.typed.begin(), row.typed.end()) << " / "
+        << std::string(row.repeated.begin(), row.repeated.end());
+  }
+  EXPECT_EQ(mp::kRepeatPromptText, u"Confirme a senha mestra:");
+  EXPECT_EQ(mp::kMismatchText, u"As senhas não coincidem.");
+  // The second field sits between the first and the buttons, margins kept.
+  EXPECT_LT(mp::kField.y + mp::kField.height, mp::kRepeatPrompt.y);
+  EXPECT_LT(mp::kMismatch.y + mp::kMismatch.height, mp::kCreateConfirm.y);
+  EXPECT_EQ(mp::kCreateCancel.y + mp::kCreateCancel.height + 16, mp::kCreateSize.clientHeight);
+}
+
 TEST(VaultDialogTextTest, DialogsAreCentredOverTheOwnerWithIntegerHalves) {
   EXPECT_EQ(CenteredOver({100, 50, 1280, 760}, 380, 180), (DialogBox{550, 340, 380, 180}));
   EXPECT_EQ(CenteredOver({0, 0, 541, 361}, 540, 360), (DialogBox{0, 0, 540, 360}));
@@ -69,7 +99,8 @@ TEST_F(VaultManagerListTest, CopyGivesTheSelectedPasswordOnly) {
 TEST_F(VaultManagerListTest, RemoveDropsThatSiteAndUserSavesAndKeepsTheOrder) {
   VaultManagerList list(vault);
   list.Fill();
-  EXPECT_TRUE(list.Remove(0));
+  EXPECT_EQ(list.InitialSelection(), 0) << "the first row, so copying works at once";
+  EXPECT_EQ(list.Remove(0), std::optional<VaultOutcome>(VaultOutcome{}));
   const auto lines = list.Lines();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_TRUE(lines[0].starts_with(u"https://a.example   |   bia"));
@@ -87,6 +118,7 @@ TEST_F(VaultManagerListTest, ALockedVaultListsNothing) {
   VaultManagerList list(vault);
   list.Fill();
   EXPECT_TRUE(list.Lines().empty());
+  EXPECT_EQ(list.InitialSelection(), -1);
   EXPECT_FALSE(list.Remove(0));
 }
 

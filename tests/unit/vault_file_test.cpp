@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "vault/login_list.h"
 #include "vault/password_vault.h"
@@ -32,7 +33,7 @@ bool UnlockCopy(const TempFolder& folder, std::string_view bytes) {
   const std::string path = folder.File("vault.bin");
   WriteText(path, std::string(bytes));
   PasswordVault vault(path, kFastIterations);
-  const bool ok = vault.Unlock(kFixturePassword);
+  const bool ok = static_cast<bool>(vault.Unlock(kFixturePassword));
   EXPECT_EQ(vault.unlocked(), ok);
   return ok;
 }
@@ -53,25 +54,25 @@ TEST(VaultFile, OpensTheFixtureMadeByAnIndependentWriter) {
 TEST(VaultFile, FixturesWithDamagedContentAreRefusedAndOthersAccepted) {
   const struct {
     const char* file;
-    bool opens;
+    VaultFailure failure;
     std::size_t logins;
   } cases[] = {
-      {"empty.bin", true, 0},
-      {"iterations_10000.bin", true, 1},
-      {"trailing_bytes.bin", true, 1},
-      {"invalid_utf8.bin", true, 1},
-      {"iterations_9999.bin", false, 0},
-      {"iterations_above_ceiling.bin", false, 0},
-      {"truncated_string.bin", false, 0},
-      {"truncated_length.bin", false, 0},
-      {"too_many_logins.bin", false, 0},
+      {"empty.bin", VaultFailure::None, 0},
+      {"iterations_10000.bin", VaultFailure::None, 1},
+      {"trailing_bytes.bin", VaultFailure::None, 1},
+      {"invalid_utf8.bin", VaultFailure::None, 1},
+      {"iterations_9999.bin", VaultFailure::IterationsOutOfRange, 0},
+      {"iterations_above_ceiling.bin", VaultFailure::IterationsOutOfRange, 0},
+      {"truncated_string.bin", VaultFailure::WrongPasswordOrDamaged, 0},
+      {"truncated_length.bin", VaultFailure::WrongPasswordOrDamaged, 0},
+      {"too_many_logins.bin", VaultFailure::WrongPasswordOrDamaged, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     PasswordVault vault(FixturePath(c.file));
     ASSERT_TRUE(vault.VaultFileExists());
-    EXPECT_EQ(vault.Unlock(kFixturePassword), c.opens);
-    EXPECT_EQ(vault.unlocked(), c.opens);
+    EXPECT_EQ(vault.Unlock(kFixturePassword).failure, c.failure);
+    EXPECT_EQ(vault.unlocked(), c.failure == VaultFailure::None);
     EXPECT_EQ(vault.SnapshotLogins().size(), c.logins);
   }
 }
@@ -92,28 +93,72 @@ TEST(VaultFile, HeaderChecksComeBeforeAnyCryptography) {
   const struct {
     const char* name;
     std::string bytes;
-    bool accepted;
+    VaultFailure failure;
   } cases[] = {
-      {"minimum_count", Header("ZELMVLT1", 1, 10000), true},
-      {"program_count", Header("ZELMVLT1", 1, 100000), true},
-      {"ceiling", Header("ZELMVLT1", 1, 10000000), true},
-      {"one_below_minimum", Header("ZELMVLT1", 1, 9999), false},
-      {"zero_count", Header("ZELMVLT1", 1, 0), false},
-      {"above_ceiling", Header("ZELMVLT1", 1, 10000001), false},
-      {"largest_count", Header("ZELMVLT1", 1, 0xFFFFFFFF), false},
-      {"version_0", Header("ZELMVLT1", 0, 100000), false},
-      {"version_2", Header("ZELMVLT1", 2, 100000), false},
-      {"other_magic", Header("ZELMVLT2", 1, 100000), false},
-      {"lower_case_magic", Header("zelmvlt1", 1, 100000), false},
-      {"header_only", Header("ZELMVLT1", 1, 100000).substr(0, 60), true},
-      {"one_byte_short", Header("ZELMVLT1", 1, 100000).substr(0, 59), false},
-      {"empty", "", false},
+      {"minimum_count", Header("ZELMVLT1", 1, 10000), VaultFailure::None},
+      {"program_count", Header("ZELMVLT1", 1, 100000), VaultFailure::None},
+      {"ceiling", Header("ZELMVLT1", 1, 10000000), VaultFailure::None},
+      {"one_below_minimum", Header("ZELMVLT1", 1, 9999), VaultFailure::IterationsOutOfRange},
+      {"zero_count", Header("ZELMVLT1", 1, 0), VaultFailure::IterationsOutOfRange},
+      {"above_ceiling", Header("ZELMVLT1", 1, 10000001), VaultFailure::IterationsOutOfRange},
+      {"largest_count", Header("ZELMVLT1", 1, 0xFFFFFFFF), VaultFailure::IterationsOutOfRange},
+      {"version_0", Header("ZELMVLT1", 0, 100000), VaultFailure::UnsupportedVersion},
+      {"version_2", Header("ZELMVLT1", 2, 100000), VaultFailure::UnsupportedVersion},
+      {"other_magic", Header("ZELMVLT2", 1, 100000), VaultFailure::NotAVault},
+      {"lower_case_magic", Header("zelmvlt1", 1, 100000), VaultFailure::NotAVault},
+      {"header_only", Header("ZELMVLT1", 1, 100000).substr(0, 60), VaultFailure::None},
+      {"one_byte_short", Header("ZELMVLT1", 1, 100000).substr(0, 59), VaultFailure::NotAVault},
+      {"empty", "", VaultFailure::NotAVault},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     VaultFileContents file;
-    EXPECT_EQ(ParseVaultFile(c.bytes, file), c.accepted);
+    EXPECT_EQ(ParseVaultFile(c.bytes, file).failure, c.failure);
   }
+}
+
+// What is at the path decides before any byte is parsed: a link, a FIFO
+// (which must not block), a folder, and the size limit just under and
+// just over 64 MB (sparse files, so they cost no disk).
+TEST(VaultFile, OnlyARegularFileWithinTheSizeLimitIsRead) {
+  TempFolder folder;
+  const std::string real = folder.File("real.bin");
+  WriteText(real, FixtureBytes("iterations_10000.bin"));
+  const std::string link = folder.File("link.bin");
+  ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+  const std::string fifo = folder.File("fifo.bin");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string dir = folder.File("dir.bin");
+  ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+  auto sparse = [&folder](const char* name, off_t size) {
+    const std::string path = folder.File(name);
+    WriteText(path, FixtureBytes("iterations_10000.bin"));
+    EXPECT_EQ(::truncate(path.c_str(), size), 0);
+    return path;
+  };
+  const struct {
+    const char* name;
+    std::string path;
+    VaultFailure failure;
+  } cases[] = {
+      {"regular", real, VaultFailure::None},
+      {"symbolic link", link, VaultFailure::NotRegularFile},
+      {"fifo", fifo, VaultFailure::NotRegularFile},
+      {"folder", dir, VaultFailure::NotRegularFile},
+      {"missing", folder.File("missing.bin"), VaultFailure::Unreadable},
+      {"exactly the limit", sparse("limit.bin", kMaxVaultFileBytes), VaultFailure::None},
+      {"one byte over", sparse("over.bin", kMaxVaultFileBytes + 1), VaultFailure::TooLarge},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VaultFileContents file;
+    EXPECT_EQ(ReadVaultFile(c.path, file).failure, c.failure);
+  }
+  // The limit file reads whole; its tag no longer matches what follows.
+  PasswordVault atLimit(folder.File("limit.bin"), kFastIterations);
+  EXPECT_EQ(atLimit.Unlock(kFixturePassword).failure, VaultFailure::WrongPasswordOrDamaged);
+  PasswordVault fromFifo(fifo, kFastIterations);
+  EXPECT_EQ(fromFifo.Unlock(kFixturePassword).failure, VaultFailure::NotRegularFile);
 }
 
 TEST(VaultFile, SplitsAndComposesAtTheDocumentedOffsets) {
@@ -143,7 +188,7 @@ TEST(VaultFile, FlippingABitAnywhereIsRefused) {
     // 10000 is 10 27 00 00: byte 13 drops the count to 9744, byte 15
     // raises it above ten million.
     const bool headerRefused = offset < 12 || offset == 13 || offset == 15;
-    EXPECT_EQ(ParseVaultFile(damaged, file), !headerRefused);
+    EXPECT_EQ(static_cast<bool>(ParseVaultFile(damaged, file)), !headerRefused);
     EXPECT_FALSE(UnlockCopy(folder, damaged));
   }
 }
@@ -284,7 +329,7 @@ class RenameFails : public FileSystem {
   bool Rename(const std::string&, const std::string&) override { return false; }
 };
 
-TEST(VaultFileWrite, AFailedSaveKeepsThePreviousFileAndAFailedCreationKeepsTheVaultLocked) {
+TEST(VaultFileWrite, AFailedSaveKeepsThePreviousFileAndAFailedCreationKeepsTheVaultInMemoryOnly) {
   TempFolder folder;
   const std::string path = folder.File("vault.bin");
   {
@@ -296,13 +341,19 @@ TEST(VaultFileWrite, AFailedSaveKeepsThePreviousFileAndAFailedCreationKeepsTheVa
   PasswordVault vault(path, kFastIterations, failing);
   ASSERT_TRUE(vault.Unlock(u"master"));
   ASSERT_TRUE(vault.StoreLogin(u"https://a.b", u"u", u"p"));
-  EXPECT_FALSE(vault.WriteVaultFile());
+  EXPECT_EQ(vault.WriteVaultFile().failure, VaultFailure::WriteFailed);
   EXPECT_EQ(ReadText(path), before);
+  EXPECT_TRUE(vault.HasUnsavedChanges());
 
-  PasswordVault fresh(folder.File("other.bin"), kFastIterations, failing);
-  EXPECT_FALSE(fresh.Unlock(u"master"));
-  EXPECT_FALSE(fresh.unlocked());
-  EXPECT_TRUE(fresh.SnapshotLogins().empty());
+  // The login the user is saving must not be lost to a full disk: the new
+  // vault stays open, and nothing is on the disk yet.
+  const std::string other = folder.File("other.bin");
+  PasswordVault fresh(other, kFastIterations, failing);
+  EXPECT_EQ(fresh.Unlock(u"master").failure, VaultFailure::WriteFailed);
+  EXPECT_TRUE(fresh.unlocked());
+  EXPECT_TRUE(fresh.HasUnsavedChanges());
+  EXPECT_NE(::access(other.c_str(), F_OK), 0);
+  EXPECT_NE(::access((other + ".tmp").c_str(), F_OK), 0);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
-// The three vault flows driven with scripted dialog answers: what is
-// asked, in which words, what ends up in the file, and what a page gets.
+// The vault flows driven with scripted dialog answers and a recording of
+// the browser-drawn list and save bar: what is asked, in which words, what
+// ends up in the file, and what a page gets (nothing but the one login the
+// user picked).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <deque>
 #include <optional>
 
@@ -19,10 +22,6 @@ using namespace vaulttest;
 // Answers dialogs from a script and writes down every one it was shown.
 class ScriptedDialogs : public Dialogs {
  public:
-  bool AskYesNo(std::u16string_view caption, std::u16string_view text) override {
-    shown.push_back(u"ask|" + std::u16string(caption) + u"|" + std::u16string(text));
-    return answerYes;
-  }
   void ShowMessage(std::u16string_view caption, std::u16string_view text,
                    MessageIcon icon) override {
     shown.push_back(u"message|" + std::u16string(caption) + u"|" + std::u16string(text) +
@@ -43,9 +42,25 @@ class ScriptedDialogs : public Dialogs {
     shown.push_back(u"manager|" + std::u16string(1, char16_t(u'0' + vault.SnapshotLogins().size())));
   }
 
-  bool answerYes = true;
   std::deque<std::optional<std::u16string>> passwords;  // nullopt cancels
   std::vector<std::u16string> shown;
+};
+
+// The list and the bar as the window would show them.
+struct RecordingViews : VaultViews {
+  void ShowSuggestions(const DialogBox& box) override {
+    suggestions = box;
+    ++suggestionPaints;
+  }
+  void HideSuggestions() override { suggestions.reset(); }
+  void ShowSaveBar(const SaveBarLayout& layout) override {
+    saveBar = layout;
+    ++saveBarShows;
+  }
+  void HideSaveBar() override { saveBar.reset(); }
+  std::optional<DialogBox> suggestions;
+  std::optional<SaveBarLayout> saveBar;
+  int suggestionPaints = 0, saveBarShows = 0;
 };
 
 struct ScriptRun {
@@ -54,28 +69,60 @@ struct ScriptRun {
   std::u16string script;
 };
 
-constexpr std::u16string_view kAsk = u"ask|Zelm Browser — Cofre de Senhas|";
+// Fails the one system call it is told to with the errno given.
+class FailingFileSystem : public FileSystem {
+ public:
+  int OpenForWrite(const std::string& path, mode_t mode) override {
+    if (error != 0 && failOpen) return errno = error, -1;
+    return FileSystem::OpenForWrite(path, mode);
+  }
+  bool WriteAll(int fd, std::string_view data) override {
+    if (error != 0 && !failOpen) return errno = error, false;
+    return FileSystem::WriteAll(fd, data);
+  }
+  int error = 0;  // 0: everything works
+  bool failOpen = false;
+};
+
 constexpr std::u16string_view kWrong = u"message|Cofre de Senhas|Senha mestra incorreta.|warning";
+constexpr std::u16string_view kDamaged =
+    u"message|Cofre de Senhas|O arquivo do cofre está danificado ou é de outra versão.|warning";
 constexpr std::u16string_view kFirstSave = u"create|Primeiro salvamento: defina sua senha mestra do cofre:";
 constexpr std::u16string_view kEnterSave = u"enter|Digite sua senha mestra para salvar no cofre:";
+constexpr std::u16string_view kEnterFill = u"enter|Digite sua senha mestra para preencher o login:";
 constexpr std::u16string_view kCreateManager =
     u"create|Defina uma senha mestra para criptografar seu cofre local:";
 constexpr std::u16string_view kEnterManager =
     u"enter|Digite sua senha mestra para visualizar as senhas salvas:";
+constexpr DialogBox kView{100, 50, 800, 600};
+constexpr DialogBox kField{20, 30, 240, 24};
+constexpr TabId kHiddenTab = 99;
 
-std::u16string Ask(std::u16string_view site, std::u16string_view user) {
-  return std::u16string(kAsk) + u"Salvar login para " + std::u16string(site) + u"?\nUsuario: " +
-         std::u16string(user);
+std::u16string Question(std::u16string_view site, std::u16string_view user) {
+  return u"Salvar login para " + std::u16string(site) + u"? Usuario: " + std::u16string(user);
+}
+
+std::u16string Fill(std::u16string_view user, std::u16string_view password) {
+  return BuildFillScript({u"", std::u16string(user), std::u16string(password)});
 }
 
 struct Browser {
-  explicit Browser(bool isPrivate = false)
-      : path(folder.File("zelm_userdata/vault.bin")),
-        vault(path, kFastIterations),
-        flows(vault, dialogs, isPrivate,
-              [this](TabId tab, std::u16string_view site, std::u16string_view script) {
-                runs.push_back({tab, std::u16string(site), std::u16string(script)});
-              }) {}
+  explicit Browser(bool isPrivate = false, std::string file = "zelm_userdata/vault.bin")
+      : path(folder.File(file)),
+        vault(path, kFastIterations, fs),
+        flows(vault, isPrivate,
+              {.dialogs = dialogs,
+               .runPageScript = [this](TabId tab, std::u16string_view site,
+                                       std::u16string_view script) {
+                 runs.push_back({tab, std::u16string(site), std::u16string(script)});
+               },
+               .views = views,
+               .clock = [this] { return now; },
+               .viewBox = [](TabId tab) -> std::optional<DialogBox> {
+                 if (tab == kHiddenTab) return std::nullopt;
+                 return kView;
+               },
+               .contentBox = [] { return kView; }}) {}
 
   // The logins a fresh process finds in the file with this password.
   std::vector<VaultEntry> FileLogins(std::u16string_view password = u"master") const {
@@ -84,29 +131,48 @@ struct Browser {
     return other.SnapshotLogins();
   }
 
+  // A submitted login answered with `save`.
+  void Submit(std::u16string_view site, std::u16string_view user, std::u16string_view password,
+              bool save = true, TabId tab = 1) {
+    flows.OfferToSave(tab, site, user, password);
+    flows.AnswerSave(save);
+  }
+
   // Unlocks through a first save of one login.
   void SaveFirst(std::u16string_view site, std::u16string_view user, std::u16string_view password) {
     dialogs.passwords.push_back(u"master");
-    flows.SaveLogin(site, user, password);
+    Submit(site, user, password);
     ASSERT_TRUE(vault.unlocked());
     dialogs.shown.clear();
   }
 
   TempFolder folder;
   std::string path;
+  FailingFileSystem fs;
   PasswordVault vault;
   ScriptedDialogs dialogs;
+  RecordingViews views;
   std::vector<ScriptRun> runs;
+  SteadyNanos now = 5'000'000'000;
   VaultFlows flows;
 };
 
 using Shown = std::vector<std::u16string>;
 
-TEST(VaultSaveLogin, FirstSaveChoosesAMasterPasswordCreatesTheFileAndStores) {
+// --- Saving -----------------------------------------------------------------------
+
+TEST(VaultSaveLogin, TheBarAsksFirstThenAFirstSaveChoosesAMasterPasswordAndStores) {
   Browser b;
+  b.flows.OfferToSave(1, u"HTTPS://Site.Example:8443", u"ana", u"pw1");
+  ASSERT_TRUE(b.views.saveBar);
+  EXPECT_EQ(b.views.saveBar->bar, (DialogBox{kView.x, kView.y + kView.height - save_login_bar::kHeight, kView.width,
+                                             save_login_bar::kHeight}));
+  EXPECT_EQ(b.flows.SaveQuestion(), Question(u"HTTPS://Site.Example:8443", u"ana"));
+  EXPECT_TRUE(b.dialogs.shown.empty()) << "nothing modal until the user answers";
   b.dialogs.passwords.push_back(u"master");
-  b.flows.SaveLogin(u"HTTPS://Site.Example:8443", u"ana", u"pw1");
-  EXPECT_EQ(b.dialogs.shown, (Shown{Ask(u"HTTPS://Site.Example:8443", u"ana"), std::u16string(kFirstSave)}));
+  b.flows.AnswerSave(true);
+  EXPECT_FALSE(b.views.saveBar);
+  EXPECT_EQ(b.dialogs.shown, (Shown{std::u16string(kFirstSave)}));
   const std::vector<VaultEntry> expected = {{u"https://site.example:8443", u"ana", u"pw1"}};
   EXPECT_EQ(b.FileLogins(), expected);
 }
@@ -114,57 +180,68 @@ TEST(VaultSaveLogin, FirstSaveChoosesAMasterPasswordCreatesTheFileAndStores) {
 TEST(VaultSaveLogin, AnOpenVaultSavesWithoutAskingForThePasswordAndReplacesTheSameUser) {
   Browser b;
   b.SaveFirst(u"https://a.b", u"ana", u"old");
-  b.flows.SaveLogin(u"https://a.b", u"ana", u"new");
-  b.flows.SaveLogin(u"https://a.b", u"", u"anon");
-  EXPECT_EQ(b.dialogs.shown, (Shown{Ask(u"https://a.b", u"ana"), Ask(u"https://a.b", u"(sem usuario)")}));
+  b.Submit(u"https://a.b", u"ana", u"new");
+  b.Submit(u"https://a.b", u"", u"anon");
+  EXPECT_TRUE(b.dialogs.shown.empty());
   const std::vector<VaultEntry> expected = {{u"https://a.b", u"ana", u"new"},
                                             {u"https://a.b", u"", u"anon"}};
   EXPECT_EQ(b.FileLogins(), expected);
 }
 
-TEST(VaultSaveLogin, ALockedVaultWithAFileAsksInEnterMode) {
+TEST(VaultSaveLogin, OneQuestionAtATimeAndAStoredLoginAsksNothing) {
   Browser b;
-  b.SaveFirst(u"https://a.b", u"ana", u"1");
-  PasswordVault later(b.path, kFastIterations);
-  ScriptedDialogs dialogs;
-  VaultFlows flows(later, dialogs, false, nullptr);
-  dialogs.passwords.push_back(u"master");
-  flows.SaveLogin(u"https://c.d", u"bia", u"2");
-  EXPECT_EQ(dialogs.shown, (Shown{Ask(u"https://c.d", u"bia"), std::u16string(kEnterSave)}));
-  EXPECT_EQ(b.FileLogins().size(), 2u);
+  b.SaveFirst(u"https://a.b", u"ana", u"pw");
+  const std::string before = ReadText(b.path);
+  b.flows.OfferToSave(1, u"https://a.b", u"ana", u"pw");
+  EXPECT_FALSE(b.flows.SaveQuestionOpen()) << "identical site, user and password";
+  EXPECT_EQ(ReadText(b.path), before);
+
+  // A page submitting in a loop: the first question stays, every later
+  // submit from any tab is dropped while it is open.
+  b.views.saveBarShows = 0;
+  for (int i = 0; i < 500; ++i) {
+    b.flows.OfferToSave(1 + i % 3, u"https://a.b", u"flood" + std::u16string(1, u'a' + i % 26), u"x");
+  }
+  EXPECT_EQ(b.views.saveBarShows, 1);
+  EXPECT_EQ(b.flows.SaveQuestion(), Question(u"https://a.b", u"flooda"));
+  b.flows.AnswerSave(false);
+  EXPECT_FALSE(b.views.saveBar);
+  EXPECT_EQ(ReadText(b.path), before) << "declined";
+  b.flows.OfferToSave(2, u"https://a.b", u"ana", u"changed");
+  EXPECT_TRUE(b.flows.SaveQuestionOpen()) << "a changed password asks again";
 }
 
-TEST(VaultSaveLogin, WrongPasswordWarnsAndStoresNothing) {
+TEST(VaultSaveLogin, ALockedVaultWithAFileAsksInEnterModeAndAWrongPasswordStoresNothing) {
   Browser b;
   b.SaveFirst(u"https://a.b", u"ana", u"1");
   const std::string before = ReadText(b.path);
-  PasswordVault later(b.path, kFastIterations);
-  ScriptedDialogs dialogs;
-  VaultFlows flows(later, dialogs, false, nullptr);
-  dialogs.passwords.push_back(u"wrong");
-  flows.SaveLogin(u"https://c.d", u"bia", u"2");
-  EXPECT_EQ(dialogs.shown, (Shown{Ask(u"https://c.d", u"bia"), std::u16string(kEnterSave), std::u16string(kWrong)}));
-  EXPECT_FALSE(later.unlocked());
+  b.vault.Lock();
+  b.dialogs.passwords = {u"wrong", u"master"};
+  b.Submit(u"https://c.d", u"bia", u"2");
+  EXPECT_EQ(b.dialogs.shown, (Shown{std::u16string(kEnterSave), std::u16string(kWrong)}));
+  EXPECT_FALSE(b.vault.unlocked());
   EXPECT_EQ(ReadText(b.path), before);
+  b.Submit(u"https://c.d", u"bia", u"2");
+  EXPECT_EQ(b.FileLogins().size(), 2u);
 }
 
-TEST(VaultSaveLogin, DecliningOrCancellingStoresAndShowsNothingMore) {
+TEST(VaultSaveLogin, DecliningOrCancellingStoresNothing) {
   const struct {
     const char* name;
-    bool answerYes;
+    bool save;
     bool cancelPrompt;
     std::size_t shownCount;
   } cases[] = {
-      {"no_to_the_question", false, false, 1},
-      {"cancelled_password", true, true, 2},
+      {"no on the bar", false, false, 0},
+      {"cancelled password", true, true, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Browser b;
-    b.dialogs.answerYes = c.answerYes;
     if (c.cancelPrompt) b.dialogs.passwords.push_back(std::nullopt);
-    b.flows.SaveLogin(u"https://a.b", u"ana", u"pw");
+    b.Submit(u"https://a.b", u"ana", u"pw", c.save);
     EXPECT_EQ(b.dialogs.shown.size(), c.shownCount);
+    EXPECT_FALSE(b.views.saveBar);
     EXPECT_FALSE(b.vault.VaultFileExists());
     EXPECT_FALSE(b.vault.unlocked());
   }
@@ -174,61 +251,158 @@ TEST(VaultSaveLogin, NothingIsAskedForAnEmptyPasswordOrAPageWithoutAnOrigin) {
   for (const std::u16string origin : {u"https://a.b", u"null", u"", u"file://", u"a.b"}) {
     SCOPED_TRACE(std::string(origin.begin(), origin.end()));
     Browser b;
-    b.flows.SaveLogin(origin, u"ana", origin == u"https://a.b" ? u"" : u"pw");
-    EXPECT_TRUE(b.dialogs.shown.empty());
-    EXPECT_FALSE(b.vault.VaultFileExists());
+    b.flows.OfferToSave(1, origin, u"ana", origin == u"https://a.b" ? u"" : u"pw");
+    EXPECT_FALSE(b.flows.SaveQuestionOpen());
+    EXPECT_FALSE(b.views.saveBar);
   }
 }
 
-TEST(VaultAutofill, ALockedVaultOffersNothingAndAsksNothing) {
-  Browser b;
-  b.SaveFirst(u"https://a.b", u"ana", u"1");
-  PasswordVault locked(b.path, kFastIterations);
-  ScriptedDialogs dialogs;
-  int runs = 0;
-  VaultFlows flows(locked, dialogs, false,
-                   [&runs](TabId, std::u16string_view, std::u16string_view) { ++runs; });
-  flows.ShowAutofillSuggestions(7, u"https://a.b");
-  EXPECT_EQ(runs, 0);
-  EXPECT_TRUE(dialogs.shown.empty());
-}
+// --- Suggestions ------------------------------------------------------------------
 
-TEST(VaultAutofill, OffersTheSitesLoginsInVaultOrderInOneScript) {
+TEST(VaultSuggestions, AnOpenVaultListsUserNamesAndSendsOnlyTheChosenLogin) {
   Browser b;
   b.SaveFirst(u"https://a.b", u"ana", u"p\"1\\");
-  b.flows.SaveLogin(u"https://other.site", u"eve", u"secret");
-  b.flows.SaveLogin(u"https://a.b", u"", u"tab\there\n");
-  b.flows.ShowAutofillSuggestions(7, u"HTTPS://A.B");
+  b.Submit(u"https://other.site", u"eve", u"secret");
+  b.Submit(u"https://a.b", u"", u"tab\there\n");
+  // However often a page reports focus, it gets nothing by it.
+  for (int i = 0; i < 20; ++i) b.flows.OnLoginFieldFocused(7, u"HTTPS://A.B", kField);
+  EXPECT_TRUE(b.runs.empty());
+  ASSERT_TRUE(b.views.suggestions);
+  EXPECT_EQ(*b.views.suggestions, PlaceSuggestions(kView, kField, 2));
+  EXPECT_EQ(b.flows.Suggestions().Labels(), (Shown{u"ana", u"(sem usuario)"}));
+
+  b.flows.ChooseSuggestion(1);
   ASSERT_EQ(b.runs.size(), 1u);
   EXPECT_EQ(b.runs[0].tab, 7u);
   EXPECT_EQ(b.runs[0].site, u"https://a.b");
-  EXPECT_EQ(b.runs[0].script,
-            u"window.__zelmShowAutofill && window.__zelmShowAutofill(["
-            u"{u:\"ana\",p:\"p\\\"1\\\\\"},{u:\"\",p:\"tab\\u0009here\\u000a\"}]);");
+  EXPECT_EQ(b.runs[0].script, u"window.__zelmFill && window.__zelmFill(\"\",\"tab\\u0009here\\u000a\");");
+  EXPECT_FALSE(b.views.suggestions) << "closed by the choice";
+  b.flows.ChooseSuggestion(0);
+  EXPECT_EQ(b.runs.size(), 1u) << "a closed list sends nothing";
 }
 
-TEST(VaultAutofill, APageGetsNoLoginsOfAnotherSiteOrWithoutAnOrigin) {
+TEST(VaultSuggestions, TheKeyboardMovesChoosesAndClosesAndEnterAloneSendsNothing) {
   Browser b;
   b.SaveFirst(u"https://a.b", u"ana", u"1");
-  for (const std::u16string origin : {u"https://a.b.evil", u"http://a.b", u"https://a.b:444"}) {
-    b.flows.ShowAutofillSuggestions(1, origin);
+  b.Submit(u"https://a.b", u"bia", u"2");
+  b.Submit(u"https://a.b", u"caio", u"3");
+  struct Row {
+    const char* name;
+    std::vector<SuggestionKey> keys;
+    std::optional<std::u16string> sent;
+  };
+  using K = SuggestionKey;
+  const Row rows[] = {
+      {"down twice, enter", {K::Down, K::Down, K::Enter}, Fill(u"bia", u"2")},
+      {"up from nothing wraps to the last", {K::Up, K::Enter}, Fill(u"caio", u"3")},
+      {"down past the end wraps to the first", {K::Down, K::Down, K::Down, K::Down, K::Enter}, Fill(u"ana", u"1")},
+      {"enter with nothing selected only closes", {K::Enter}, std::nullopt},
+      {"escape closes", {K::Down, K::Escape}, std::nullopt},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    b.runs.clear();
+    b.flows.OnLoginFieldFocused(1, u"https://a.b", kField);
+    for (SuggestionKey key : row.keys) EXPECT_TRUE(b.flows.OnSuggestionKey(key));
+    EXPECT_FALSE(b.flows.SuggestionsOpen());
+    ASSERT_EQ(b.runs.size(), row.sent ? 1u : 0u);
+    if (row.sent) {
+      EXPECT_EQ(b.runs[0].script, *row.sent);
+    }
+  }
+  EXPECT_FALSE(b.flows.OnSuggestionKey(SuggestionKey::Enter)) << "without a list the page gets its keys";
+}
+
+TEST(VaultSuggestions, ALockedVaultOffersToUnlockThenTheSitesLogins) {
+  Browser b;
+  b.SaveFirst(u"https://a.b", u"ana", u"1");
+  b.vault.Lock();
+  b.flows.OnLoginFieldFocused(3, u"https://a.b", kField);
+  EXPECT_EQ(b.flows.Suggestions().Labels(), (Shown{u"Desbloquear cofre\u2026"}));
+  EXPECT_TRUE(b.dialogs.shown.empty()) << "nothing asked before the choice";
+
+  b.dialogs.passwords = {u"wrong", u"master"};
+  b.flows.ChooseSuggestion(0);
+  EXPECT_EQ(b.dialogs.shown, (Shown{std::u16string(kEnterFill), std::u16string(kWrong)}));
+  EXPECT_FALSE(b.flows.SuggestionsOpen());
+  b.flows.OnLoginFieldFocused(3, u"https://a.b", kField);
+  b.flows.OnSuggestionKey(SuggestionKey::Down);
+  b.flows.OnSuggestionKey(SuggestionKey::Enter);
+  EXPECT_TRUE(b.vault.unlocked());
+  EXPECT_EQ(b.flows.Suggestions().Labels(), (Shown{u"ana"})) << "the site's logins follow the unlock";
+  EXPECT_TRUE(b.runs.empty());
+  b.flows.ChooseSuggestion(0);
+  ASSERT_EQ(b.runs.size(), 1u);
+  EXPECT_EQ(b.runs[0].script, Fill(u"ana", u"1"));
+}
+
+TEST(VaultSuggestions, NothingIsShownWithoutAVaultForAnotherSiteOrAHiddenView) {
+  Browser fresh;
+  fresh.flows.OnLoginFieldFocused(1, u"https://a.b", kField);
+  EXPECT_FALSE(fresh.views.suggestions) << "no vault file: nothing to unlock";
+
+  Browser b;
+  b.SaveFirst(u"https://a.b", u"ana", u"1");
+  const struct {
+    const char* name;
+    TabId tab;
+    std::u16string origin;
+    DialogBox field;
+  } rows[] = {
+      {"look-alike site", 1, u"https://a.b.evil", kField},
+      {"other scheme", 1, u"http://a.b", kField},
+      {"other port", 1, u"https://a.b:444", kField},
+      {"no origin", 1, u"null", kField},
+      {"view not shown", kHiddenTab, u"https://a.b", kField},
+      {"field outside the view", 1, u"https://a.b", {900, 30, 240, 24}},
+      {"empty field", 1, u"https://a.b", {20, 30, 0, 24}},
+  };
+  for (const auto& row : rows) {
+    b.flows.OnLoginFieldFocused(row.tab, row.origin, row.field);
+    EXPECT_FALSE(b.views.suggestions) << row.name;
   }
   EXPECT_TRUE(b.runs.empty());
 }
 
-// Pages without an origin of their own all report the same text; logins
-// filed under it (by a file written elsewhere) are offered to none of them.
-TEST(VaultAutofill, LoginsFiledUnderNoOriginAreNeverOffered) {
+TEST(VaultSuggestions, ALoginChangedAfterTheListWasShownIsNotSent) {
   Browser b;
-  ASSERT_EQ(::mkdir(ParentFolder(b.path).c_str(), 0700), 0);
-  WriteVaultWith(b.path, u"master",
-                 {{u"null", u"ana", u"1"}, {u"file://", u"bia", u"2"}, {u"", u"eve", u"3"}});
-  ASSERT_TRUE(b.vault.Unlock(u"master"));
-  for (const std::u16string origin : {u"null", u"file://", u""}) {
-    b.flows.ShowAutofillSuggestions(1, origin);
-  }
+  b.SaveFirst(u"https://a.b", u"ana", u"1");
+  b.Submit(u"https://a.b", u"bia", u"2");
+  b.flows.OnLoginFieldFocused(1, u"https://a.b", kField);
+  b.vault.RemoveLogins(u"https://a.b", u"ana");
+  b.flows.ChooseSuggestion(0);  // the row said "ana"; "bia" is first now
   EXPECT_TRUE(b.runs.empty());
 }
+
+// --- Locking ----------------------------------------------------------------------
+
+TEST(VaultLock, FifteenMinutesWithoutUseOrAScreenLockLockTheVault) {
+  Browser b;
+  b.SaveFirst(u"https://a.b", u"ana", u"1");
+  b.now += kVaultIdleLockNanos - 1;
+  b.flows.OnTimer();
+  EXPECT_TRUE(b.vault.unlocked());
+  b.flows.OnLoginFieldFocused(1, u"https://a.b", kField);
+  b.flows.ChooseSuggestion(0);  // a fill is use
+  b.now += kVaultIdleLockNanos - 1;
+  b.flows.OnTimer();
+  EXPECT_TRUE(b.vault.unlocked());
+  b.now += 1;
+  b.flows.OnLoginFieldFocused(1, u"https://a.b", kField);
+  b.flows.OnTimer();
+  EXPECT_FALSE(b.vault.unlocked());
+  EXPECT_TRUE(b.vault.SnapshotLogins().empty());
+  EXPECT_FALSE(b.views.suggestions) << "the list of a locked vault goes too";
+
+  b.dialogs.passwords = {u"master"};
+  b.flows.OnLoginFieldFocused(1, u"https://a.b", kField);
+  b.flows.ChooseSuggestion(0);
+  ASSERT_TRUE(b.vault.unlocked());
+  b.flows.LockNow();
+  EXPECT_FALSE(b.vault.unlocked());
+}
+
+// --- The manager ------------------------------------------------------------------
 
 TEST(VaultManager, WithoutAFileTheTypedPasswordCreatesTheVault) {
   Browser b;
@@ -253,25 +427,139 @@ TEST(VaultManager, AnOpenVaultStillWantsTheRightPassword) {
   EXPECT_EQ(b.vault.SnapshotLogins().size(), 1u);
 }
 
-TEST(VaultManager, ALockedVaultIsUnlockedByTheManagerAndThenOffersLogins) {
+TEST(VaultManager, ALockedVaultIsUnlockedByTheManager) {
   Browser b;
   b.SaveFirst(u"https://a.b", u"ana", u"1");
-  PasswordVault later(b.path, kFastIterations);
-  ScriptedDialogs dialogs;
-  std::vector<std::u16string> scripts;
-  VaultFlows flows(later, dialogs, false,
-                   [&scripts](TabId, std::u16string_view, std::u16string_view s) {
-                     scripts.emplace_back(s);
-                   });
-  dialogs.passwords = {u"wrong", u"master"};
-  flows.OpenVaultManager();
-  EXPECT_FALSE(later.unlocked());
-  flows.OpenVaultManager();
-  EXPECT_EQ(dialogs.shown, (Shown{std::u16string(kEnterManager), std::u16string(kWrong),
-                                  std::u16string(kEnterManager), u"manager|1"}));
-  flows.ShowAutofillSuggestions(3, u"https://a.b");
-  EXPECT_EQ(scripts.size(), 1u);
+  b.vault.Lock();
+  b.dialogs.passwords = {u"wrong", u"master"};
+  b.flows.OpenVaultManager();
+  EXPECT_FALSE(b.vault.unlocked());
+  b.flows.OpenVaultManager();
+  EXPECT_EQ(b.dialogs.shown, (Shown{std::u16string(kEnterManager), std::u16string(kWrong),
+                                    std::u16string(kEnterManager), u"manager|1"}));
 }
+
+// --- Files that cannot be used, disks that cannot be written ----------------------
+
+// One fixture per reason the file is refused: each gives its message, and
+// a later save leaves the file exactly as it was.
+TEST(VaultDamagedFile, EachReasonIsNamedAndTheFileIsNeverOverwritten) {
+  Browser source;
+  source.SaveFirst(u"https://a.b", u"ana", u"1");
+  const std::string good = ReadText(source.path);
+  auto withU32 = [&good](std::size_t at, std::uint32_t value) {
+    std::string bytes = good;
+    for (int i = 0; i < 4; ++i) bytes[at + i] = char((value >> (8 * i)) & 0xFF);
+    return bytes;
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::u16string_view message;
+  } rows[] = {
+      {"other magic", "ZELMVLT2" + good.substr(8), kDamaged},
+      {"cut inside the header", good.substr(0, 59), kDamaged},
+      {"empty", "", kDamaged},
+      {"newer version", withU32(8, 2), kDamaged},
+      {"iterations below the floor", withU32(12, kMinVaultIterations - 1), kDamaged},
+      {"iterations above the ceiling", withU32(12, kMaxVaultIterations + 1), kDamaged},
+      {"damaged ciphertext", good.substr(0, good.size() - 1) + char(good.back() ^ 1), kWrong},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Browser b;
+    ASSERT_EQ(::mkdir(ParentFolder(b.path).c_str(), 0700), 0);
+    WriteText(b.path, row.bytes);
+    b.dialogs.passwords = {u"master"};
+    b.Submit(u"https://c.d", u"bia", u"2");
+    EXPECT_EQ(b.dialogs.shown, (Shown{std::u16string(kEnterSave), std::u16string(row.message)}));
+    b.dialogs.shown.clear();
+    b.dialogs.passwords = {u"master"};
+    b.flows.OpenVaultManager();
+    EXPECT_EQ(b.dialogs.shown, (Shown{std::u16string(kEnterManager), std::u16string(row.message)}));
+    EXPECT_EQ(ReadText(b.path), row.bytes);
+  }
+}
+
+TEST(VaultDamagedFile, AFileDamagedWhileTheVaultIsOpenIsKeptAndTheLoginWaitsInMemory) {
+  Browser b;
+  b.SaveFirst(u"https://a.b", u"ana", u"1");
+  WriteText(b.path, "not a vault at all");
+  b.Submit(u"https://c.d", u"bia", u"2");
+  ASSERT_EQ(b.dialogs.shown.size(), 1u);
+  EXPECT_NE(b.dialogs.shown[0].find(u"danificado ou é de outra versão. Ele foi mantido como está."),
+            std::u16string::npos);
+  EXPECT_EQ(ReadText(b.path), "not a vault at all");
+  EXPECT_TRUE(b.vault.HasUnsavedChanges());
+
+  ASSERT_EQ(::unlink(b.path.c_str()), 0);  // the user moved the damaged file away
+  b.flows.SaveBeforeExit();
+  EXPECT_EQ(b.FileLogins().size(), 2u);
+}
+
+TEST(VaultWriteFailure, TheReasonIsNamedTheFileKeptAndTheLoginSavedOnceTheDiskWorks) {
+  const struct {
+    const char* name;
+    int error;
+    bool failOpen;
+    std::u16string_view cause;
+  } rows[] = {
+      {"read-only", EROFS, true, u"o disco ou a pasta de dados é somente leitura."},
+      {"disk full", ENOSPC, false, u"o disco está cheio."},
+      {"quota", EDQUOT, false, u"o disco está cheio."},
+      {"permission", EACCES, true, u"sem permissão para gravar na pasta de dados."},
+      {"anything else", EIO, false, u"erro do sistema 5."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Browser b;
+    b.SaveFirst(u"https://a.b", u"ana", u"1");
+    const std::string before = ReadText(b.path);
+    b.fs.error = row.error;
+    b.fs.failOpen = row.failOpen;
+    b.Submit(u"https://c.d", u"bia", u"2");
+    ASSERT_EQ(b.dialogs.shown.size(), 1u);
+    EXPECT_EQ(b.dialogs.shown[0], u"message|Cofre de Senhas|Não foi possível salvar o cofre: " +
+                                      std::u16string(row.cause) +
+                                      u" O login continua guardado na memória e será gravado na próxima vez "
+                                      u"que o cofre for salvo.|warning");
+    EXPECT_EQ(ReadText(b.path), before);
+    struct stat st {};
+    EXPECT_NE(::stat((b.path + ".tmp").c_str(), &st), 0) << "no partial file left";
+
+    // Locked meanwhile (idle or screen lock): the unsaved login survives,
+    // and the next save that works writes it.
+    b.flows.LockNow();
+    b.fs.error = 0;
+    b.dialogs.passwords = {u"master"};
+    b.Submit(u"https://e.f", u"caio", u"3");
+    const std::vector<VaultEntry> expected = {
+        {u"https://a.b", u"ana", u"1"}, {u"https://c.d", u"bia", u"2"}, {u"https://e.f", u"caio", u"3"}};
+    EXPECT_EQ(b.FileLogins(), expected);
+  }
+}
+
+TEST(VaultWriteFailure, AFirstVaultOnAFullDiskKeepsTheLoginUntilExitAndSaysWhenItIsLost) {
+  Browser b;
+  b.fs.error = ENOSPC;
+  b.dialogs.passwords = {u"master"};
+  b.Submit(u"https://a.b", u"ana", u"1");
+  EXPECT_TRUE(b.vault.unlocked());
+  EXPECT_FALSE(::access(b.path.c_str(), F_OK) == 0);
+  ASSERT_EQ(b.dialogs.shown.size(), 2u);
+  EXPECT_NE(b.dialogs.shown[1].find(u"o disco está cheio."), std::u16string::npos);
+
+  b.dialogs.shown.clear();
+  b.flows.SaveBeforeExit();
+  ASSERT_EQ(b.dialogs.shown.size(), 1u);
+  EXPECT_NE(b.dialogs.shown[0].find(u"se perdem ao fechar: o disco está cheio."), std::u16string::npos);
+
+  b.fs.error = 0;
+  b.flows.SaveBeforeExit();
+  EXPECT_EQ(b.FileLogins(), (std::vector<VaultEntry>{{u"https://a.b", u"ana", u"1"}}));
+}
+
+// --- Private windows --------------------------------------------------------------
 
 TEST(VaultFlowsPrivate, APrivateWindowNeverTouchesTheVault) {
   Browser normal;
@@ -279,22 +567,26 @@ TEST(VaultFlowsPrivate, APrivateWindowNeverTouchesTheVault) {
   const std::string before = ReadText(normal.path);
 
   ScriptedDialogs dialogs;
+  RecordingViews views;
   int runs = 0;
-  VaultFlows flows(normal.vault, dialogs, true,
-                   [&runs](TabId, std::u16string_view, std::u16string_view) { ++runs; });
-  flows.SaveLogin(u"https://a.b", u"ana", u"changed");
-  flows.ShowAutofillSuggestions(1, u"https://a.b");
+  VaultFlows flows(normal.vault, true,
+                   {.dialogs = dialogs,
+                    .runPageScript = [&runs](TabId, std::u16string_view, std::u16string_view) { ++runs; },
+                    .views = views,
+                    .clock = [] { return SteadyNanos{0}; },
+                    .viewBox = [](TabId) -> std::optional<DialogBox> { return kView; },
+                    .contentBox = [] { return kView; }});
+  flows.OfferToSave(1, u"https://a.b", u"ana", u"changed");
+  flows.AnswerSave(true);
+  flows.OnLoginFieldFocused(1, u"https://a.b", kField);
+  flows.ChooseSuggestion(0);
   flows.OpenVaultManager();
   EXPECT_TRUE(dialogs.shown.empty());
+  EXPECT_FALSE(views.saveBar);
+  EXPECT_FALSE(views.suggestions);
   EXPECT_EQ(runs, 0);
   EXPECT_EQ(ReadText(normal.path), before);
   EXPECT_EQ(normal.vault.SnapshotLogins()[0].password, u"1");
-
-  Browser fresh(true);
-  fresh.flows.OpenVaultManager();
-  fresh.flows.SaveLogin(u"https://a.b", u"ana", u"pw");
-  EXPECT_TRUE(fresh.dialogs.shown.empty());
-  EXPECT_FALSE(fresh.vault.VaultFileExists());
 }
 
 }  // namespace

@@ -11,29 +11,46 @@ namespace {
 
 using webtest::HostFixture;
 
-TEST(PageScriptMessage, ParsesFocusAndSubmitAndRejectsTheRest) {
+TEST(PageScriptMessage, ParsesFocusBlurAndSubmitAndRejectsTheRest) {
   struct Row {
     const char* name;
     std::u16string text;
     std::optional<PageMessage::Kind> kind;
     std::u16string origin, user, password;
+    PageFieldBox field;
   };
   using K = PageMessage::Kind;
   const Row rows[] = {
-      {"focus", u"ZELM_FOCUS\thttps://a.example", K::Focus, u"https://a.example", u"", u""},
-      {"focus with empty origin", u"ZELM_FOCUS\t", K::Focus, u"", u"", u""},
+      {"focus", u"ZELM_FOCUS\thttps://a.example\t12\t-30\t200\t24", K::Focus, u"https://a.example", u"", u"",
+       {12, -30, 200, 24}},
+      {"focus at the limits", u"ZELM_FOCUS\to\t-1000000\t1000000\t0\t1000000", K::Focus, u"o", u"", u"",
+       {-1000000, 1000000, 0, 1000000}},
+      {"focus with empty origin", u"ZELM_FOCUS\t\t0\t0\t1\t1", K::Focus, u"", u"", u"", {0, 0, 1, 1}},
+      {"blur", u"ZELM_BLUR\thttps://a.example", K::Blur, u"https://a.example", u"", u"", {}},
       {"submit", u"ZELM_SUBMIT\thttps://a.example\tann\tsecret", K::Submit, u"https://a.example",
-       u"ann", u"secret"},
+       u"ann", u"secret", {}},
       {"password keeps its tabs", u"ZELM_SUBMIT\to\tann\tpa\tss\t", K::Submit, u"o", u"ann",
-       u"pa\tss\t"},
+       u"pa\tss\t", {}},
       {"tab in the user name shifts the split", u"ZELM_SUBMIT\to\tan\tn\tpw", K::Submit, u"o",
-       u"an", u"n\tpw"},
-      {"empty user", u"ZELM_SUBMIT\to\t\tpw", K::Submit, u"o", u"", u"pw"},
-      {"submit with one tab", u"ZELM_SUBMIT\to\tann", std::nullopt, u"", u"", u""},
-      {"submit with nothing", u"ZELM_SUBMIT\t", std::nullopt, u"", u"", u""},
-      {"prefix without tab", u"ZELM_FOCUS", std::nullopt, u"", u"", u""},
-      {"lower-case prefix", u"zelm_focus\to", std::nullopt, u"", u"", u""},
-      {"other text", u"hello", std::nullopt, u"", u"", u""},
+       u"an", u"n\tpw", {}},
+      {"empty user", u"ZELM_SUBMIT\to\t\tpw", K::Submit, u"o", u"", u"pw", {}},
+      {"focus without a box", u"ZELM_FOCUS\thttps://a.example", std::nullopt, u"", u"", u"", {}},
+      {"focus with three numbers", u"ZELM_FOCUS\to\t1\t2\t3", std::nullopt, u"", u"", u"", {}},
+      {"focus with a fifth number", u"ZELM_FOCUS\to\t1\t2\t3\t4\t5", std::nullopt, u"", u"", u"", {}},
+      {"negative width", u"ZELM_FOCUS\to\t1\t2\t-3\t4", std::nullopt, u"", u"", u"", {}},
+      {"beyond the limit", u"ZELM_FOCUS\to\t1000001\t2\t3\t4", std::nullopt, u"", u"", u"", {}},
+      {"eight digits", u"ZELM_FOCUS\to\t00000001\t2\t3\t4", std::nullopt, u"", u"", u"", {}},
+      {"fraction", u"ZELM_FOCUS\to\t1.5\t2\t3\t4", std::nullopt, u"", u"", u"", {}},
+      {"plus sign", u"ZELM_FOCUS\to\t+1\t2\t3\t4", std::nullopt, u"", u"", u"", {}},
+      {"lone minus", u"ZELM_FOCUS\to\t-\t2\t3\t4", std::nullopt, u"", u"", u"", {}},
+      {"empty number", u"ZELM_FOCUS\to\t\t2\t3\t4", std::nullopt, u"", u"", u"", {}},
+      {"non-ASCII digit", u"ZELM_FOCUS\to\t\u0661\t2\t3\t4", std::nullopt, u"", u"", u"", {}},
+      {"submit with one tab", u"ZELM_SUBMIT\to\tann", std::nullopt, u"", u"", u"", {}},
+      {"submit with nothing", u"ZELM_SUBMIT\t", std::nullopt, u"", u"", u"", {}},
+      {"prefix without tab", u"ZELM_FOCUS", std::nullopt, u"", u"", u"", {}},
+      {"blur without tab", u"ZELM_BLUR", std::nullopt, u"", u"", u"", {}},
+      {"lower-case prefix", u"zelm_focus\to\t1\t2\t3\t4", std::nullopt, u"", u"", u"", {}},
+      {"other text", u"hello", std::nullopt, u"", u"", u"", {}},
   };
   for (const Row& row : rows) {
     const std::optional<PageMessage> m = ParsePageMessage(row.text);
@@ -43,6 +60,7 @@ TEST(PageScriptMessage, ParsesFocusAndSubmitAndRejectsTheRest) {
     EXPECT_EQ(m->origin, row.origin) << row.name;
     EXPECT_EQ(m->user, row.user) << row.name;
     EXPECT_EQ(m->password, row.password) << row.name;
+    EXPECT_EQ(m->field, row.field) << row.name;
   }
 }
 
@@ -82,11 +100,15 @@ struct MessageFixture : HostFixture {
 
   explicit MessageFixture(bool isPrivate = false) : HostFixture(false, isPrivate) {
     host.SetLoginCallbacks(
-        [this](TabId id, const std::u16string& origin) {
-          autofill.push_back(std::to_string(id) + " " + fake::Narrow(origin));
+        [this](TabId id, const std::u16string& origin, const PageFieldBox& field) {
+          autofill.push_back(std::to_string(id) + " " + fake::Narrow(origin) + " " + std::to_string(field.left) +
+                             "," + std::to_string(field.top) + "," + std::to_string(field.width) + "," +
+                             std::to_string(field.height));
         },
-        [this](const std::u16string& site, const std::u16string& user, const std::u16string& pw) {
-          submitted.push_back(fake::Narrow(site) + "|" + fake::Narrow(user) + "|" + fake::Narrow(pw));
+        [this](TabId id) { autofill.push_back(std::to_string(id) + " blur"); },
+        [this](TabId id, const std::u16string& site, const std::u16string& user, const std::u16string& pw) {
+          submitted.push_back(std::to_string(id) + " " + fake::Narrow(site) + "|" + fake::Narrow(user) + "|" +
+                              fake::Narrow(pw));
         });
     tab = OpenTab(u"https://bank.example/login");
     view = &ViewOf(tab);
@@ -96,10 +118,12 @@ struct MessageFixture : HostFixture {
 
 TEST(PageScriptMessage, MessagesFromOurScriptForTheShownOriginAreDelivered) {
   MessageFixture f;
-  f.view->FireMessage(u"ZELM_FOCUS\thttps://bank.example", ScriptWorld::Isolated);
+  f.view->FireMessage(u"ZELM_FOCUS\thttps://bank.example\t5\t-6\t70\t8", ScriptWorld::Isolated);
+  f.view->FireMessage(u"ZELM_BLUR\thttps://bank.example", ScriptWorld::Isolated);
   f.view->FireMessage(u"ZELM_SUBMIT\thttps://bank.example\tann\tp\tw", ScriptWorld::Isolated);
-  EXPECT_EQ(f.autofill, std::vector<std::string>{std::to_string(f.tab) + " https://bank.example"});
-  EXPECT_EQ(f.submitted, std::vector<std::string>{"https://bank.example|ann|p\tw"});
+  const std::string tab = std::to_string(f.tab);
+  EXPECT_EQ(f.autofill, (std::vector<std::string>{tab + " https://bank.example 5,-6,70,8", tab + " blur"}));
+  EXPECT_EQ(f.submitted, std::vector<std::string>{tab + " https://bank.example|ann|p\tw"});
 }
 
 TEST(PageScriptMessage, ForgedOrMisdirectedMessagesAreDropped) {
@@ -109,13 +133,15 @@ TEST(PageScriptMessage, ForgedOrMisdirectedMessagesAreDropped) {
     ScriptWorld world;
   };
   const Row rows[] = {
-      {"posted by page code", u"ZELM_FOCUS\thttps://bank.example", ScriptWorld::Page},
+      {"posted by page code", u"ZELM_FOCUS\thttps://bank.example\t0\t0\t9\t9", ScriptWorld::Page},
+      {"page code blurring", u"ZELM_BLUR\thttps://bank.example", ScriptWorld::Page},
       {"page code submitting", u"ZELM_SUBMIT\thttps://bank.example\tu\tp", ScriptWorld::Page},
-      {"claims another origin", u"ZELM_FOCUS\thttps://evil.example", ScriptWorld::Isolated},
-      {"claims a look-alike origin", u"ZELM_FOCUS\thttps://bank.example.evil", ScriptWorld::Isolated},
+      {"claims another origin", u"ZELM_FOCUS\thttps://evil.example\t0\t0\t9\t9", ScriptWorld::Isolated},
+      {"claims a look-alike origin", u"ZELM_FOCUS\thttps://bank.example.evil\t0\t0\t9\t9", ScriptWorld::Isolated},
       {"claims another port", u"ZELM_SUBMIT\thttps://bank.example:444\tu\tp", ScriptWorld::Isolated},
-      {"claims another scheme", u"ZELM_FOCUS\thttp://bank.example", ScriptWorld::Isolated},
-      {"empty origin", u"ZELM_FOCUS\t", ScriptWorld::Isolated},
+      {"claims another scheme", u"ZELM_FOCUS\thttp://bank.example\t0\t0\t9\t9", ScriptWorld::Isolated},
+      {"empty origin", u"ZELM_FOCUS\t\t0\t0\t9\t9", ScriptWorld::Isolated},
+      {"blur for another origin", u"ZELM_BLUR\thttps://evil.example", ScriptWorld::Isolated},
       {"not a string", std::nullopt, ScriptWorld::Isolated},
       {"malformed submit", u"ZELM_SUBMIT\thttps://bank.example\tu", ScriptWorld::Isolated},
   };
@@ -130,22 +156,22 @@ TEST(PageScriptMessage, ForgedOrMisdirectedMessagesAreDropped) {
 TEST(PageScriptMessage, MessageFromAPageTheWebViewHasLeftIsDropped) {
   MessageFixture f;
   f.view->FireSourceChanged(u"https://other.example/");
-  f.view->FireMessage(u"ZELM_FOCUS\thttps://bank.example", ScriptWorld::Isolated);
+  f.view->FireMessage(u"ZELM_FOCUS\thttps://bank.example\t0\t0\t9\t9", ScriptWorld::Isolated);
   f.view->source.reset();  // the address cannot be read
-  f.view->FireMessage(u"ZELM_FOCUS\thttps://other.example", ScriptWorld::Isolated);
+  f.view->FireMessage(u"ZELM_FOCUS\thttps://other.example\t0\t0\t9\t9", ScriptWorld::Isolated);
   EXPECT_TRUE(f.autofill.empty());
 }
 
 TEST(PageScriptMessage, OpaqueOriginPagesNeverReachTheVault) {
   MessageFixture f;
   f.view->FireSourceChanged(u"data:text/html,<form>");
-  f.view->FireMessage(u"ZELM_FOCUS\tnull", ScriptWorld::Isolated);
+  f.view->FireMessage(u"ZELM_FOCUS\tnull\t0\t0\t9\t9", ScriptWorld::Isolated);
   EXPECT_TRUE(f.autofill.empty());
 }
 
 TEST(PageScriptMessage, PrivateWindowListensForNoMessages) {
   MessageFixture f(/*isPrivate=*/true);
-  f.view->FireMessage(u"ZELM_FOCUS\thttps://bank.example", ScriptWorld::Isolated);
+  f.view->FireMessage(u"ZELM_FOCUS\thttps://bank.example\t0\t0\t9\t9", ScriptWorld::Isolated);
   EXPECT_TRUE(f.autofill.empty());
 }
 

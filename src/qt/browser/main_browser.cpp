@@ -17,7 +17,9 @@
 #include "app/single_instance.h"
 #include "qt/browser/browser_window.h"
 #include "qt/browser/command_bar_popup.h"
+#include "qt/browser/session_lock_watcher.h"
 #include "qt/browser/settings_popup_window.h"
+#include "qt/browser/vault_overlays.h"
 #include "qt/qt_chrome_style.h"
 #include "qt/qt_dialogs.h"
 #include "qt/web/qt_web_engine.h"
@@ -119,6 +121,9 @@ int main(int argc, char** argv) {
   commandBar.Attach(browser.GetCommandBar());
   settingsPopup.Attach(browser.GetSettingsPopup());
   browser.Start();
+  browser.AttachVaultViews(*new zelm::VaultOverlays(
+      window, [&browser]() -> const zelm::ThemePalette& { return browser.Palette(); }, browser.Flows()));
+  new zelm::SessionLockWatcher(&window, [&browser] { browser.LockVault(); });
   window.Attach(browser.GetShell(),
                 {
                     .paint = [&browser](zelm::Canvas& canvas, float w, float h) { browser.Paint(canvas, w, h); },

@@ -1,0 +1,158 @@
+#include "qt/browser/vault_overlays.h"
+
+#include <QApplication>
+#include <QChildEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <optional>
+
+#include "qt/qpainter_canvas.h"
+
+namespace zelm {
+namespace {
+
+void SetUpOverlay(QWidget& widget, const char* name) {
+  widget.setObjectName(QString::fromLatin1(name));
+  widget.setMouseTracking(true);
+  widget.setAttribute(Qt::WA_OpaquePaintEvent);
+  // Clicking the list must not take the focus from the page's field.
+  widget.setFocusPolicy(Qt::NoFocus);
+  widget.hide();
+}
+
+std::optional<SuggestionKey> KeyOf(const QKeyEvent& event) {
+  switch (event.key()) {
+    case Qt::Key_Up: return SuggestionKey::Up;
+    case Qt::Key_Down: return SuggestionKey::Down;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return SuggestionKey::Enter;
+    case Qt::Key_Escape: return SuggestionKey::Escape;
+    default: return std::nullopt;
+  }
+}
+
+QPoint At(const QMouseEvent& event) { return event.position().toPoint(); }
+
+}  // namespace
+
+SuggestionPopup::SuggestionPopup(QWidget& window, PaletteSource palette, VaultFlows& flows)
+    : QWidget(&window), palette_(std::move(palette)), flows_(flows) {
+  SetUpOverlay(*this, "ZelmSuggestionPopup");
+}
+
+void SuggestionPopup::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  QPainterCanvas canvas(painter);
+  flows_.Suggestions().Paint(canvas, palette_(), static_cast<float>(width()));
+}
+
+void SuggestionPopup::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint p = At(*event);
+  if (flows_.HoverSuggestion(flows_.Suggestions().RowAt(p.x(), p.y(), width()))) update();
+}
+
+void SuggestionPopup::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const QPoint p = At(*event);
+  const int row = flows_.Suggestions().RowAt(p.x(), p.y(), width());
+  if (row >= 0) flows_.ChooseSuggestion(row);
+}
+
+SaveLoginBarWidget::SaveLoginBarWidget(QWidget& window, PaletteSource palette, VaultFlows& flows)
+    : QWidget(&window), palette_(std::move(palette)), flows_(flows) {
+  SetUpOverlay(*this, "ZelmSaveLoginBar");
+}
+
+void SaveLoginBarWidget::Place(const SaveBarLayout& layout) {
+  layout_ = layout;
+  setGeometry(layout.bar.x, layout.bar.y, layout.bar.width, layout.bar.height);
+  update();
+}
+
+void SaveLoginBarWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  QPainterCanvas canvas(painter);
+  PaintSaveBar(canvas, palette_(), layout_, flows_.SaveQuestion(), hovered_);
+}
+
+void SaveLoginBarWidget::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint p = At(*event);
+  const SaveBarButton hovered = SaveBarButtonAt(layout_, p.x(), p.y());
+  if (hovered == hovered_) return;
+  hovered_ = hovered;
+  update();
+}
+
+void SaveLoginBarWidget::leaveEvent(QEvent* event) {
+  hovered_ = SaveBarButton::None;
+  update();
+  QWidget::leaveEvent(event);
+}
+
+void SaveLoginBarWidget::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const QPoint p = At(*event);
+  switch (SaveBarButtonAt(layout_, p.x(), p.y())) {
+    case SaveBarButton::Yes: flows_.AnswerSave(true); break;
+    case SaveBarButton::No: flows_.AnswerSave(false); break;
+    case SaveBarButton::None: break;
+  }
+}
+
+VaultOverlays::VaultOverlays(QWidget& window, PaletteSource palette, VaultFlows& flows)
+    : QObject(&window),
+      window_(window),
+      flows_(flows),
+      popup_(new SuggestionPopup(window, palette, flows)),
+      bar_(new SaveLoginBarWidget(window, palette, flows)) {
+  qApp->installEventFilter(this);
+}
+
+void VaultOverlays::ShowSuggestions(const DialogBox& box) {
+  popup_->setGeometry(box.x, box.y, box.width, box.height);
+  popup_->show();
+  popup_->raise();
+  popup_->update();
+}
+
+void VaultOverlays::HideSuggestions() { popup_->hide(); }
+
+void VaultOverlays::ShowSaveBar(const SaveBarLayout& layout) {
+  bar_->Place(layout);
+  bar_->show();
+  bar_->raise();
+}
+
+void VaultOverlays::HideSaveBar() { bar_->hide(); }
+
+bool VaultOverlays::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::ChildAdded:
+      // A web view made later would otherwise cover them.
+      if (watched == &window_) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+              if (popup_->isVisible()) popup_->raise();
+              if (bar_->isVisible()) bar_->raise();
+            },
+            Qt::QueuedConnection);
+      }
+      break;
+    case QEvent::KeyPress:
+      if (popup_->isVisible()) {
+        const std::optional<SuggestionKey> key = KeyOf(*static_cast<QKeyEvent*>(event));
+        if (key && flows_.OnSuggestionKey(*key)) return true;
+      }
+      break;
+    case QEvent::MouseButtonPress:
+      if (popup_->isVisible() && watched != popup_ && watched->isWidgetType()) flows_.CloseSuggestions();
+      break;
+    default: break;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace zelm

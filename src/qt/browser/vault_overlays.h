@@ -1,0 +1,74 @@
+// The vault's pieces of the main window: the suggestion list under a login
+// field and the save bar across the content. Both are child widgets drawn
+// by the core over the web views; page code can neither see nor click
+// them. While the list is shown, Up, Down, Enter and Escape go to it
+// before the page sees them, and a press anywhere else closes it.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+#include "qt/browser/overlay_widgets.h"
+#include "vault/vault_flows.h"
+
+namespace zelm {
+
+class SuggestionPopup final : public QWidget {
+  Q_OBJECT
+
+ public:
+  SuggestionPopup(QWidget& window, PaletteSource palette, VaultFlows& flows);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  PaletteSource palette_;
+  VaultFlows& flows_;
+};
+
+class SaveLoginBarWidget final : public QWidget {
+  Q_OBJECT
+
+ public:
+  SaveLoginBarWidget(QWidget& window, PaletteSource palette, VaultFlows& flows);
+  void Place(const SaveBarLayout& layout);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  PaletteSource palette_;
+  VaultFlows& flows_;
+  SaveBarLayout layout_;
+  SaveBarButton hovered_ = SaveBarButton::None;
+};
+
+class VaultOverlays final : public QObject, public VaultViews {
+  Q_OBJECT
+
+ public:
+  VaultOverlays(QWidget& window, PaletteSource palette, VaultFlows& flows);
+
+  void ShowSuggestions(const DialogBox& box) override;
+  void HideSuggestions() override;
+  void ShowSaveBar(const SaveBarLayout& layout) override;
+  void HideSaveBar() override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QWidget& window_;
+  VaultFlows& flows_;
+  SuggestionPopup* popup_;
+  SaveLoginBarWidget* bar_;
+};
+
+}  // namespace zelm

@@ -1,0 +1,83 @@
+#include "ui/autofill_popup.h"
+
+#include <algorithm>
+
+namespace zelm {
+
+DialogBox PlaceSuggestions(const DialogBox& view, const DialogBox& field, int rowCount) {
+  namespace ap = autofill_popup;
+  const std::int64_t rows = std::clamp(rowCount, 0, ap::kMaxRows);
+  // 64-bit: the field box comes from the page and may be anything.
+  const std::int64_t fieldLeft = std::int64_t{view.x} + field.x;
+  const std::int64_t fieldTop = std::int64_t{view.y} + field.y;
+  const std::int64_t fieldBottom = fieldTop + field.height;
+  const std::int64_t viewRight = std::int64_t{view.x} + view.width;
+  const std::int64_t viewBottom = std::int64_t{view.y} + view.height;
+  if (rows == 0 || field.width <= 0 || field.height <= 0 || fieldBottom <= view.y ||
+      fieldTop >= viewBottom || fieldLeft >= viewRight || fieldLeft + field.width <= view.x) {
+    return {};
+  }
+  const std::int64_t width =
+      std::min<std::int64_t>(std::clamp<std::int64_t>(field.width, ap::kMinWidth, ap::kMaxWidth), view.width);
+  const std::int64_t height = rows * ap::kRowHeight + 2;
+  const std::int64_t left = std::clamp<std::int64_t>(fieldLeft, view.x, viewRight - width);
+  std::int64_t top = fieldBottom + ap::kGap;
+  if (top + height > viewBottom && fieldTop - ap::kGap - height >= view.y) {
+    top = fieldTop - ap::kGap - height;
+  }
+  top = std::clamp<std::int64_t>(top, view.y, std::max<std::int64_t>(view.y, viewBottom - height));
+  return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(width), static_cast<int>(height)};
+}
+
+void SuggestionList::Reset(std::vector<std::u16string> labels) {
+  if (labels.size() > static_cast<std::size_t>(autofill_popup::kMaxRows)) {
+    labels.resize(autofill_popup::kMaxRows);
+  }
+  labels_ = std::move(labels);
+  selected_ = -1;
+}
+
+SuggestionList::Action SuggestionList::OnKey(SuggestionKey key) {
+  const int count = static_cast<int>(labels_.size());
+  switch (key) {
+    case SuggestionKey::Down:
+      if (count == 0) return Action::Ignored;
+      selected_ = (selected_ + 1) % count;
+      return Action::Moved;
+    case SuggestionKey::Up:
+      if (count == 0) return Action::Ignored;
+      selected_ = selected_ <= 0 ? count - 1 : selected_ - 1;
+      return Action::Moved;
+    case SuggestionKey::Enter: return selected_ >= 0 ? Action::Choose : Action::Close;
+    case SuggestionKey::Escape: return Action::Close;
+  }
+  return Action::Ignored;
+}
+
+int SuggestionList::RowAt(int x, int y, int width) const {
+  if (x < 0 || x >= width || y < 1) return -1;
+  const int row = (y - 1) / autofill_popup::kRowHeight;
+  return row < static_cast<int>(labels_.size()) ? row : -1;
+}
+
+bool SuggestionList::Hover(int row) {
+  if (row < 0 || row >= static_cast<int>(labels_.size()) || row == selected_) return false;
+  selected_ = row;
+  return true;
+}
+
+void SuggestionList::Paint(Canvas& canvas, const ThemePalette& palette, float width) const {
+  namespace ap = autofill_popup;
+  const float height = static_cast<float>(labels_.size() * ap::kRowHeight + 2);
+  canvas.Clear(palette.raisedFill);
+  canvas.OutlineRect({0.5f, 0.5f, width - 0.5f, height - 0.5f}, palette.border, 1);
+  const TextFormat format{.size = ap::kFontPixels, .trimmed = true};
+  for (std::size_t i = 0; i < labels_.size(); ++i) {
+    const float top = 1.0f + static_cast<float>(i * ap::kRowHeight);
+    const RectF row{1, top, width - 1, top + ap::kRowHeight};
+    if (static_cast<int>(i) == selected_) canvas.FillRect(row, palette.accentSoft);
+    canvas.DrawText(labels_[i], format, {row.left + 12, row.top, row.right - 12, row.bottom}, palette.text);
+  }
+}
+
+}  // namespace zelm

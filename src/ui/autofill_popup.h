@@ -1,0 +1,68 @@
+// The browser's own suggestion list under a focused login field: where it
+// goes, what its rows say, which row the keyboard has chosen, and how it is
+// drawn. It lives outside the page, so nothing in it can be read or
+// clicked by page code; only a real click or key reaches it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/canvas.h"
+#include "ui/theme_palette.h"
+#include "ui/vault_dialogs.h"
+
+namespace zelm {
+
+namespace autofill_popup {
+inline constexpr int kRowHeight = 30;
+inline constexpr int kMinWidth = 220;
+inline constexpr int kMaxWidth = 420;
+// More logins than this for one site are reached through the manager.
+inline constexpr int kMaxRows = 8;
+inline constexpr int kGap = 2;  // between the field and the list
+inline constexpr float kFontPixels = 13;
+inline constexpr std::u16string_view kUnlockLabel = u"Desbloquear cofre\u2026";
+inline constexpr std::u16string_view kNoUserLabel = u"(sem usuario)";
+}  // namespace autofill_popup
+
+// The keys the list takes while it is shown; every other key goes on to
+// the page.
+enum class SuggestionKey { Up, Down, Enter, Escape };
+
+// Where the list goes, in window pixels: just under the field (or above
+// it when there is no room below), left-aligned with it, as wide as the
+// field within kMinWidth..kMaxWidth, kept inside the web view `view`.
+// `field` is the field's box in the web view's own pixels, as the page
+// script measured it. Zero width when the field is not inside the view.
+DialogBox PlaceSuggestions(const DialogBox& view, const DialogBox& field, int rowCount);
+
+class SuggestionList {
+ public:
+  enum class Action { Ignored, Moved, Choose, Close };
+
+  // New rows, capped at kMaxRows; nothing is selected.
+  void Reset(std::vector<std::u16string> labels);
+  const std::vector<std::u16string>& Labels() const { return labels_; }
+  int Selected() const { return selected_; }
+
+  // Up and Down move the selection (wrapping, Down from nothing to the
+  // first row); Enter chooses the selected row, or only closes the list
+  // when none is selected, so Enter never submits a form through it;
+  // Escape closes.
+  Action OnKey(SuggestionKey key);
+
+  // The row under a point in list coordinates, -1 for none.
+  int RowAt(int x, int y, int width) const;
+  // Hover moves the selection; true when it changed.
+  bool Hover(int row);
+
+  void Paint(Canvas& canvas, const ThemePalette& palette, float width) const;
+
+ private:
+  std::vector<std::u16string> labels_;
+  int selected_ = -1;
+};
+
+}  // namespace zelm

@@ -1,0 +1,89 @@
+#include "ui/save_login_bar.h"
+
+#include <algorithm>
+
+namespace zelm {
+namespace {
+
+bool Hidden(char16_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || c == 0x200E ||
+         c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x061C;
+}
+
+bool Inside(const DialogBox& box, int x, int y) {
+  return x >= box.x && y >= box.y && x < box.x + box.width && y < box.y + box.height;
+}
+
+RectF ToRect(const DialogBox& box) {
+  return {static_cast<float>(box.x), static_cast<float>(box.y), static_cast<float>(box.x + box.width),
+          static_cast<float>(box.y + box.height)};
+}
+
+}  // namespace
+
+std::u16string ShownUserName(std::u16string_view user) {
+  std::u16string shown;
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < user.size() && characters < save_login_bar::kMaxUserChars; ++i) {
+    const char16_t c = user[i];
+    if (Hidden(c)) continue;
+    shown.push_back(c);
+    const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < user.size() && user[i + 1] >= 0xDC00 &&
+                      user[i + 1] <= 0xDFFF;
+    if (pair) shown.push_back(user[++i]);
+    ++characters;
+  }
+  return shown;
+}
+
+std::u16string SaveQuestionText(std::u16string_view site, std::u16string_view user) {
+  std::u16string text = u"Salvar login para ";
+  text.append(site);
+  text.append(u"? Usuario: ");
+  const std::u16string shown = ShownUserName(user);
+  text.append(shown.empty() ? save_login_bar::kNoUser : std::u16string_view(shown));
+  return text;
+}
+
+SaveBarLayout PlaceSaveBar(const DialogBox& content) {
+  namespace sb = save_login_bar;
+  SaveBarLayout layout;
+  layout.bar = {content.x, content.y + std::max(content.height - sb::kHeight, 0), std::max(content.width, 0),
+                sb::kHeight};
+  const int buttonTop = (sb::kHeight - sb::kButtonHeight) / 2;
+  const int noLeft = layout.bar.width - sb::kMargin - sb::kButtonWidth;
+  const int yesLeft = noLeft - 8 - sb::kButtonWidth;
+  layout.no = {noLeft, buttonTop, sb::kButtonWidth, sb::kButtonHeight};
+  layout.yes = {yesLeft, buttonTop, sb::kButtonWidth, sb::kButtonHeight};
+  layout.text = {sb::kMargin + 4, 0, std::max(yesLeft - sb::kMargin - 12, 0), sb::kHeight};
+  return layout;
+}
+
+SaveBarButton SaveBarButtonAt(const SaveBarLayout& layout, int x, int y) {
+  if (Inside(layout.yes, x, y)) return SaveBarButton::Yes;
+  if (Inside(layout.no, x, y)) return SaveBarButton::No;
+  return SaveBarButton::None;
+}
+
+void PaintSaveBar(Canvas& canvas, const ThemePalette& palette, const SaveBarLayout& layout,
+                  std::u16string_view text, SaveBarButton hovered) {
+  namespace sb = save_login_bar;
+  const float width = static_cast<float>(layout.bar.width);
+  canvas.Clear(palette.panelBackground);
+  canvas.DrawLine({0, 0.5f}, {width, 0.5f}, palette.border, 1);
+  canvas.DrawText(text, TextFormat{.size = sb::kFontPixels, .trimmed = true}, ToRect(layout.text), palette.text);
+  const TextFormat label{.size = sb::kFontPixels, .weight = 600, .align = TextAlign::Center};
+  const struct {
+    const DialogBox& box;
+    std::u16string_view label;
+    SaveBarButton button;
+  } buttons[] = {{layout.yes, sb::kYesLabel, SaveBarButton::Yes}, {layout.no, sb::kNoLabel, SaveBarButton::No}};
+  for (const auto& b : buttons) {
+    const RectF box = ToRect(b.box);
+    canvas.FillRoundedRect(box, 6, hovered == b.button ? palette.hoverFill : palette.controlFill);
+    canvas.OutlineRoundedRect(box, 6, palette.border, 1);
+    canvas.DrawText(b.label, label, box, palette.text);
+  }
+}
+
+}  // namespace zelm
