@@ -1,5 +1,6 @@
 #include "qt/qt_dialogs.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 
 #include "qt/qt_chrome_style.h"
@@ -9,6 +10,15 @@ namespace zelm {
 
 QtDialogs::QtDialogs(QWidget& owner, std::function<const ThemePalette&()> palette, int clipboardClearMs)
     : owner_(owner), palette_(std::move(palette)), clipboardClearMs_(clipboardClearMs) {}
+
+bool QtDialogs::AskYesNo(std::u16string_view caption, std::u16string_view text) {
+  QMessageBox box(QMessageBox::Question, ToQString(caption), ToQString(text), QMessageBox::Yes | QMessageBox::No,
+                  &owner_);
+  box.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
+  box.button(QMessageBox::No)->setText(QString::fromUtf8("N\u00e3o"));
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
 
 void QtDialogs::ShowMessage(std::u16string_view caption, std::u16string_view text, MessageIcon icon) {
   const QMessageBox::Icon qtIcon = icon == MessageIcon::Warning ? QMessageBox::Warning

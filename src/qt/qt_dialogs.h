@@ -20,6 +20,7 @@ class QtDialogs final : public Dialogs {
   QtDialogs(QWidget& owner, std::function<const ThemePalette&()> palette,
             int clipboardClearMs = vault_manager_dialog::kClipboardClearMs);
 
+  bool AskYesNo(std::u16string_view caption, std::u16string_view text) override;
   void ShowMessage(std::u16string_view caption, std::u16string_view text, MessageIcon icon) override;
   bool PromptMasterPassword(bool createMode, std::u16string_view prompt, std::u16string& password) override;
   void ShowVaultManager(PasswordVault& vault) override;

@@ -19,6 +19,11 @@ class Dialogs {
  public:
   virtual ~Dialogs() = default;
 
+  // A message box with the question icon and Yes and No buttons; true only
+  // when the user chose Yes. It guards destructive actions, so No is the
+  // button Enter presses.
+  virtual bool AskYesNo(std::u16string_view caption, std::u16string_view text) = 0;
+
   // A message box with one button.
   virtual void ShowMessage(std::u16string_view caption, std::u16string_view text,
                            MessageIcon icon) = 0;

@@ -94,8 +94,14 @@ struct FakeSettingsPopupView : SettingsPopupView {
 // Answers as scripted; records every question.
 struct FakeDialogs : Dialogs {
   std::vector<std::u16string> passwords;  // handed out in order; none left = cancel
-  std::vector<std::u16string> messages, prompts;
+  std::vector<std::u16string> messages, prompts, asked;
+  bool answerYes = true;
   int managerOpenings = 0;
+
+  bool AskYesNo(std::u16string_view, std::u16string_view text) override {
+    asked.emplace_back(text);
+    return answerYes;
+  }
 
   void ShowMessage(std::u16string_view, std::u16string_view text, MessageIcon) override {
     messages.emplace_back(text);

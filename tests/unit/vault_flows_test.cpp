@@ -22,6 +22,12 @@ using namespace vaulttest;
 // Answers dialogs from a script and writes down every one it was shown.
 class ScriptedDialogs : public Dialogs {
  public:
+  // The vault's questions are the window's save bar, never a dialog: a
+  // question asked here shows up in `shown` and fails the comparison.
+  bool AskYesNo(std::u16string_view caption, std::u16string_view text) override {
+    shown.push_back(u"ask|" + std::u16string(caption) + u"|" + std::u16string(text));
+    return false;
+  }
   void ShowMessage(std::u16string_view caption, std::u16string_view text,
                    MessageIcon icon) override {
     shown.push_back(u"message|" + std::u16string(caption) + u"|" + std::u16string(text) +
