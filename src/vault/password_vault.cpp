@@ -106,7 +106,7 @@ bool PasswordVault::WriteVaultFile() {
   // permissions (or be a link to somewhere else) when opened again; the
   // new file must be created fresh so the vault ends up 0600.
   ::unlink((path_ + ".tmp").c_str());
-  return ReplaceFileSafely(path_, ComposeVaultFile(file), 0600, 0700, fs_);
+  return static_cast<bool>(ReplaceFileSafely(path_, ComposeVaultFile(file), 0600, 0700, fs_));
 }
 
 std::vector<VaultEntry> PasswordVault::SnapshotLogins() const {

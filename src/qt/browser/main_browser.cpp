@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
   browser.GetShell().PlaceOverlays();  // the peek handle needs a shown window
   CloseOnTerminationSignals(window);
 
-  QTimer statsTimer, lifecycleTimer, hoverTimer;
+  QTimer statsTimer, lifecycleTimer, hoverTimer, saveTimer;
   QObject::connect(&statsTimer, &QTimer::timeout, [&browser] { browser.OnStatsTimer(); });
   QObject::connect(&lifecycleTimer, &QTimer::timeout, [&browser] { browser.OnLifecycleTimer(); });
   QObject::connect(&hoverTimer, &QTimer::timeout,
@@ -117,6 +117,8 @@ int main(int argc, char** argv) {
   statsTimer.start(1500);
   lifecycleTimer.start(5000);
   hoverTimer.start(90);
+  QObject::connect(&saveTimer, &QTimer::timeout, [&browser] { browser.OnSaveTimer(); });
+  saveTimer.start(zelm::kSessionSaveIntervalMs);
 
   // A scripted scenario ends by leaving the loop directly: the window's
   // close handling (session save, host shutdown) must not run.
