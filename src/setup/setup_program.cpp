@@ -116,7 +116,7 @@ int RunInstallation(bool silent, const SetupContext& context) {
     if (!silent) {
       context.dialogs.Show({BoxIcon::Error, BoxButtons::Ok, kBoxTitle,
                             "Instalação cancelada: " + *refused +
-                                " não é um arquivo comum do usuário. Nada foi alterado; remova-o e tente de novo."});
+                                ". Nada foi alterado; remova-o e tente de novo."});
     }
     return kSetupExitTargetRefused;
   }
