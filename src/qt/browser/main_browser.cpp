@@ -13,6 +13,7 @@
 #include "app/browser_app.h"
 #include "app/overlays.h"
 #include "app/scenario_runner.h"
+#include "model/session_file.h"
 #include "qt/browser/browser_window.h"
 #include "qt/browser/command_bar_popup.h"
 #include "qt/browser/settings_popup_window.h"
@@ -94,6 +95,10 @@ int main(int argc, char** argv) {
   commandBar.Attach(browser.GetCommandBar());
   settingsPopup.Attach(browser.GetSettingsPopup());
   browser.Start();
+  // Also for whoever started the browser from a terminal or a script.
+  if (!browser.Content().notice.empty()) {
+    std::fprintf(stderr, "%s\n", zelm::Utf16ToUtf8(browser.Content().notice).c_str());
+  }
   window.Attach(browser.GetShell(),
                 {
                     .paint = [&browser](zelm::Canvas& canvas, float w, float h) { browser.Paint(canvas, w, h); },
