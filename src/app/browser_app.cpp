@@ -21,7 +21,8 @@ BrowserApp::BrowserApp(LaunchOptions options, DataPaths paths, BrowserPlatform p
              [this](TabId tab, std::u16string_view site, std::u16string_view script) {
                host_.ExecuteScriptForOrigin(tab, site, script);
              }),
-      sessionWriter_([path = paths_.sessionPath](const std::string& text) { return WriteSessionText(path, text); }) {}
+      sessionWriter_([path = paths_.sessionPath](const std::string& text) { return WriteSessionText(path, text); },
+                     std::chrono::milliseconds(kSessionSaveIntervalMs)) {}
 
 BrowserApp::~BrowserApp() = default;
 
@@ -158,7 +159,7 @@ void BrowserApp::OnStatsTimer() {
 void BrowserApp::Shutdown() {
   if (KeepsSession(options_, paths_) && !content_.sessionSavesBlocked) {
     sessionWriter_.Post(FormatSessionText(state_, settings_));
-    WaitForSessionWrites();
+    sessionWriter_.Finish();
   }
   host_.Shutdown();
 }

@@ -37,6 +37,9 @@ class SettingsPopupView {
   virtual void Repaint() = 0;  // nothing before the window exists
 };
 
+// The save timer's period, and the least time between two session writes.
+inline constexpr int kSessionSaveIntervalMs = 1000;
+
 struct BrowserPlatform {
   WebEngine& engine;
   ShellWindow& window;
@@ -142,6 +145,6 @@ class BrowserApp : private ShellContent, private CommandActions {
   SessionWriter sessionWriter_;
 };
 
-inline constexpr int kSessionSaveIntervalMs = 1000;
+
 
 }  // namespace zelm

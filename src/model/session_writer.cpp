@@ -4,9 +4,10 @@
 
 namespace zelm {
 
-SessionWriter::SessionWriter(WriteText write) : write_(std::move(write)) {}
+SessionWriter::SessionWriter(WriteText write, std::chrono::milliseconds minInterval)
+    : write_(std::move(write)), minInterval_(minInterval) {}
 
-SessionWriter::~SessionWriter() {
+void SessionWriter::Finish() {
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
@@ -36,15 +37,19 @@ std::optional<FileResult> SessionWriter::TakeResult() {
 
 void SessionWriter::Run() {
   std::unique_lock lock(mutex_);
+  std::optional<std::chrono::steady_clock::time_point> lastEnd;
   for (;;) {
     wake_.wait(lock, [this] { return pending_ || stop_; });
     // Stopping still writes the last text: it is the final save at close.
     if (!pending_) return;
+    // Texts posted meanwhile replace this one; the wait ends early at close.
+    if (lastEnd) wake_.wait_until(lock, *lastEnd + minInterval_, [this] { return stop_; });
     std::string text = std::move(*pending_);
     pending_.reset();
     writing_ = true;
     lock.unlock();
     const FileResult result = write_(text);
+    lastEnd = std::chrono::steady_clock::now();
     lock.lock();
     writing_ = false;
     result_ = result;

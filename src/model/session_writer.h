@@ -5,6 +5,7 @@
 // UI thread: an fsynced write of a large session must never stall input.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -20,10 +21,11 @@ class SessionWriter {
  public:
   using WriteText = std::function<FileResult(const std::string& text)>;
 
-  // `write` runs on the writer thread, one call at a time.
-  explicit SessionWriter(WriteText write);
-  // Writes what is still pending, then stops the thread.
-  ~SessionWriter();
+  // `write` runs on the writer thread, one call at a time, each starting at
+  // least `minInterval` after the previous one ended, except for the last
+  // write when the writer is destroyed.
+  explicit SessionWriter(WriteText write, std::chrono::milliseconds minInterval = std::chrono::milliseconds(0));
+  ~SessionWriter() { Finish(); }
   SessionWriter(const SessionWriter&) = delete;
   SessionWriter& operator=(const SessionWriter&) = delete;
 
@@ -32,6 +34,9 @@ class SessionWriter {
   void Post(std::string text);
   // Returns once every posted text has been written (or has failed).
   void WaitUntilIdle();
+  // Writes what is pending at once, without the interval, and stops the
+  // thread: the save at close.
+  void Finish();
   // The result of the newest write finished since the last call.
   std::optional<FileResult> TakeResult();
 
@@ -39,6 +44,7 @@ class SessionWriter {
   void Run();
 
   WriteText write_;
+  std::chrono::milliseconds minInterval_;
   std::mutex mutex_;
   std::condition_variable wake_;  // a text was posted, or stop
   std::condition_variable idle_;  // nothing pending and nothing being written

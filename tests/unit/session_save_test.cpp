@@ -92,6 +92,32 @@ TEST(SessionWriter, DestructionWritesWhatIsPendingAndAFailureIsReported) {
   EXPECT_EQ(gate.Written(), (std::vector<std::string>{"a", "final", "at close"}));
 }
 
+TEST(SessionWriter, WritesAreSpacedByTheIntervalExceptTheLastAtClose) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<std::pair<Clock::time_point, Clock::time_point>> spans;
+  SessionWriter writer(
+      [&spans](const std::string&) {
+        const auto start = Clock::now();
+        spans.emplace_back(start, Clock::now());
+        return FileResult{};
+      },
+      std::chrono::milliseconds(300));
+  writer.Post("a");
+  writer.WaitUntilIdle();
+  writer.Post("b");
+  writer.WaitUntilIdle();
+  ASSERT_EQ(spans.size(), 2u);
+  EXPECT_GE(spans[1].first - spans[0].second, std::chrono::milliseconds(300));
+
+  SessionWriter slow([](const std::string&) { return FileResult{}; }, std::chrono::seconds(30));
+  slow.Post("first");
+  slow.WaitUntilIdle();
+  const auto before = Clock::now();
+  slow.Post("at close");
+  slow.Finish();
+  EXPECT_LT(Clock::now() - before, std::chrono::seconds(15)) << "the close does not wait for the interval";
+}
+
 class SessionSaveTest : public ::testing::Test {
  protected:
   SessionSaveTest()
