@@ -38,9 +38,12 @@ class RenameWatch:
 
     def collect(self, seconds):
         deadline = time.monotonic() + seconds
-        while (left := deadline - time.monotonic()) > 0:
+        while True:
+            left = max(0.0, deadline - time.monotonic())
             ready, _, _ = select.select([self.fd], [], [], left)
             if not ready:
+                if left == 0.0:
+                    break
                 continue
             now = time.monotonic()
             data = os.read(self.fd, 65536)
@@ -82,6 +85,9 @@ class FilesEndToEnd(BrowserTestCase):
             self.browser.click_tab(0)
             wait_for(lambda: self.browser.read_session()["spaces"][0]["tabs"][0]["title"].startswith("loop "), 60,
                      "the looping title in session.json")
+            # Events queued before now carry no time of their own: drop them.
+            watch.collect(0)
+            watch.times.clear()
             times = watch.collect(8)
         finally:
             watch.close()
