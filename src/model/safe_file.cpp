@@ -1,5 +1,6 @@
 #include "model/safe_file.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -22,7 +23,7 @@ std::string RandomSuffix() {
   if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
     // Uniqueness only needs to hold against this folder's other names;
     // O_EXCL catches the rest and a new name is tried.
-    static unsigned counter = 0;
+    static std::atomic<unsigned> counter = 0;
     const unsigned mixed = static_cast<unsigned>(::getpid()) * 2654435761u + ++counter;
     for (std::size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<unsigned char>(mixed >> (i * 5));
   }

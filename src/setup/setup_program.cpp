@@ -52,6 +52,12 @@ std::optional<std::string> RefusedTarget(const SetupPaths& paths) {
   return std::nullopt;
 }
 
+// Everything after the browser itself is a convenience: a failure is
+// quiet and the installation goes on.
+void WriteConvenienceFile(const std::string& path, std::string_view content, mode_t mode = 0644) {
+  [[maybe_unused]] const FileResult quiet = ReplaceFileSafely(path, content, mode);
+}
+
 // The uninstaller is a copy of this very program. When it already is that
 // file (someone ran "Uninstall" without "--uninstall") nothing is copied.
 // The copy is renamed into place, so a running uninstaller does not stop it.
@@ -63,7 +69,7 @@ void InstallUninstaller(const std::string& self, const std::string& uninstallerP
   if (::realpath(self.c_str(), resolved) == nullptr) return;
   std::string program;
   if (!ReadWholeFile(resolved, program)) return;
-  [[maybe_unused]] const FileResult quiet = ReplaceFileSafely(uninstallerPath, program, 0755);
+  WriteConvenienceFile(uninstallerPath, program, 0755);
 }
 
 bool IsDesktopEntry(std::string_view content) { return content.substr(0, 16) == "[Desktop Entry]\n"; }
@@ -130,14 +136,12 @@ int RunInstallation(bool silent, const SetupContext& context) {
     }
     return kSetupExitBrowserNotWritten;
   }
-  // Everything after the browser itself is a convenience: a failure is
-  // quiet and the installation goes on.
-  FileResult quiet = ReplaceFileSafely(paths->browserHashPath, Sha256Hex(context.payload.browser) + "\n");
-  if (!context.payload.licence.empty()) quiet = ReplaceFileSafely(paths->licencePath, context.payload.licence);
+  WriteConvenienceFile(paths->browserHashPath, Sha256Hex(context.payload.browser) + "\n");
+  if (!context.payload.licence.empty()) WriteConvenienceFile(paths->licencePath, context.payload.licence);
   InstallUninstaller(context.selfExecutable, paths->uninstallerPath);
-  quiet = ReplaceFileSafely(paths->menuEntryPath, DesktopEntryText(*paths));
-  quiet = ReplaceFileSafely(paths->registrationPath,
-                            RegistrationText(*paths, EstimatedSizeKiB(FileSize(paths->browserPath))));
+  WriteConvenienceFile(paths->menuEntryPath, DesktopEntryText(*paths));
+  WriteConvenienceFile(paths->registrationPath,
+                       RegistrationText(*paths, EstimatedSizeKiB(FileSize(paths->browserPath))));
 
   if (silent) return kSetupExitOk;
   const bool runtimePresent = IsWebEngineRuntimePresent(context.runtimeCandidates);
