@@ -108,10 +108,20 @@ BENCHMARK(BM_FormatAndParse200Tabs)->Unit(benchmark::kMicrosecond)->Iterations(5
 // counter stays flat from 1k to 80k when it does.
 void BM_LoadManySpaces(benchmark::State& state) {
   const auto spaces = static_cast<int>(state.range(0));
+  // Built directly: the model's AddTab looks its space up, which would
+  // make only the setup quadratic.
   zelm::BrowserState model;
   for (int s = 0; s < spaces; ++s) {
-    const auto space = model.AddSpace(u"Space");
-    model.AddTab(space, u"Tab", u"https://example.org/", s % 2 == 0);
+    zelm::Space space;
+    space.id = model.nextId++;
+    space.name = u"Space";
+    zelm::Tab tab;
+    tab.id = model.nextId++;
+    tab.title = u"Tab";
+    tab.url = u"https://example.org/";
+    tab.pinned = s % 2 == 0;
+    space.tabs.push_back(std::move(tab));
+    model.spaces.push_back(std::move(space));
   }
   const std::string text = zelm::FormatSessionText(model, zelm::AppSettings{});
   for (auto _ : state) {
