@@ -42,6 +42,7 @@ std::u16string Utf16(const std::string& utf8) { return Utf8ToUtf16Lenient(utf8);
 void LoadOrKeepSession(const LaunchOptions& options, const DataPaths& paths, BrowserState& state,
                        AppSettings& settings, SteadyNanos now, std::time_t wallNow, LaunchContent& content) {
   TightenFolder(paths.userDataFolder);
+  RemoveStaleTemporaries(paths.sessionPath);
   const SessionLoad load = LoadSessionFile(paths.sessionPath, state, settings, now);
   if (load.outcome == SessionLoad::Loaded) {
     content.sessionLoaded = true;

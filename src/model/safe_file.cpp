@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@ namespace zelm {
 namespace {
 
 constexpr int kTemporaryNameAttempts = 16;
+constexpr std::size_t kTemporarySuffixDigits = 12;
 
 // errno of the call that just failed; a fake that forgot to set it still
 // yields a reason.
@@ -134,6 +136,32 @@ FileResult CheckReplaceable(const std::string& path) {
   }
   errno = error;
   return {error};
+}
+
+void RemoveStaleTemporaries(const std::string& path) {
+  const std::string folder = ParentFolder(path);
+  const std::string stem = path.substr(folder.empty() ? 0 : folder.size() + 1) + ".tmp";
+  const int folderFd =
+      ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folderFd < 0) return;
+  DIR* dir = ::fdopendir(folderFd);
+  if (!dir) {
+    ::close(folderFd);
+    return;
+  }
+  const auto ours = [&stem](std::string_view name) {
+    if (name.substr(0, stem.size()) != stem) return false;
+    name.remove_prefix(stem.size());
+    if (name.empty()) return true;
+    return name.size() == 1 + kTemporarySuffixDigits && name[0] == '-' &&
+           name.find_first_not_of("0123456789abcdef", 1) == std::string_view::npos;
+  };
+  while (const dirent* entry = ::readdir(dir)) {
+    struct stat st {};
+    if (!ours(entry->d_name) || ::fstatat(folderFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) ::unlinkat(folderFd, entry->d_name, 0);
+  }
+  ::closedir(dir);  // closes folderFd too
 }
 
 void TightenFolder(const std::string& path) {

@@ -65,6 +65,12 @@ inline constexpr std::uint64_t kNoSizeLimit = std::numeric_limits<std::uint64_t>
 [[nodiscard]] FileResult ReadWholeFile(const std::string& path, std::string& out,
                                        std::uint64_t maxBytes = kNoSizeLimit);
 
+// Deletes what an interrupted replace of `path` left behind: "<name>.tmp-"
+// with twelve hex digits, and the "<name>.tmp" of older versions. Only
+// regular files of this user go, found and removed through the folder
+// opened without following a link. Call it only while nothing writes `path`.
+void RemoveStaleTemporaries(const std::string& path);
+
 // Makes a folder of this user private (0700) when its mode is wider. A
 // link, or a folder of someone else, is left alone.
 void TightenFolder(const std::string& path);

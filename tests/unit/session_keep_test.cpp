@@ -3,6 +3,7 @@
 // limits refuse what would exhaust memory before it is parsed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
@@ -135,6 +136,29 @@ TEST_F(KeepTest, AMissingOrEmptySessionIsNotKept) {
     EXPECT_TRUE(content.notice.empty()) << empty;
     EXPECT_EQ(FolderEntries(paths.userDataFolder), std::vector<std::string>{"session.json"}) << empty;
   }
+}
+
+// A writer killed mid-save leaves its temporary file; the next start
+// removes those (and only those) before anything else writes.
+TEST_F(KeepTest, TemporariesOfInterruptedSavesAreRemovedAtStart) {
+  std::filesystem::create_directories(paths.userDataFolder);
+  const std::string& base = paths.sessionPath;
+  WriteText(paths.sessionPath, ValidSessionText());
+  for (const char* leftover : {".tmp-0123456789ab", ".tmp"}) WriteText(base + leftover, "partial");
+  const std::vector<std::string> foreign = {"session.json.tmp-notours", "session.json.tmp-0123456789abc",
+                                            "notes.tmp-0123456789ab"};
+  for (const std::string& name : foreign) WriteText(paths.userDataFolder + "/" + name, "keep");
+  TempFolder outside;
+  WriteText(outside.File("victim"), "keep");
+  ASSERT_EQ(::symlink(outside.File("victim").c_str(), (base + ".tmp-ffffffffffff").c_str()), 0);
+
+  EXPECT_TRUE(Launch().sessionLoaded);
+  std::vector<std::string> expected = foreign;
+  expected.push_back("session.json");
+  expected.push_back("session.json.tmp-ffffffffffff");  // a link is not a file of ours
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FolderEntries(paths.userDataFolder), expected);
+  EXPECT_EQ(ReadText(outside.File("victim")), "keep");
 }
 
 TEST(JsonLimits, ElementCountJustAtAndOverTheCap) {
