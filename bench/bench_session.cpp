@@ -1,5 +1,6 @@
-// Saving and loading a 200-tab session: the save runs on every title or
-// address change of any tab, so it has to stay well below a frame.
+// Saving and loading a 200-tab session (a save is formatted on the UI
+// thread at most once a second, so formatting has to stay well below a
+// frame), and loading sessions of 1k, 10k and 80k spaces.
 // Each iteration is timed on its own so that the counters show the median
 // and the 99th percentile, not only the mean.
 #include <benchmark/benchmark.h>
@@ -101,6 +102,40 @@ void BM_FormatAndParse200Tabs(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_FormatAndParse200Tabs)->Unit(benchmark::kMicrosecond)->Iterations(5000);
+
+// Loading must grow linearly with the number of spaces (a user with tens of
+// thousands of spaces, or a file made to look like one): the per-space
+// counter stays flat from 1k to 80k when it does.
+void BM_LoadManySpaces(benchmark::State& state) {
+  const auto spaces = static_cast<int>(state.range(0));
+  // Built directly: the model's AddTab looks its space up, which would
+  // make only the setup quadratic.
+  zelm::BrowserState model;
+  for (int s = 0; s < spaces; ++s) {
+    zelm::Space space;
+    space.id = model.nextId++;
+    space.name = u"Space";
+    zelm::Tab tab;
+    tab.id = model.nextId++;
+    tab.title = u"Tab";
+    tab.url = u"https://example.org/";
+    tab.pinned = s % 2 == 0;
+    space.tabs.push_back(std::move(tab));
+    model.spaces.push_back(std::move(space));
+  }
+  const std::string text = zelm::FormatSessionText(model, zelm::AppSettings{});
+  for (auto _ : state) {
+    zelm::BrowserState loaded;
+    zelm::AppSettings loadedSettings;
+    if (!zelm::LoadSessionFromText(text, loaded, loadedSettings, 0)) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(loaded);
+  }
+  state.counters["file_bytes"] = static_cast<double>(text.size());
+  state.counters["ns_per_space"] = benchmark::Counter(static_cast<double>(spaces),
+                                                      benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LoadManySpaces)->Arg(1000)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -35,7 +35,9 @@ BrowserApp::BrowserApp(LaunchOptions options, DataPaths paths, BrowserPlatform p
                 if (!bounds) return std::nullopt;
                 return DialogBox{bounds->left, bounds->top, bounds->right - bounds->left, bounds->bottom - bounds->top};
               },
-              .contentBox = [this] { return ContentBox(); }}) {}
+              .contentBox = [this] { return ContentBox(); }}),
+      sessionWriter_([path = paths_.sessionPath](const std::string& text) { return WriteSessionText(path, text); },
+                     std::chrono::milliseconds(kSessionSaveIntervalMs)) {}
 
 BrowserApp::~BrowserApp() = default;
 
@@ -69,6 +71,7 @@ void BrowserApp::Start() {
   ApplyTheme(settings_.theme);
   shell_.UpdateLayout();
   shell.latestStats = platform_.sampleMemory();
+  if (!content_.notice.empty()) shell.statusText = content_.notice;
 }
 
 void BrowserApp::OnTitleOrUrlChanged(TabId id, const std::u16string& title, const std::u16string& url) {
@@ -93,7 +96,24 @@ void BrowserApp::GoToTab(TabId id) {
   platform_.window.Invalidate();
 }
 
-void BrowserApp::SaveSession() const { zelm::SaveSession(options_, paths_, state_, settings_); }
+void BrowserApp::SaveSession() {
+  if (KeepsSession(options_, paths_) && !content_.sessionSavesBlocked) sessionChanged_ = true;
+}
+
+void BrowserApp::OnSaveTimer() {
+  if (const auto result = sessionWriter_.TakeResult()) {
+    if (!*result && !sessionSaveFailing_) {
+      // The model still holds every change; the next save writes it all.
+      shell_.State().statusText = u"Não foi possível salvar a sessão: " + FileErrorText(result->error) +
+                                  u". As alterações continuam abertas e serão salvas na próxima vez.";
+      platform_.window.Invalidate();
+    }
+    sessionSaveFailing_ = !*result;
+  }
+  if (!sessionChanged_) return;
+  sessionChanged_ = false;
+  sessionWriter_.Post(FormatSessionText(state_, settings_));
+}
 
 void BrowserApp::ApplyTheme(Theme theme) {
   settings_.theme = theme;
@@ -183,7 +203,10 @@ void BrowserApp::OnStatsTimer() {
 }
 
 void BrowserApp::Shutdown() {
-  SaveSession();
+  if (KeepsSession(options_, paths_) && !content_.sessionSavesBlocked) {
+    sessionWriter_.Post(FormatSessionText(state_, settings_));
+    sessionWriter_.Finish();
+  }
   flows_.SaveBeforeExit();
   host_.Shutdown();
 }

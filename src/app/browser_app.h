@@ -13,6 +13,7 @@
 #include "app/shell.h"
 #include "app/shell_commands.h"
 #include "model/browser_state.h"
+#include "model/session_writer.h"
 #include "ui/canvas.h"
 #include "ui/dialogs.h"
 #include "ui/settings_popup.h"
@@ -35,6 +36,9 @@ class SettingsPopupView {
   virtual bool Show() = 0;
   virtual void Repaint() = 0;  // nothing before the window exists
 };
+
+// The save timer's period, and the least time between two session writes.
+inline constexpr int kSessionSaveIntervalMs = 1000;
 
 struct BrowserPlatform {
   WebEngine& engine;
@@ -86,11 +90,21 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   // The screen was locked or the system is about to sleep.
   void LockVault() { flows_.LockNow(); }
 
-  // The window is closing: save the session, then release every web view.
+  // The window is closing: write the session one last time and wait for
+  // it, then release every web view.
   void Shutdown();
 
   void ApplyTheme(Theme theme);
-  void SaveSession() const;
+  // The one way to ask for the session to be saved. It only marks the
+  // session changed: the save timer writes it, so a page changing its title
+  // in a loop causes at most one write per tick.
+  void SaveSession();
+  // The save timer (every kSessionSaveIntervalMs): hands the newest text to
+  // the writer thread when something changed, and says in the window when
+  // a write failed.
+  void OnSaveTimer();
+  // Returns once every text handed to the writer is on the disk (or failed).
+  void WaitForSessionWrites() { sessionWriter_.WaitUntilIdle(); }
 
   Shell& GetShell() { return shell_; }
   BrowserState& Model() { return state_; }
@@ -156,6 +170,11 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   VaultFlows flows_;
   VaultViews* vaultViews_ = nullptr;
   PrivateWindows privateWindows_;
+  bool sessionChanged_ = false;
+  bool sessionSaveFailing_ = false;  // the failure has been said; said again only after a success
+  SessionWriter sessionWriter_;
 };
+
+
 
 }  // namespace zelm

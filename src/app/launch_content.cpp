@@ -33,8 +33,42 @@ std::vector<BenchmarkPage> BenchmarkPages() {
   };
 }
 
+namespace {
+
+std::u16string Utf16(const std::string& utf8) { return Utf8ToUtf16Lenient(utf8); }
+
+// Reads the saved session; when it exists but cannot be used it is moved
+// aside before anything may replace it.
+void LoadOrKeepSession(const LaunchOptions& options, const DataPaths& paths, BrowserState& state,
+                       AppSettings& settings, SteadyNanos now, std::time_t wallNow, LaunchContent& content) {
+  TightenFolder(paths.userDataFolder);
+  RemoveStaleTemporaries(paths.sessionPath);
+  const SessionLoad load = LoadSessionFile(paths.sessionPath, state, settings, now);
+  if (load.outcome == SessionLoad::Loaded) {
+    content.sessionLoaded = true;
+    return;
+  }
+  content.firstRunIds = CreateFirstRunContent(state);
+  if (load.outcome == SessionLoad::Unreadable) {
+    const std::u16string reason = load.error ? FileErrorText(load.error) : u"conteúdo danificado";
+    const auto kept = KeepUnreadableSession(paths.sessionPath, wallNow);
+    content.notice = u"Sessão ignorada: " + Utf16(paths.sessionPath) + u" não pôde ser lido (" + reason + u"). ";
+    if (!kept) {
+      content.sessionSavesBlocked = true;
+      content.notice += u"O arquivo ficou como estava e nada será salvo sobre ele.";
+      return;
+    }
+    content.notice += u"Uma cópia foi guardada em " + Utf16(*kept) + u".";
+  }
+  if (const FileResult saved = SaveSession(options, paths, state, settings); !saved && content.notice.empty()) {
+    content.notice = u"Não foi possível salvar a sessão: " + FileErrorText(saved.error) + u".";
+  }
+}
+
+}  // namespace
+
 LaunchContent FillModelForLaunch(const LaunchOptions& options, const DataPaths& paths, BrowserState& state,
-                                 AppSettings& settings, SteadyNanos now) {
+                                 AppSettings& settings, SteadyNanos now, std::time_t wallNow) {
   LaunchContent content;
   if (options.isPrivate) {
     content.scenarioSpaceId = state.AddSpace(u"Privado");
@@ -49,11 +83,8 @@ LaunchContent FillModelForLaunch(const LaunchOptions& options, const DataPaths& 
     }
   } else if (options.scenario != ScenarioKind::None) {
     content.firstRunIds = CreateFirstRunContent(state);
-  } else if (LoadSession(paths.sessionPath, state, settings, now)) {
-    content.sessionLoaded = true;
   } else {
-    content.firstRunIds = CreateFirstRunContent(state);
-    SaveSession(options, paths, state, settings);
+    LoadOrKeepSession(options, paths, state, settings, now, wallNow, content);
   }
   return content;
 }

@@ -3,6 +3,8 @@
 // scripted scenario.
 #pragma once
 
+#include <ctime>
+#include <string>
 #include <vector>
 
 #include "app/launch_options.h"
@@ -17,6 +19,12 @@ struct LaunchContent {
   TabId privateScenarioTabId = 0;
   FirstRunIds firstRunIds;
   bool sessionLoaded = false;
+  // Said once in the window: which session file could not be used and where
+  // it was kept.
+  std::u16string notice;
+  // The unusable session could not be moved aside, so nothing may be saved
+  // over it in this run.
+  bool sessionSavesBlocked = false;
 };
 
 // The twenty pages the benchmark opens one after another.
@@ -26,10 +34,11 @@ struct BenchmarkPage {
 };
 std::vector<BenchmarkPage> BenchmarkPages();
 
-// Fills an empty model. A normal start reads the session and, when that
-// fails, writes the first-run content back at once so a damaged file is
-// replaced by something usable.
+// Fills an empty model. A normal start reads the session and, when there is
+// none, writes the first-run content at once. A session that exists but
+// cannot be used is first kept beside as "session.json.unreadable-<date>"
+// (`wallNow` names it), so nothing the user had is lost.
 LaunchContent FillModelForLaunch(const LaunchOptions& options, const DataPaths& paths, BrowserState& state,
-                                 AppSettings& settings, SteadyNanos now);
+                                 AppSettings& settings, SteadyNanos now, std::time_t wallNow = std::time(nullptr));
 
 }  // namespace zelm

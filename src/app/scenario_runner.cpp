@@ -1,11 +1,10 @@
 #include "app/scenario_runner.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
-#include <cerrno>
 #include <vector>
 
+#include "model/safe_file.h"
 #include "web/memory_sampler.h"
 
 namespace zelm {
@@ -195,19 +194,12 @@ void ScenarioRunner::Finish() {
 }
 
 bool WriteReportFile(const std::string& path, std::string_view text) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = true;
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      ok = false;
-      break;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return ::close(fd) == 0 && ok;
+  // The report goes where the command line says, but never through a link
+  // planted there, and never into folders made up on the way.
+  const std::string folder = ParentFolder(path);
+  struct stat st {};
+  if (!folder.empty() && (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) return false;
+  return static_cast<bool>(ReplaceFileSafely(path, text, 0644));
 }
 
 }  // namespace zelm

@@ -1,5 +1,7 @@
 #include "app/shell_geometry.h"
 
+#include <cstdint>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -60,10 +62,12 @@ bool IsInCaptionStrip(const IntRect& client, int x, int y, const AppSettings& s,
 
 int ComputeDropZone(const IntRect& content, int x, int y) {
   if (x < content.left || x > content.right || y < content.top || y > content.bottom) return 0;
-  const double height = content.Height() < 2 ? 1.0 : content.Height();
-  const double width = content.Width() < 2 ? 1.0 : content.Width();
-  const double fy = (y - content.top) / height;
-  const double fx = (x - content.left) / width;
+  // 64-bit: the distance between two int coordinates does not fit an int.
+  const auto extent = [](std::int64_t low, std::int64_t high) {
+    return high - low < 2 ? 1.0 : static_cast<double>(high - low);
+  };
+  const double fy = static_cast<double>(std::int64_t{y} - content.top) / extent(content.top, content.bottom);
+  const double fx = static_cast<double>(std::int64_t{x} - content.left) / extent(content.left, content.right);
   if (fy < 0.28) return 3;
   if (fy > 0.72) return 4;
   return fx < 0.5 ? 1 : 2;

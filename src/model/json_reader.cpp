@@ -76,6 +76,7 @@ class Parser {
   }
 
   bool Value(JsonValue& out, int depth) {
+    if (++elements_ > kMaxJsonElements) return false;
     SkipSpace();
     if (AtEnd()) return false;
     const char c = Peek();
@@ -207,6 +208,7 @@ class Parser {
 
   std::string_view text_;
   std::size_t pos_ = 0;
+  std::size_t elements_ = 0;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 // failure means "no usable document".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,6 +43,10 @@ struct JsonValue {
 // Objects and arrays nested deeper than this are refused, so that hostile
 // input cannot exhaust the stack. A session file nests five levels.
 inline constexpr int kMaxJsonDepth = 64;
+// Values of every kind, containers included, in one document. Each costs
+// about 130 bytes in memory, so this bounds what a hostile file can make
+// the reader allocate; a session of 16 MB of real tabs stays well below.
+inline constexpr std::size_t kMaxJsonElements = 1'000'000;
 
 // Appends one code point in the standard UTF-8 bit layout (one to four
 // bytes). Surrogate values are encoded like any other value.

@@ -1,7 +1,12 @@
 #include "model/session_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -59,6 +64,15 @@ void AppendSettings(std::string& out, const AppSettings& s) {
   out += "  },\n";
 }
 
+// The UTF-8 text cut to at most `limit` bytes, never inside a sequence.
+std::string CutUtf8(std::string text, std::size_t limit) {
+  if (text.size() <= limit) return text;
+  std::size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  text.resize(end);
+  return text;
+}
+
 void AppendSpace(std::string& out, const Space& space, bool persistLooseTabs, bool last) {
   out += "    {\n      \"name\": ";
   out += Quoted(space.name);
@@ -88,7 +102,9 @@ void AppendSpace(std::string& out, const Space& space, bool persistLooseTabs, bo
     out += "        {\"title\": ";
     out += Quoted(tab.title);
     out += ", \"url\": ";
-    out += Quoted(tab.url);
+    // A page may set an address of megabytes; the file keeps a bounded cut
+    // of it, the page its real address.
+    out += QuoteJsonString(CutUtf8(Utf16ToUtf8(tab.url), kMaxStoredUrlBytes));
     out += ", \"pinned\": ";
     out += BoolText(tab.pinned);
     out += ", \"folderIndex\": ";
@@ -137,35 +153,76 @@ void ReadSettings(const JsonValue& json, AppSettings& s) {
   readBool("pinsAllowUnload", s.pinsAllowUnload, false);
 }
 
-void ReadSpace(const JsonValue& json, BrowserState& state, std::uint64_t spaceId) {
-  std::vector<std::uint64_t> folderIds;
+// Builds the space directly rather than through the model's Add calls,
+// which look the space up by id: that lookup made loading quadratic in the
+// number of spaces.
+Space ReadSpace(const JsonValue& json, std::uint64_t& nextId) {
+  Space space;
+  space.id = nextId++;
+  space.name = Utf8ToUtf16Lenient(StringMember(json, "name", "Space"));
   if (const JsonValue* folders = json.Find("folders");
       folders && folders->kind == JsonKind::Array) {
     for (const JsonValue& f : folders->items) {
       if (f.kind != JsonKind::Object) continue;
-      const std::uint64_t id =
-          state.AddFolder(spaceId, Utf8ToUtf16Lenient(StringMember(f, "name", "Folder")));
-      if (const JsonValue* pinned = f.Find("expandedPinned"); pinned && pinned->AsBool(false)) {
-        state.ToggleFolderExpandedPinned(id);
-      }
-      folderIds.push_back(id);
+      Folder folder;
+      folder.id = nextId++;
+      folder.name = Utf8ToUtf16Lenient(StringMember(f, "name", "Folder"));
+      const JsonValue* pinned = f.Find("expandedPinned");
+      folder.expandedPinned = pinned && pinned->AsBool(false);
+      space.folders.push_back(std::move(folder));
     }
   }
   const JsonValue* tabs = json.Find("tabs");
-  if (!tabs || tabs->kind != JsonKind::Array) return;
+  if (!tabs || tabs->kind != JsonKind::Array) return space;
   for (const JsonValue& t : tabs->items) {
     if (t.kind != JsonKind::Object) continue;
     const JsonValue* pinnedValue = t.Find("pinned");
-    const bool pinned =
-        pinnedValue && pinnedValue->kind == JsonKind::Bool && pinnedValue->boolValue;
+    Tab tab;
+    tab.id = nextId++;
+    tab.pinned = pinnedValue && pinnedValue->kind == JsonKind::Bool && pinnedValue->boolValue;
     const JsonValue* indexValue = t.Find("folderIndex");
     const std::int32_t index = indexValue ? indexValue->AsInt(-1) : -1;
-    std::optional<std::uint64_t> folder;
-    if (!pinned && index >= 0 && static_cast<std::size_t>(index) < folderIds.size()) {
-      folder = folderIds[static_cast<std::size_t>(index)];
+    if (!tab.pinned && index >= 0 && static_cast<std::size_t>(index) < space.folders.size()) {
+      tab.folderId = space.folders[static_cast<std::size_t>(index)].id;
     }
-    state.AddTab(spaceId, Utf8ToUtf16Lenient(StringMember(t, "title", "Tab")),
-                 Utf8ToUtf16Lenient(StringMember(t, "url", "")), pinned, folder);
+    tab.title = Utf8ToUtf16Lenient(StringMember(t, "title", "Tab"));
+    tab.url = Utf8ToUtf16Lenient(StringMember(t, "url", ""));
+    space.tabs.push_back(std::move(tab));
+  }
+  return space;
+}
+
+std::string TwoDigits(int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d", value);
+  return text;
+}
+
+// "20261213-225126": sorts by time, and is a valid file name everywhere.
+std::string DateTimeText(std::time_t when) {
+  std::tm local{};
+  ::localtime_r(&when, &local);
+  return std::to_string(local.tm_year + 1900) + TwoDigits(local.tm_mon + 1) + TwoDigits(local.tm_mday) +
+         "-" + TwoDigits(local.tm_hour) + TwoDigits(local.tm_min) + TwoDigits(local.tm_sec);
+}
+
+// Deletes all but the newest `keep` kept copies of the session; the names
+// sort by time.
+void PruneUnreadableCopies(const std::string& sessionPath, std::size_t keep) {
+  const std::string folder = ParentFolder(sessionPath);
+  const std::string prefix = sessionPath.substr(folder.empty() ? 0 : folder.size() + 1) + std::string(kUnreadableInfix);
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name(entry->d_name);
+    if (name.substr(0, prefix.size()) == prefix) names.emplace_back(name);
+  }
+  ::closedir(dir);
+  if (names.size() <= keep) return;
+  std::sort(names.begin(), names.end());
+  for (std::size_t i = 0; i + keep < names.size(); ++i) {
+    ::unlinkat(AT_FDCWD, ((folder.empty() ? std::string(".") : folder) + "/" + names[i]).c_str(), 0);
   }
 }
 
@@ -275,10 +332,13 @@ std::string FormatSessionText(const BrowserState& state, const AppSettings& sett
   return out;
 }
 
-bool WriteSessionFile(const std::string& path, const BrowserState& state,
-                      const AppSettings& settings, FileSystem& fs) {
-  return ReplaceFileSafely(path, FormatSessionText(state, settings), kSessionFileMode,
-                           kDataFolderMode, fs);
+FileResult WriteSessionFile(const std::string& path, const BrowserState& state,
+                            const AppSettings& settings, FileSystem& fs) {
+  return WriteSessionText(path, FormatSessionText(state, settings), fs);
+}
+
+FileResult WriteSessionText(const std::string& path, std::string_view text, FileSystem& fs) {
+  return ReplaceFileSafely(path, text, kSessionFileMode, kDataFolderMode, fs);
 }
 
 bool LoadSessionFromText(std::string_view text, BrowserState& state, AppSettings& settings,
@@ -294,40 +354,63 @@ bool LoadSessionFromText(std::string_view text, BrowserState& state, AppSettings
   }
 
   BrowserState loaded;
-  std::vector<std::uint64_t> spaceIds;
   for (const JsonValue& s : spaces->items) {
-    if (s.kind != JsonKind::Object) continue;
-    const std::uint64_t id = loaded.AddSpace(Utf8ToUtf16Lenient(StringMember(s, "name", "Space")));
-    spaceIds.push_back(id);
-    ReadSpace(s, loaded, id);
+    if (s.kind == JsonKind::Object) loaded.spaces.push_back(ReadSpace(s, loaded.nextId));
   }
-  if (spaceIds.empty()) return false;
+  if (loaded.spaces.empty()) return false;
+  loaded.activeSpaceId = loaded.spaces.front().id;
 
   const JsonValue* active = root.Find("activeSpaceIndex");
   const std::int32_t wanted = active ? active->AsInt(0) : 0;
   const auto index =
-      std::clamp<std::int64_t>(wanted, 0, static_cast<std::int64_t>(spaceIds.size()) - 1);
+      std::clamp<std::int64_t>(wanted, 0, static_cast<std::int64_t>(loaded.spaces.size()) - 1);
   // Nothing of a freshly loaded model is shown, so the actions are empty.
-  loaded.SwitchSpace(spaceIds[static_cast<std::size_t>(index)], now);
+  loaded.SwitchSpace(loaded.spaces[static_cast<std::size_t>(index)].id, now);
 
   state = std::move(loaded);
   settings = loadedSettings;
   return true;
 }
 
-bool LoadSession(const std::string& path, BrowserState& state, AppSettings& settings,
-                 SteadyNanos now) {
+SessionLoad LoadSessionFile(const std::string& path, BrowserState& state, AppSettings& settings,
+                            SteadyNanos now) {
   std::string text;
-  if (!ReadWholeFile(path, text) || text.empty()) return false;
-  return LoadSessionFromText(text, state, settings, now);
+  if (const FileResult read = ReadWholeFile(path, text, kMaxSessionBytes); !read) {
+    return {read.error == ENOENT ? SessionLoad::Missing : SessionLoad::Unreadable, read.error};
+  }
+  if (LoadSessionFromText(text, state, settings, now)) return {SessionLoad::Loaded, 0};
+  // An empty file is what an interrupted first save of an older version
+  // left; it holds nothing to keep.
+  return {text.empty() ? SessionLoad::Missing : SessionLoad::Unreadable, 0};
 }
 
-void SaveSession(const LaunchOptions& options, const DataPaths& paths, const BrowserState& state,
-                 const AppSettings& settings) {
-  if (options.isPrivate || options.scenario != ScenarioKind::None || paths.sessionPath.empty()) {
-    return;
+bool LoadSession(const std::string& path, BrowserState& state, AppSettings& settings,
+                 SteadyNanos now) {
+  return LoadSessionFile(path, state, settings, now).outcome == SessionLoad::Loaded;
+}
+
+std::optional<std::string> KeepUnreadableSession(const std::string& path, std::time_t when) {
+  const std::string base = path + std::string(kUnreadableInfix) + DateTimeText(when);
+  for (int n = 0; n < 100; ++n) {
+    const std::string kept = n == 0 ? base : base + "-" + std::to_string(n);
+    // Never over an earlier copy kept in the same second.
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) {
+      PruneUnreadableCopies(path, kKeptUnreadableSessions);
+      return kept;
+    }
+    if (errno != EEXIST) return std::nullopt;
   }
-  WriteSessionFile(paths.sessionPath, state, settings);
+  return std::nullopt;
+}
+
+bool KeepsSession(const LaunchOptions& options, const DataPaths& paths) {
+  return !options.isPrivate && options.scenario == ScenarioKind::None && !paths.sessionPath.empty();
+}
+
+FileResult SaveSession(const LaunchOptions& options, const DataPaths& paths, const BrowserState& state,
+                       const AppSettings& settings) {
+  if (!KeepsSession(options, paths)) return {};
+  return WriteSessionFile(paths.sessionPath, state, settings);
 }
 
 }  // namespace zelm

@@ -5,6 +5,8 @@
 // changes nothing.
 #pragma once
 
+#include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,13 +30,23 @@ std::u16string Utf8ToUtf16Lenient(std::string_view text);
 // backslash and bytes below 32 are escaped.
 std::string QuoteJsonString(std::string_view utf8);
 
+// A larger session.json is refused before it is parsed.
+inline constexpr std::uint64_t kMaxSessionBytes = 16u << 20;
+// Addresses longer than this are stored cut.
+inline constexpr std::size_t kMaxStoredUrlBytes = 8192;
+// "session.json" + this + date and time names a kept unreadable session.
+inline constexpr std::string_view kUnreadableInfix = ".unreadable-";
+inline constexpr std::size_t kKeptUnreadableSessions = 5;
+
 // The complete file text for this model and these settings.
 std::string FormatSessionText(const BrowserState& state, const AppSettings& settings);
 
-// Replaces the file atomically; false when any step failed, in which case
-// the previous file is still there.
-bool WriteSessionFile(const std::string& path, const BrowserState& state,
-                      const AppSettings& settings, FileSystem& fs = FileSystem::Real());
+// Replace the file atomically; on failure the previous file is still there
+// and the result says why.
+FileResult WriteSessionFile(const std::string& path, const BrowserState& state,
+                            const AppSettings& settings, FileSystem& fs = FileSystem::Real());
+FileResult WriteSessionText(const std::string& path, std::string_view text,
+                            FileSystem& fs = FileSystem::Real());
 
 // Both load functions replace `state` and `settings` only on success; on
 // failure neither is touched. `now` is the time used to activate the saved
@@ -44,9 +56,28 @@ bool LoadSessionFromText(std::string_view text, BrowserState& state, AppSettings
 bool LoadSession(const std::string& path, BrowserState& state, AppSettings& settings,
                  SteadyNanos now);
 
-// Writes the session unless this process must keep nothing: a private
-// window, a scripted scenario, or no session path. Failures are silent.
-void SaveSession(const LaunchOptions& options, const DataPaths& paths, const BrowserState& state,
-                 const AppSettings& settings);
+struct SessionLoad {
+  enum Outcome { Loaded, Missing, Unreadable };
+  Outcome outcome = Missing;
+  int error = 0;  // why the file could not be read; 0 when its text was refused
+};
+// LoadSession that tells a missing file (or an empty one) from one that
+// exists but could not be used: too large, not a regular file, damaged.
+SessionLoad LoadSessionFile(const std::string& path, BrowserState& state, AppSettings& settings,
+                            SteadyNanos now);
+
+// Moves an unreadable session out of the way as
+// "<path>.unreadable-<date>-<time>" (never over an earlier copy) and deletes
+// all but the newest five such copies. The kept name, or nothing when the
+// file could not be moved.
+std::optional<std::string> KeepUnreadableSession(const std::string& path, std::time_t when);
+
+// False for a process that must keep nothing: a private window, a scripted
+// scenario, or no session path.
+bool KeepsSession(const LaunchOptions& options, const DataPaths& paths);
+
+// Writes the session when the process keeps one (success otherwise).
+FileResult SaveSession(const LaunchOptions& options, const DataPaths& paths, const BrowserState& state,
+                       const AppSettings& settings);
 
 }  // namespace zelm

@@ -6,6 +6,9 @@
 namespace zelm {
 namespace {
 
+// user-dirs.dirs is a dozen short lines.
+constexpr std::uint64_t kMaxUserDirsBytes = 64 * 1024;
+
 bool IsAbsolute(std::string_view path) { return !path.empty() && path.front() == '/'; }
 
 // An XDG variable counts only when it holds an absolute path; relative
@@ -66,7 +69,7 @@ std::optional<std::string> ParseDesktopDir(std::string_view text, std::string_vi
 std::string DesktopFolder(const Environment& environment, std::string_view home) {
   const std::string configHome = XdgFolder(environment, "XDG_CONFIG_HOME", home, ".config");
   std::string text;
-  if (ReadWholeFile(JoinPath(configHome, "user-dirs.dirs"), text)) {
+  if (ReadWholeFile(JoinPath(configHome, "user-dirs.dirs"), text, kMaxUserDirsBytes)) {
     if (auto folder = ParseDesktopDir(text, home)) return *folder;
   }
   return JoinPath(home, "Desktop");
@@ -85,6 +88,7 @@ std::optional<SetupPaths> DeriveSetupPaths(const Environment& environment) {
   paths.menuEntryPath = JoinPath(JoinPath(dataHome, "applications"), kDesktopEntryFileName);
   paths.desktopEntryPath = JoinPath(DesktopFolder(environment, home), kDesktopEntryFileName);
   paths.registrationPath = JoinPath(JoinPath(dataHome, "zelm-browser"), "uninstall-registration");
+  paths.browserHashPath = JoinPath(JoinPath(dataHome, "zelm-browser"), "browser.sha256");
   return paths;
 }
 

@@ -24,6 +24,9 @@ struct SetupPaths {
   std::string menuEntryPath;     // <data home>/applications/zelm-browser.desktop
   std::string desktopEntryPath;  // <desktop folder>/zelm-browser.desktop (only ever removed)
   std::string registrationPath;  // <data home>/zelm-browser/uninstall-registration
+  // The SHA-256 of the installed browser, by which the uninstaller
+  // recognises it: <data home>/zelm-browser/browser.sha256
+  std::string browserHashPath;
 };
 
 // The data home is $XDG_DATA_HOME when that is an absolute path, else

@@ -1,8 +1,14 @@
 #include "setup/setup_program.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "model/safe_file.h"
+#include "model/session_file.h"
 #include "setup/setup_entries.h"
 #include "setup/setup_files.h"
 #include "setup/setup_paths.h"
@@ -12,6 +18,9 @@ namespace zelm {
 namespace {
 
 constexpr const char* kBoxTitle = "Zelm Browser Setup";
+
+// The installed browser is recognised by content; this bounds the read.
+constexpr std::uint64_t kMaxRecognisedBytes = 1ull << 30;
 
 std::string InstalledMessage(const std::string& installFolder, bool runtimePresent) {
   std::string text = "Zelm Browser instalado com sucesso em:\n" + installFolder;
@@ -24,14 +33,59 @@ std::string InstalledMessage(const std::string& installFolder, bool runtimePrese
   return text;
 }
 
+std::string Utf8(std::u16string_view text) { return Utf16ToUtf8(text); }
+
+// The first file the installer may not write through, with its reason:
+// something that is not a regular file of this user in a file's place, or
+// a link in place of the install folder.
+std::optional<std::string> RefusedTarget(const SetupPaths& paths) {
+  struct stat st {};
+  if (::lstat(paths.installFolder.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    return paths.installFolder + " (" + Utf8(FileErrorText(ELOOP)) + ")";
+  }
+  for (const std::string* path : {&paths.browserPath, &paths.licencePath, &paths.uninstallerPath,
+                                  &paths.menuEntryPath, &paths.registrationPath, &paths.browserHashPath}) {
+    if (const FileResult check = CheckReplaceable(*path); !check) {
+      return *path + " (" + Utf8(FileErrorText(check.error)) + ")";
+    }
+  }
+  return std::nullopt;
+}
+
+// Everything after the browser itself is a convenience: a failure is
+// quiet and the installation goes on.
+void WriteConvenienceFile(const std::string& path, std::string_view content, mode_t mode = 0644) {
+  [[maybe_unused]] const FileResult quiet = ReplaceFileSafely(path, content, mode);
+}
+
 // The uninstaller is a copy of this very program. When it already is that
 // file (someone ran "Uninstall" without "--uninstall") nothing is copied.
 // The copy is renamed into place, so a running uninstaller does not stop it.
 void InstallUninstaller(const std::string& self, const std::string& uninstallerPath) {
   if (IsSameFile(self, uninstallerPath)) return;
+  // "/proc/self/exe" is a link by nature; it is the program's own choice,
+  // not an outside name, so it is resolved before the no-follow read.
+  char resolved[PATH_MAX];
+  if (::realpath(self.c_str(), resolved) == nullptr) return;
   std::string program;
-  if (!ReadWholeFile(self, program)) return;
-  ReplaceFileSafely(uninstallerPath, program, 0755);
+  if (!ReadWholeFile(resolved, program)) return;
+  WriteConvenienceFile(uninstallerPath, program, 0755);
+}
+
+bool IsDesktopEntry(std::string_view content) { return content.substr(0, 16) == "[Desktop Entry]\n"; }
+
+bool IsRegistration(std::string_view content) { return content.substr(0, 14) == "[ZelmBrowser]\n"; }
+
+bool IsHashRecord(std::string_view content) {
+  if (!content.empty() && content.back() == '\n') content.remove_suffix(1);
+  return content.size() == 64 && content.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// The hash recorded at install, "" when there is none to trust.
+std::string RecordedBrowserHash(const SetupPaths& paths) {
+  std::string text;
+  if (!ReadWholeFile(paths.browserHashPath, text, 128) || !IsHashRecord(text)) return {};
+  return text.substr(0, 64);
 }
 
 }  // namespace
@@ -62,21 +116,32 @@ int RunInstallation(bool silent, const SetupContext& context) {
   const auto paths = DeriveSetupPaths(context.environment);
   if (!paths) return kSetupExitNoDataFolder;
 
-  if (!WriteFileInPlace(paths->browserPath, context.payload.browser, 0755)) {
-    // Almost always a browser that is still running from this folder.
+  // Nothing is written while any target is something the installer must not
+  // write through.
+  if (const auto refused = RefusedTarget(*paths)) {
+    if (!silent) {
+      context.dialogs.Show({BoxIcon::Error, BoxButtons::Ok, kBoxTitle,
+                            "Instalação cancelada: " + *refused +
+                                ". Nada foi alterado; remova-o e tente de novo."});
+    }
+    return kSetupExitTargetRefused;
+  }
+  // A browser that is running from this folder is not replaced under its
+  // user: the new copy would only take effect after a restart anyway.
+  if (context.payload.browser.empty() || IsRunningProgram(paths->browserPath) ||
+      !ReplaceFileSafely(paths->browserPath, context.payload.browser, 0755)) {
     if (!silent) {
       context.dialogs.Show({BoxIcon::Error, BoxButtons::Ok, kBoxTitle,
                             "Falha ao extrair ZelmBrowser. Feche o navegador se estiver aberto."});
     }
     return kSetupExitBrowserNotWritten;
   }
-  // Everything after the browser itself is a convenience: a failure is
-  // quiet and the installation goes on.
-  WriteFileInPlace(paths->licencePath, context.payload.licence, 0644);
+  WriteConvenienceFile(paths->browserHashPath, Sha256Hex(context.payload.browser) + "\n");
+  if (!context.payload.licence.empty()) WriteConvenienceFile(paths->licencePath, context.payload.licence);
   InstallUninstaller(context.selfExecutable, paths->uninstallerPath);
-  ReplaceFileSafely(paths->menuEntryPath, DesktopEntryText(*paths));
-  ReplaceFileSafely(paths->registrationPath,
-                    RegistrationText(*paths, EstimatedSizeKiB(FileSize(paths->browserPath))));
+  WriteConvenienceFile(paths->menuEntryPath, DesktopEntryText(*paths));
+  WriteConvenienceFile(paths->registrationPath,
+                       RegistrationText(*paths, EstimatedSizeKiB(FileSize(paths->browserPath))));
 
   if (silent) return kSetupExitOk;
   const bool runtimePresent = IsWebEngineRuntimePresent(context.runtimeCandidates);
@@ -93,19 +158,40 @@ int RunUninstallation(bool silent, const SetupContext& context) {
 
   // The uninstaller itself, the install folder and the browser's data
   // folder inside it stay: a later installation finds the user's session,
-  // vault and web data again. Every deletion may fail quietly.
-  for (const std::string* path :
-       {&paths->menuEntryPath, &paths->desktopEntryPath, &paths->browserPath, &paths->licencePath,
-        &paths->registrationPath}) {
-    ::unlink(path->c_str());
+  // vault and web data again. Only files recognised as the installer's own
+  // are removed; anything else under their names is kept and named.
+  const std::string browserHash = RecordedBrowserHash(*paths);
+  const std::string_view licence = context.payload.licence;
+  const struct {
+    const std::string& path;
+    ContentCheck recognised;
+  } files[] = {
+      {paths->menuEntryPath, IsDesktopEntry},
+      {paths->desktopEntryPath, IsDesktopEntry},
+      {paths->browserPath,
+       [&browserHash](std::string_view c) { return !browserHash.empty() && Sha256Hex(c) == browserHash; }},
+      {paths->licencePath, [licence](std::string_view c) { return !licence.empty() && c == licence; }},
+      {paths->registrationPath, IsRegistration},
+      {paths->browserHashPath, IsHashRecord},
+  };
+  std::string kept;
+  for (const auto& file : files) {
+    const RemovalResult result = RemoveRecognisedFile(file.path, file.recognised, kMaxRecognisedBytes);
+    if (result.removal == Removal::Kept) kept += "\n" + file.path + " (" + Utf8(result.reason) + ")";
   }
-  ::rmdir(ParentFolder(paths->registrationPath).c_str());  // only when nothing else is in it
+  // Only when nothing else is in it, and never through a link.
+  struct stat st {};
+  const std::string registrationFolder = ParentFolder(paths->registrationPath);
+  if (::lstat(registrationFolder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ::rmdir(registrationFolder.c_str());
 
   if (!silent) {
-    context.dialogs.Show(
-        {BoxIcon::Information, BoxButtons::Ok, kBoxTitle, "Zelm Browser foi desinstalado com sucesso."});
+    context.dialogs.Show({kept.empty() ? BoxIcon::Information : BoxIcon::Error, BoxButtons::Ok, kBoxTitle,
+                          kept.empty() ? "Zelm Browser foi desinstalado com sucesso."
+                                       : "Zelm Browser foi desinstalado, mas estes arquivos foram mantidos "
+                                         "porque não são os que a instalação criou:" +
+                                             kept});
   }
-  return kSetupExitOk;
+  return kept.empty() ? kSetupExitOk : kSetupExitFilesKept;
 }
 
 }  // namespace zelm

@@ -15,6 +15,11 @@ namespace zelm {
 inline constexpr int kSetupExitOk = 0;
 inline constexpr int kSetupExitNoDataFolder = 1;
 inline constexpr int kSetupExitBrowserNotWritten = 2;
+// A link, a FIFO, a folder or someone else's file stands where the installer
+// would write; nothing was written.
+inline constexpr int kSetupExitTargetRefused = 3;
+// The uninstaller kept files it did not recognise as its own.
+inline constexpr int kSetupExitFilesKept = 4;
 
 struct SetupOptions {
   bool uninstall = false;  // "--uninstall"

@@ -149,16 +149,10 @@ VaultOutcome PasswordVault::WriteVaultFile() {
   }
   if (outcome) outcome = CheckFileMayBeReplaced();
   if (outcome) {
-    // A temporary file left by an interrupted save would keep its old
-    // permissions (or be a link to somewhere else) when opened again; the
-    // new file must be created fresh so the vault ends up 0600.
-    ::unlink((path_ + ".tmp").c_str());
-    errno = 0;
-    if (!ReplaceFileSafely(path_, fileBytes, 0600, 0700, fs_)) {
-      // The replace leaves errno from the call that failed.
-      outcome = {VaultFailure::WriteFailed, errno};
-      // A cut-off copy of the vault is of no use to anyone.
-      ::unlink((path_ + ".tmp").c_str());
+    // The replace writes a new temporary file of its own and removes it
+    // when anything fails, so no cut-off copy of the vault stays behind.
+    if (const FileResult written = ReplaceFileSafely(path_, fileBytes, 0600, 0700, fs_); !written) {
+      outcome = {VaultFailure::WriteFailed, written.error};
     }
   }
   if (outcome) {

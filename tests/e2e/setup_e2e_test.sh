@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the built installer as a user would, in a temporary home: install,
 # reinstall through the installed uninstaller, refuse to overwrite a running
-# browser, uninstall, and refuse to run without a home.
+# browser, uninstall, refuse to write through planted links or to remove
+# through a linked install folder, and refuse to run without a home.
 #
 #   setup_e2e_test.sh <installer> <browser it carries> <licence it carries>
 set -uo pipefail
@@ -110,6 +111,31 @@ for gone in "$folder/ZelmBrowser" "$folder/LICENSE.txt" "$entry" "$HOME/Desktop/
 done
 check "uninstaller kept" test -x "$folder/Uninstall"
 check "user data kept" test -f "$folder/zelm_userdata/session.json"
+
+# A link planted where the installer writes stops it with code 3 before
+# anything is written; the file the link points at keeps its bytes and mode.
+victim=$work/victim
+for place in "$folder/ZelmBrowser" "$folder/LICENSE.txt" "$folder/Uninstall" "$entry" "$registration"; do
+  rm -rf "$HOME/.local/share"
+  mkdir -p "$(dirname "$place")"
+  printf 'the user file\n' >"$victim"
+  chmod 600 "$victim"
+  ln -s "$victim" "$place"
+  check "link at ${place#"$HOME"/}: install exits 3" exits_with 3 "$setup" --silent
+  check "link at ${place#"$HOME"/}: target bytes kept" test "$(cat "$victim")" = "the user file"
+  check "link at ${place#"$HOME"/}: target mode kept" test "$(stat -c %a "$victim")" = 600
+  check "link at ${place#"$HOME"/}: still a link" test -L "$place"
+done
+
+# The uninstaller never removes through a linked install folder: code 4.
+rm -rf "$HOME/.local/share"
+check "install before the linked-folder uninstall exits 0" exits_with 0 "$setup" --silent
+mv "$folder" "$work/real-install"
+ln -s "$work/real-install" "$folder"
+check "uninstall through a linked folder exits 4" exits_with 4 "$work/real-install/Uninstall" --uninstall --silent
+check "browser behind the link kept" cmp -s "$payload" "$work/real-install/ZelmBrowser"
+check "licence behind the link kept" cmp -s "$licence" "$work/real-install/LICENSE.txt"
+check "menu entry outside the link removed" test ! -e "$entry"
 
 # Without a home there is nowhere to install.
 check "no home exits 1" exits_with 1 env -u HOME "$setup" --silent

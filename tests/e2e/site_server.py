@@ -33,6 +33,11 @@ PAGES = {
     "/ticker": """<!doctype html><html><head><title>tick 0</title></head><body>
 <script>let n = 0; setInterval(() => { document.title = "tick " + (++n); }, 300);</script>
 </body></html>""",
+    "/title-loop": """<!doctype html><html><head><title>loop 0</title></head><body>
+<script>let n = 0; const pad = "x".repeat(20000);
+setInterval(() => { n++; document.title = "loop " + n;
+  history.replaceState(null, "", "/title-loop?n=" + n + "&pad=" + pad); }, 10);</script>
+</body></html>""",
     "/storage": """<!doctype html><html><head><title>Storage test</title></head><body>
 <script>document.cookie = "zelm_private_probe=cookie-value-7781; max-age=86400";
 localStorage.setItem("zelm_private_probe", "local-value-7781");

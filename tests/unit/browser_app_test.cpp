@@ -125,6 +125,8 @@ TEST_F(BrowserAppTest, ApplySettingsCarriesEachChangeAndReportsUltraLightMode) {
   EXPECT_TRUE(app.Palette().isDark);
   EXPECT_EQ(app.GetShell().ComputeContentRect(), (IntRect{0, 0, 1280, 760 - 42}));
 
+  app.OnSaveTimer();
+  app.WaitForSessionWrites();
   BrowserState saved;
   AppSettings savedSettings;
   ASSERT_TRUE(LoadSession(paths.sessionPath, saved, savedSettings, now));

@@ -406,6 +406,13 @@ TEST(ScenarioRunnerTest, WriteReportFileReportsFailure) {
   EXPECT_EQ(fs::file_size(dir + "/r.txt"), 0u);
   EXPECT_FALSE(WriteReportFile(dir + "/missing/r.txt", "a\n"));
   EXPECT_FALSE(WriteReportFile(dir, "a\n")) << "a folder is not a file";
+  // A link planted at the report's name is not written through.
+  {
+    std::ofstream(dir + "/victim") << "keep";
+  }
+  fs::create_symlink(dir + "/victim", dir + "/linked.txt");
+  EXPECT_FALSE(WriteReportFile(dir + "/linked.txt", "a\n"));
+  EXPECT_EQ(fs::file_size(dir + "/victim"), 4u);
   fs::remove_all(dir);
 }
 

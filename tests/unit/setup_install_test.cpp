@@ -287,5 +287,108 @@ TEST_F(SetupRun, UninstallKeepsAForeignFileInTheRegistrationFolder) {
   EXPECT_EQ(ReadFile(home.Registration().parent_path() / "notes"), "mine");
 }
 
+struct FileState {
+  std::string bytes;
+  mode_t mode;
+  bool operator==(const FileState&) const = default;
+};
+
+FileState StateOf(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return {ReadFile(path), st.st_mode};
+}
+
+// Each file the installer writes, with a link planted in its place that
+// points at a file of the user's elsewhere: the install stops before
+// writing anything, the linked file keeps its bytes and mode, and the box
+// names the planted path.
+TEST_F(SetupRun, PlantedLinksStopTheInstallAndTheirTargetsAreUntouched) {
+  const std::vector<fs::path> planted = {home.Browser(),   home.Licence(),      home.Uninstaller(),
+                                         home.MenuEntry(), home.Registration(), home.InstallFolder()};
+  for (const fs::path& place : planted) {
+    const fs::path victim = home.Outside("victim");
+    WriteFile(victim, "the user's own file", fs::perms(0600));
+    if (place == home.InstallFolder()) fs::create_directories(home.Outside("elsewhere"));
+    fs::create_directories(place.parent_path());
+    fs::create_symlink(place == home.InstallFolder() ? home.Outside("elsewhere") : victim, place);
+    const FileState before = StateOf(victim);
+    dialogs.shown.clear();
+
+    EXPECT_EQ(Run("ZelmSetup"), kSetupExitTargetRefused) << place;
+    EXPECT_EQ(Run("ZelmSetup --silent"), kSetupExitTargetRefused) << place;
+
+    EXPECT_EQ(StateOf(victim), before) << place;
+    EXPECT_TRUE(!fs::exists(home.Outside("elsewhere")) || fs::is_empty(home.Outside("elsewhere"))) << place;
+    EXPECT_FALSE(fs::exists(home.Registration()) && !fs::is_symlink(home.Registration())) << place;
+    ASSERT_EQ(dialogs.shown.size(), 1u) << place;
+    EXPECT_EQ(dialogs.shown[0].icon, BoxIcon::Error);
+    EXPECT_EQ(dialogs.shown[0].text, "Instalação cancelada: " + place.string() +
+                                         " (o caminho é um link simbólico). "
+                                         "Nada foi alterado; remova-o e tente de novo.");
+    EXPECT_TRUE(launcher.calls.empty());
+    fs::remove_all(home.DataHome());
+    fs::remove(victim);
+  }
+}
+
+TEST_F(SetupRun, AFifoInPlaceOfAFileIsRefusedWithoutHanging) {
+  fs::create_directories(home.InstallFolder());
+  ASSERT_EQ(::mkfifo(home.Licence().c_str(), 0644), 0);
+  EXPECT_EQ(Run("ZelmSetup --silent"), kSetupExitTargetRefused);
+  EXPECT_TRUE(fs::is_fifo(home.Licence()));
+  EXPECT_FALSE(fs::exists(home.Browser()));
+}
+
+// The uninstaller through a linked install folder, and with links, a FIFO
+// and a changed browser under its file names: it removes nothing of those,
+// names each one, and exits with code 4.
+TEST_F(SetupRun, UninstallRemovesOnlyWhatItRecognises) {
+  ASSERT_EQ(Run("ZelmSetup --silent"), 0);
+  const fs::path realFolder = home.Outside("real-install");
+  fs::rename(home.InstallFolder(), realFolder);
+  fs::create_symlink(realFolder, home.InstallFolder());
+  const fs::path victim = home.Outside("victim.desktop");
+  WriteFile(victim, "[Desktop Entry]\nName=Someone else's\n", fs::perms(0644));
+  fs::remove(home.MenuEntry());
+  fs::create_symlink(victim, home.MenuEntry());
+  fs::create_directories(home.DesktopShortcut().parent_path());
+  ASSERT_EQ(::mkfifo(home.DesktopShortcut().c_str(), 0644), 0);
+  const FileState browserBefore = StateOf(realFolder / "ZelmBrowser");
+  const FileState victimBefore = StateOf(victim);
+  selfExecutable = realFolder / "Uninstall";
+
+  EXPECT_EQ(Run("Uninstall --uninstall"), kSetupExitFilesKept);
+
+  EXPECT_EQ(StateOf(realFolder / "ZelmBrowser"), browserBefore);
+  EXPECT_EQ(StateOf(realFolder / "LICENSE.txt").bytes, licence);
+  EXPECT_EQ(StateOf(victim), victimBefore);
+  EXPECT_TRUE(fs::is_symlink(home.MenuEntry()));
+  EXPECT_TRUE(fs::is_fifo(home.DesktopShortcut()));
+  EXPECT_FALSE(fs::exists(home.Registration())) << "the registration is recognised and removed";
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  const std::string& text = dialogs.shown[0].text;
+  EXPECT_EQ(dialogs.shown[0].icon, BoxIcon::Error);
+  for (const fs::path& named : {home.MenuEntry(), home.DesktopShortcut(), home.Browser(), home.Licence()}) {
+    EXPECT_NE(text.find("\n" + named.string() + " ("), std::string::npos) << named << "\n" << text;
+  }
+
+  // A browser that is not the installed one (changed since) is kept too.
+  fs::remove(home.InstallFolder());
+  fs::rename(realFolder, home.InstallFolder());
+  fs::remove(home.MenuEntry());
+  fs::remove(home.DesktopShortcut());
+  ASSERT_EQ(Run("ZelmSetup --silent"), 0);
+  WriteFile(home.Browser(), "a program the user put here", fs::perms(0755));
+  dialogs.shown.clear();
+  EXPECT_EQ(Run("Uninstall --uninstall"), kSetupExitFilesKept);
+  EXPECT_EQ(ReadFile(home.Browser()), "a program the user put here");
+  EXPECT_FALSE(fs::exists(home.Licence()));
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_NE(dialogs.shown[0].text.find(home.Browser().string() + " (o conteúdo não é o que foi instalado)"),
+            std::string::npos)
+      << dialogs.shown[0].text;
+}
+
 }  // namespace
 }  // namespace zelm

@@ -335,6 +335,8 @@ TEST(WebHostLayout, SplitPanesShareTheContentWithTenPixelGaps) {
        {{50, 20, 376, 620}, {386, 20, 712, 620}, {722, 20, 1050, 620}}},
       {"stacked", {0, 0, 1000, 600}, 1,
        {{0, 0, 1000, 193}, {0, 203, 1000, 396}, {0, 406, 1000, 600}}},
+      {"the whole int range does not overflow", {INT32_MIN, 0, INT32_MAX, 600}, 0,
+       {{INT32_MIN, 0, -715827890, 600}, {-715827880, 0, 715827878, 600}, {715827888, 0, INT32_MAX, 600}}},
   };
   for (const LayoutCase& c : cases) {
     HostFixture f;

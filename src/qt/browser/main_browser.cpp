@@ -15,6 +15,7 @@
 #include "app/overlays.h"
 #include "app/scenario_runner.h"
 #include "app/single_instance.h"
+#include "model/session_file.h"
 #include "qt/browser/browser_window.h"
 #include "qt/browser/command_bar_popup.h"
 #include "qt/browser/session_lock_watcher.h"
@@ -124,6 +125,10 @@ int main(int argc, char** argv) {
   browser.AttachVaultViews(*new zelm::VaultOverlays(
       window, [&browser]() -> const zelm::ThemePalette& { return browser.Palette(); }, browser.Flows()));
   new zelm::SessionLockWatcher(&window, [&browser] { browser.LockVault(); });
+  // Also for whoever started the browser from a terminal or a script.
+  if (!browser.Content().notice.empty()) {
+    std::fprintf(stderr, "%s\n", zelm::Utf16ToUtf8(browser.Content().notice).c_str());
+  }
   window.Attach(browser.GetShell(),
                 {
                     .paint = [&browser](zelm::Canvas& canvas, float w, float h) { browser.Paint(canvas, w, h); },
@@ -143,7 +148,7 @@ int main(int argc, char** argv) {
   }
   if (instance) ServeLaterStarts(*instance, browser, window);
 
-  QTimer statsTimer, lifecycleTimer, hoverTimer;
+  QTimer statsTimer, lifecycleTimer, hoverTimer, saveTimer;
   QObject::connect(&statsTimer, &QTimer::timeout, [&browser] { browser.OnStatsTimer(); });
   QObject::connect(&lifecycleTimer, &QTimer::timeout, [&browser] { browser.OnLifecycleTimer(); });
   QObject::connect(&hoverTimer, &QTimer::timeout,
@@ -151,6 +156,8 @@ int main(int argc, char** argv) {
   statsTimer.start(1500);
   lifecycleTimer.start(5000);
   hoverTimer.start(90);
+  QObject::connect(&saveTimer, &QTimer::timeout, [&browser] { browser.OnSaveTimer(); });
+  saveTimer.start(zelm::kSessionSaveIntervalMs);
 
   // A scripted scenario ends by leaving the loop directly: the window's
   // close handling (session save, host shutdown) must not run.

@@ -1,0 +1,254 @@
+// Session saves a page cannot drive: the writer thread coalesces what it is
+// given, the application writes at most once per save tick and once more at
+// close, and a failed write is said in the window and leaves the old file.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <vector>
+
+#include "app/browser_app.h"
+#include "app_test_support.h"
+#include "fake_web_engine.h"
+#include "model/session_file.h"
+#include "model/session_writer.h"
+#include "session_test_support.h"
+
+namespace zelm {
+namespace {
+
+using sessiontest::FolderEntries;
+using sessiontest::ReadText;
+using sessiontest::TempFolder;
+
+// A write that records its text and can be held until released.
+class GatedWrites {
+ public:
+  FileResult Write(const std::string& text) {
+    std::unique_lock lock(mutex_);
+    written.push_back(text);
+    started_.notify_all();
+    released_.wait(lock, [this] { return open_; });
+    return {failWith};
+  }
+  void WaitForStart(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    started_.wait(lock, [&] { return written.size() >= count; });
+  }
+  void Release() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    released_.notify_all();
+  }
+  std::vector<std::string> Written() {
+    std::lock_guard lock(mutex_);
+    return written;
+  }
+
+  int failWith = 0;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable started_, released_;
+  std::vector<std::string> written;
+  bool open_ = false;
+};
+
+TEST(SessionWriter, TextsPostedDuringAWriteAreCoalescedIntoTheNewest) {
+  GatedWrites gate;
+  SessionWriter writer([&gate](const std::string& text) { return gate.Write(text); });
+  writer.Post("first");
+  gate.WaitForStart(1);
+  for (int i = 0; i < 50; ++i) writer.Post("title " + std::to_string(i));
+  gate.Release();
+  writer.WaitUntilIdle();
+  EXPECT_EQ(gate.Written(), (std::vector<std::string>{"first", "title 49"}));
+  const auto result = writer.TakeResult();
+  ASSERT_TRUE(result.has_value());
+  EXPECT_TRUE(*result);
+  EXPECT_FALSE(writer.TakeResult().has_value()) << "a result is taken once";
+}
+
+TEST(SessionWriter, DestructionWritesWhatIsPendingAndAFailureIsReported) {
+  GatedWrites gate;
+  gate.failWith = ENOSPC;
+  {
+    SessionWriter writer([&gate](const std::string& text) { return gate.Write(text); });
+    writer.Post("a");
+    gate.WaitForStart(1);
+    writer.Post("final");
+    gate.Release();
+    writer.WaitUntilIdle();
+    const auto result = writer.TakeResult();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->error, ENOSPC);
+    writer.Post("at close");
+  }
+  EXPECT_EQ(gate.Written(), (std::vector<std::string>{"a", "final", "at close"}));
+}
+
+TEST(SessionWriter, WritesAreSpacedByTheIntervalExceptTheLastAtClose) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<std::pair<Clock::time_point, Clock::time_point>> spans;
+  SessionWriter writer(
+      [&spans](const std::string&) {
+        const auto start = Clock::now();
+        spans.emplace_back(start, Clock::now());
+        return FileResult{};
+      },
+      std::chrono::milliseconds(300));
+  writer.Post("a");
+  writer.WaitUntilIdle();
+  writer.Post("b");
+  writer.WaitUntilIdle();
+  ASSERT_EQ(spans.size(), 2u);
+  EXPECT_GE(spans[1].first - spans[0].second, std::chrono::milliseconds(300));
+
+  SessionWriter slow([](const std::string&) { return FileResult{}; }, std::chrono::seconds(30));
+  slow.Post("first");
+  slow.WaitUntilIdle();
+  const auto before = Clock::now();
+  slow.Post("at close");
+  slow.Finish();
+  EXPECT_LT(Clock::now() - before, std::chrono::seconds(15)) << "the close does not wait for the interval";
+}
+
+class SessionSaveTest : public ::testing::Test {
+ protected:
+  SessionSaveTest()
+      : paths(DeriveDataPaths(folder.Path())),
+        app(ParseLaunchOptions("", folder.Path()), paths,
+            {engine, window, nullptr, [] { return SteadyNanos{1}; }, [] { return MemoryStats{}; }, dialogs,
+             commandBar, settingsView}) {
+    app.Start();
+    app.OpenCommandBar(true);
+    app.GetCommandBar().OnEnter(u"https://example.com/");
+    while (engine.PendingEnvironments() > 0) engine.CompleteEnvironment();
+    while (engine.PendingControllers() > 0) engine.CompleteController();
+  }
+
+  std::string Saved() {
+    app.WaitForSessionWrites();
+    return ReadText(paths.sessionPath);
+  }
+
+  TempFolder folder;
+  DataPaths paths;
+  fake::FakeEngine engine;
+  apptest::FakeShellWindow window;
+  apptest::FakeDialogs dialogs;
+  apptest::FakeCommandBarView commandBar;
+  apptest::FakeSettingsPopupView settingsView;
+  BrowserApp app;
+};
+
+TEST_F(SessionSaveTest, ATitleLoopIsWrittenOncePerTickAndOnceAtClose) {
+  ASSERT_FALSE(engine.views.empty());
+  app.OnSaveTimer();  // the new tab
+  const std::string firstRun = Saved();
+  for (int i = 0; i < 200; ++i) engine.views[0]->FireTitleChanged(u"loop " + std::u16string(1, u'a' + i % 26));
+  EXPECT_EQ(Saved(), firstRun) << "a change alone writes nothing";
+
+  app.OnSaveTimer();
+  const std::string afterTick = Saved();
+  EXPECT_NE(afterTick.find("\"loop r\""), std::string::npos) << "the newest title (199 % 26 is r)";
+  EXPECT_NE(afterTick, firstRun);
+
+  // An idle tick writes nothing: remove the file to see it not come back.
+  std::filesystem::remove(paths.sessionPath);
+  app.OnSaveTimer();
+  app.WaitForSessionWrites();
+  EXPECT_FALSE(std::filesystem::exists(paths.sessionPath));
+
+  engine.views[0]->FireTitleChanged(u"last title");
+  app.Shutdown();
+  EXPECT_NE(ReadText(paths.sessionPath).find("\"last title\""), std::string::npos)
+      << "close writes without waiting for a tick";
+}
+
+TEST_F(SessionSaveTest, AFailedSaveIsSaidOnceKeepsTheChangeAndIsRetried) {
+  ASSERT_FALSE(engine.views.empty());
+  // A folder where the file should be: every save fails until it is gone.
+  std::filesystem::remove(paths.sessionPath);
+  std::filesystem::create_directory(paths.sessionPath);
+  engine.views[0]->FireTitleChanged(u"kept in memory");
+  app.OnSaveTimer();
+  app.WaitForSessionWrites();
+  app.GetShell().State().statusText.clear();
+  app.OnSaveTimer();
+  EXPECT_EQ(app.GetShell().State().statusText,
+            u"Não foi possível salvar a sessão: não é um arquivo comum. As alterações continuam abertas e "
+            u"serão salvas na próxima vez.");
+
+  app.GetShell().State().statusText.clear();
+  engine.views[0]->FireTitleChanged(u"still failing");
+  app.OnSaveTimer();
+  app.WaitForSessionWrites();
+  app.OnSaveTimer();
+  EXPECT_TRUE(app.GetShell().State().statusText.empty()) << "said once per run of failures";
+
+  std::filesystem::remove(paths.sessionPath);
+  engine.views[0]->FireTitleChanged(u"space is back");
+  app.OnSaveTimer();
+  EXPECT_NE(Saved().find("\"space is back\""), std::string::npos);
+}
+
+TEST(SessionSaveReasons, TheReasonsAUserCanActOnAreNamed) {
+  const struct {
+    int error;
+    const char16_t* text;
+  } cases[] = {
+      {EROFS, u"o disco é somente leitura"},
+      {ENOSPC, u"o disco está cheio"},
+      {EDQUOT, u"o disco está cheio"},
+      {EACCES, u"sem permissão de acesso"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FileErrorText(c.error), c.text) << c.error;
+}
+
+// A real small tmpfs: filled up, then read-only. The old session stays
+// byte-identical and nothing partial is left beside it.
+TEST(SessionSaveDisk, FullAndReadOnlyDisksKeepTheOldFile) {
+  TempFolder dir;
+  const std::string mount = dir.File("disk");
+  std::filesystem::create_directory(mount);
+  if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=256k") != 0) {
+    GTEST_SKIP() << "mounting a tmpfs needs root";
+  }
+  const std::string path = mount + "/zelm_userdata/session.json";
+  BrowserState small;
+  small.AddTab(small.AddSpace(u"S"), u"Old", u"https://old.example/", false);
+  ASSERT_TRUE(WriteSessionFile(path, small, AppSettings{}));
+  const std::string old = ReadText(path);
+
+  BrowserState large;
+  const auto space = large.AddSpace(u"S");
+  for (int i = 0; i < 400; ++i) large.AddTab(space, std::u16string(300, u'x'), u"https://new.example/", false);
+  {
+    // Leave less room than the new file needs.
+    std::string filler(200 * 1024, 'f');
+    [[maybe_unused]] const FileResult r = ReplaceFileSafely(mount + "/filler", filler);
+  }
+  const FileResult full = WriteSessionFile(path, large, AppSettings{});
+  EXPECT_EQ(full.error, ENOSPC);
+  EXPECT_EQ(ReadText(path), old);
+  EXPECT_EQ(FolderEntries(mount + "/zelm_userdata"), std::vector<std::string>{"session.json"});
+
+  std::filesystem::remove(mount + "/filler");
+  ASSERT_EQ(::mount(nullptr, mount.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+  const FileResult readOnly = WriteSessionFile(path, large, AppSettings{});
+  EXPECT_EQ(readOnly.error, EROFS);
+  EXPECT_EQ(ReadText(path), old);
+
+  ASSERT_EQ(::mount(nullptr, mount.c_str(), nullptr, MS_REMOUNT, nullptr), 0);
+  EXPECT_TRUE(WriteSessionFile(path, large, AppSettings{})) << "saved once space is back";
+  ::umount(mount.c_str());
+}
+
+}  // namespace
+}  // namespace zelm
