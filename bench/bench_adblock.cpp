@@ -16,6 +16,7 @@
 
 #include "model/safe_file.h"
 #include "web/ad_blocker.h"
+#include "web/filter_list_file.h"
 
 namespace zelm {
 namespace {
@@ -130,28 +131,36 @@ void BM_DecisionBuiltInLists(benchmark::State& state) {
   RunDecisions(state, blocker);
 }
 
+// Both public lists, built as the browser builds them at start-up.
+std::shared_ptr<const FilterEngine> LoadBothLists(std::size_t& rules) {
+  FilterEngineBuilder builder;
+  rules = 0;
+  for (const char* name : {"easylist.txt", "easyprivacy.txt"}) {
+    std::string text, error;
+    if (ReadFilterListFile(kListDir + name, FollowLinks::Yes, text, error)) rules += builder.AddList(text).rules;
+  }
+  return builder.Build();
+}
+
 void BM_DecisionWithFilterListsLoaded(benchmark::State& state) {
   AdBlocker blocker;
-  blocker.LoadCustomList(kListDir + "easylist.txt");
-  blocker.LoadCustomList(kListDir + "easyprivacy.txt");
-  state.counters["domains"] = static_cast<double>(blocker.domains.size());
+  std::size_t rules = 0;
+  blocker.SetLists(LoadBothLists(rules));
+  state.counters["rules"] = static_cast<double>(rules);
+  state.counters["memory_kib"] = static_cast<double>(blocker.Lists()->MemoryBytes()) / 1024.0;
   RunDecisions(state, blocker);
 }
 
-void BM_LoadEasyList(benchmark::State& state) {
-  std::size_t added = 0;
-  for (auto _ : state) {
-    AdBlocker blocker;
-    added = blocker.LoadCustomList(kListDir + "easylist.txt");
-    benchmark::DoNotOptimize(blocker.domains.size());
-  }
-  if (added == 0) state.SkipWithError("EasyList not found");
-  state.counters["added"] = static_cast<double>(added);
+void BM_LoadEasyListAndEasyPrivacy(benchmark::State& state) {
+  std::size_t rules = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(LoadBothLists(rules));
+  if (rules == 0) state.SkipWithError("EasyList not found");
+  state.counters["rules"] = static_cast<double>(rules);
 }
 
 BENCHMARK(BM_DecisionBuiltInLists)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecisionWithFilterListsLoaded)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadEasyList)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_LoadEasyListAndEasyPrivacy)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 }  // namespace
 }  // namespace zelm

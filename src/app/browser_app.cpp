@@ -4,6 +4,8 @@
 #include "model/session_file.h"
 #include "web/page_message.h"
 
+#include <ctime>
+
 namespace zelm {
 
 BrowserApp::BrowserApp(LaunchOptions options, DataPaths paths, BrowserPlatform platform)
@@ -68,6 +70,11 @@ void BrowserApp::Start() {
         flows_.OfferToSave(tab, site, user, password);
       });
   host_.adBlocker.enabled = settings_.adblockEnabled;
+  // A private window reads the lists but leaves updating them to the
+  // normal one. The first check follows the first load, on the stats timer.
+  if (platform_.listFetcher != nullptr && !options_.isPrivate) {
+    listUpdater_ = std::make_unique<FilterListUpdater>(*platform_.listFetcher);
+  }
   ApplyTheme(settings_.theme);
   shell_.UpdateLayout();
   shell.latestStats = platform_.sampleMemory();
@@ -115,6 +122,21 @@ void BrowserApp::OnSaveTimer() {
   sessionWriter_.Post(FormatSessionText(state_, settings_));
 }
 
+PopupStats BrowserApp::CurrentPopupStats() {
+  settingsPopup_.adblockLists = FormatAdblockLists(host_.adBlocker.ListStatus());
+  return MakePopupStats(shell_.State().latestStats, host_.blockedCount);
+}
+
+void BrowserApp::UpdateFilterLists() {
+  // Not before the first load has seeded the lists and their states.
+  if (!listUpdater_ || host_.adBlocker.ListStatus().empty()) return;
+  lastListCheck_ = platform_.clock();
+  const auto now = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
+  listUpdater_->UpdateDue(paths_.userDataFolder, now(), now, [this, now] {
+    host_.adBlocker.LoadInBackground(paths_.userDataFolder, SystemListFolders(), now());
+  });
+}
+
 void BrowserApp::ApplyTheme(Theme theme) {
   settings_.theme = theme;
   palette_ = MakePalette(theme);
@@ -143,7 +165,7 @@ void BrowserApp::OnCommandBarSubmit(const std::u16string& text, bool newTab) {
 }
 
 void BrowserApp::OpenSettingsModal() {
-  OpenSettingsPopup(settingsPopup_, settings_, MakePopupStats(shell_.State().latestStats, host_.blockedCount),
+  OpenSettingsPopup(settingsPopup_, settings_, CurrentPopupStats(),
                     [this](const AppSettings& next) { ApplySettings(next); });
   if (!platform_.settingsPopup.Show()) {
     settingsPopup_.apply = nullptr;
@@ -196,10 +218,14 @@ void BrowserApp::Paint(Canvas& canvas, float width, float height) {
 void BrowserApp::OnStatsTimer() {
   shell_.State().latestStats = platform_.sampleMemory();
   if (settingsPopup_.open &&
-      UpdatePopupStats(settingsPopup_, MakePopupStats(shell_.State().latestStats, host_.blockedCount))) {
+      UpdatePopupStats(settingsPopup_, CurrentPopupStats())) {
     platform_.settingsPopup.Repaint();
   }
   privateWindows_.ReapExited();
+  // Lists fall due four days after their last check; looking once an hour
+  // is enough.
+  constexpr SteadyNanos kHour = 3600LL * 1'000'000'000;
+  if (lastListCheck_ == 0 || platform_.clock() - lastListCheck_ >= kHour) UpdateFilterLists();
 }
 
 void BrowserApp::Shutdown() {

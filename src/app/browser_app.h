@@ -21,6 +21,7 @@
 #include "vault/password_vault.h"
 #include "vault/vault_flows.h"
 #include "web/engine.h"
+#include "web/filter_updater.h"
 #include "web/memory_stats.h"
 #include "web/webview_host.h"
 
@@ -49,6 +50,7 @@ struct BrowserPlatform {
   Dialogs& dialogs;
   CommandBarView& commandBar;
   SettingsPopupView& settingsPopup;
+  ListFetcher* listFetcher = nullptr;  // filter-list downloads; none: lists are not updated
 };
 
 class BrowserApp : private ShellContent, private CommandActions, private VaultViews {
@@ -151,6 +153,9 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   DialogBox ContentBox();
 
   void OnTitleOrUrlChanged(TabId id, const std::u16string& title, const std::u16string& url);
+  // Also refreshes the popup's filter-list note.
+  PopupStats CurrentPopupStats();
+  void UpdateFilterLists();
   void OnCommandBarSubmit(const std::u16string& text, bool newTab);
   void GoToTab(TabId id);
 
@@ -173,6 +178,8 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   bool sessionChanged_ = false;
   bool sessionSaveFailing_ = false;  // the failure has been said; said again only after a success
   SessionWriter sessionWriter_;
+  std::unique_ptr<FilterListUpdater> listUpdater_;
+  SteadyNanos lastListCheck_ = 0;
 };
 
 

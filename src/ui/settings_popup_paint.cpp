@@ -93,9 +93,11 @@ void PaintSettingsPopup(SettingsPopup& popup, Canvas& canvas, float w, float h) 
   DrawSectionHeader(p, u"DESEMPENHO & MEM\u00D3RIA");
   DrawToggleRow(p, u"Modo Ultraleve", u"Otimiza sites pesados (ex. YouTube) mantendo a URL original",
                 s.ultraLightMode, kPopupUltraLight);
+  // Once the filter lists are known, the row says which are in use.
   DrawToggleRow(p, u"Adblocker padr\u00E3o",
-                u"Bloqueia an\u00FAncios e rastreadores nativamente no WebView2", s.adblockEnabled,
-                kPopupAdblock);
+                popup.adblockLists.empty() ? u"Bloqueia an\u00FAncios e rastreadores nativamente no WebView2"
+                                                 : std::u16string_view(popup.adblockLists),
+                s.adblockEnabled, kPopupAdblock);
   PairRow(p, u"Sleep leve / Descarregar", 240, Minutes(s.lightSleepSeconds), kPopupLightSleepDelay,
           false, Minutes(s.unloadSeconds), kPopupUnloadDelay, false);
   DrawToggleRow(p, u"Pins entram em sleep leve", u"", s.pinsAllowLightSleep, kPopupPinsLightSleep);

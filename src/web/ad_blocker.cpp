@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "model/safe_file.h"
 
 namespace zelm {
 namespace {
@@ -55,28 +54,31 @@ constexpr std::array<std::string_view, 4> kTelemetryRules{
     "jnn-pa.googleapis.com",
 };
 
-bool IsAsciiSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Replaces `out` with the trimmed, lowercased line; reusing one buffer keeps
-// loading a list of tens of thousands of lines free of allocations.
-void TrimLowerInto(std::string_view s, std::string& out) {
-  while (!s.empty() && IsAsciiSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsAsciiSpace(s.back())) s.remove_suffix(1);
-  out.assign(s);
-  for (char& c : out) c = AsciiLower(c);
+// The copies every test works on: anything beyond ASCII turned into "?",
+// which occurs in no host name and no pattern (URLs from the engine are
+// percent-encoded anyway), optionally with ASCII letters lowercased.
+std::string_view NarrowInto(std::u16string_view uri, bool lower, std::array<char, 1024>& onStack,
+                            std::string& onHeap) {
+  char* out = onStack.data();
+  if (uri.size() > onStack.size()) {
+    onHeap.resize(uri.size());
+    out = onHeap.data();
+  }
+  for (std::size_t i = 0; i < uri.size(); ++i) {
+    const char c = uri[i] < 128 ? static_cast<char>(uri[i]) : '?';
+    out[i] = lower ? AsciiLower(c) : c;
+  }
+  return std::string_view(out, uri.size());
 }
 
-// The lowercase copy every test works on: ASCII letters lowercased, and
-// anything beyond ASCII turned into "?", which occurs in no host name and
-// no pattern.
-void NarrowLower(std::u16string_view uri, char* out) {
-  for (std::size_t i = 0; i < uri.size(); ++i) {
-    out[i] = uri[i] < 128 ? AsciiLower(static_cast<char>(uri[i])) : '?';
-  }
+std::string_view NarrowLower(std::u16string_view uri, std::array<char, 1024>& onStack, std::string& onHeap) {
+  return NarrowInto(uri, true, onStack, onHeap);
+}
+
+std::string_view Narrow(std::u16string_view uri, std::array<char, 1024>& onStack, std::string& onHeap) {
+  return NarrowInto(uri, false, onStack, onHeap);
 }
 
 // The telemetry rules are meant for the URL lowercased with the Unicode
@@ -105,17 +107,7 @@ AdBlocker::AdBlocker() : pathPatterns(kPathPatterns.begin(), kPathPatterns.end()
   for (std::string_view host : kBuiltInHosts) domains.emplace(host);
 }
 
-std::string_view RequestHost(std::string_view url) {
-  const auto scheme = url.find("://");
-  std::string_view rest = scheme == std::string_view::npos ? url : url.substr(scheme + 3);
-  rest = rest.substr(0, rest.find_first_of("/?#"));
-  // User information goes before the port is cut, so that in
-  // "user:pass@host" the password is not mistaken for a port.
-  if (const auto at = rest.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
-  return rest.substr(0, rest.find(':'));
-}
-
-bool AdBlocker::MatchesDomainOrPath(std::string_view lower) const {
+bool AdBlocker::MatchesBuiltIn(std::string_view lower) const {
   std::string_view host = RequestHost(lower);
   while (!host.empty()) {
     if (domains.find(host) != domains.end()) return true;
@@ -129,69 +121,59 @@ bool AdBlocker::MatchesDomainOrPath(std::string_view lower) const {
   return false;
 }
 
-bool AdBlocker::ShouldBlock(std::u16string_view uri, bool ultraLightMode) const {
-  const bool hostAndPath = enabled && !uri.empty();
-  if (!hostAndPath && !ultraLightMode) return false;
-  // One lowercase copy serves every test; it stays on the stack for all
-  // but unusually long URLs.
-  std::array<char, 1024> onStack;
-  std::string onHeap;
-  char* copy = onStack.data();
-  if (uri.size() > onStack.size()) {
-    onHeap.resize(uri.size());
-    copy = onHeap.data();
-  }
-  NarrowLower(uri, copy);
-  const std::string_view lower(copy, uri.size());
-  if (hostAndPath && MatchesDomainOrPath(lower)) return true;
-  return ultraLightMode && MatchesTelemetry(lower);
+void AdBlocker::LoadInBackground(std::string userDataFolder, std::vector<std::string> systemFolders,
+                                 std::int64_t nowSeconds) {
+  std::jthread previous = std::move(loader_);
+  loader_ = std::jthread([this, folder = std::move(userDataFolder), systemFolders = std::move(systemFolders),
+                          nowSeconds, previous = std::move(previous)](std::stop_token stop) mutable {
+    if (previous.joinable()) previous.join();
+    // A browser closing during start-up does not wait for the lists.
+    if (stop.stop_requested()) return;
+    SeedListsFromSystem(folder, systemFolders, nowSeconds);
+    if (stop.stop_requested()) return;
+    LoadedFilterLists loaded = LoadFilterLists(folder);
+    SetLists(std::move(loaded.engine));
+    const std::lock_guard lock(statusMutex_);
+    status_ = std::move(loaded.lists);
+  });
 }
 
-bool AdBlocker::AddCustomRule(std::string_view line) {
-  std::string rule;
-  TrimLowerInto(line, rule);
-  return AddTrimmedRule(rule);
+void AdBlocker::WaitForLists() {
+  if (loader_.joinable()) loader_.join();
 }
 
-bool AdBlocker::AddTrimmedRule(std::string_view rule) {
-  std::string_view name = rule;
-  if (name.starts_with("||")) name.remove_prefix(2);
-  const auto end = name.find_first_of("^/$");
-  std::string_view rest = end == std::string_view::npos ? std::string_view() : name.substr(end);
-  name = name.substr(0, end);
-  // Only a separator and options may follow the name. A rule for some paths
-  // of a site ("||twitter.com^*/log.json") or for the pages of some sites
-  // ("$domain=") names no host to block everywhere; taking its host would
-  // block the whole site.
-  if (rest.starts_with('^') || rest == "/") rest.remove_prefix(1);
-  if (!rest.empty() && (rest.front() != '$' || rest.find("domain=") != std::string_view::npos)) {
-    return false;
-  }
-  if (name.empty() || name.find('.') == std::string_view::npos) return false;
-  return domains.emplace(name).second;
+std::vector<FilterListStatus> AdBlocker::ListStatus() const {
+  const std::lock_guard lock(statusMutex_);
+  return status_;
 }
 
 std::size_t AdBlocker::LoadCustomListText(std::string_view text) {
-  std::size_t added = 0;
-  std::string line;
-  while (!text.empty()) {
-    const auto end = text.find('\n');
-    TrimLowerInto(text.substr(0, end), line);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    // Comments, section headers, element hiding and exceptions carry no host to block.
-    if (line.empty() || line[0] == '!' || line[0] == '#' || line[0] == '[' ||
-        line.find("##") != std::string::npos || line.starts_with("@@")) {
-      continue;
-    }
-    if (AddTrimmedRule(line)) ++added;
-  }
-  return added;
+  FilterEngineBuilder builder;
+  builder.AddList(text);
+  std::shared_ptr<const FilterEngine> lists = builder.Build();
+  const std::size_t rules = lists->RuleCount();
+  SetLists(std::move(lists));
+  return rules;
 }
 
-std::size_t AdBlocker::LoadCustomList(const std::string& path) {
-  std::string text;
-  if (!ReadWholeFile(path, text)) return 0;
-  return LoadCustomListText(text);
+bool AdBlocker::ShouldBlock(const WebRequestView& request, bool ultraLightMode) const {
+  const bool lists = enabled && !request.url.empty();
+  if (!lists && !ultraLightMode) return false;
+  // One narrow copy of each URL serves every test; they stay on the stack
+  // for all but unusually long URLs.
+  std::array<char, 1024> urlOnStack, frameOnStack;
+  std::string urlOnHeap, frameOnHeap;
+  const std::string_view url = NarrowLower(request.url, urlOnStack, urlOnHeap);
+  if (lists && MatchesBuiltIn(url)) return true;
+  if (ultraLightMode && MatchesTelemetry(url)) return true;
+  if (!lists) return false;
+  const std::shared_ptr<const FilterEngine> engine = Lists();
+  if (!engine) return false;
+  // The engine lowercases what it compares itself; "$match-case" rules see
+  // the URL as written.
+  const std::string_view exactUrl = Narrow(request.url, urlOnStack, urlOnHeap);
+  const std::string_view frameUrl = Narrow(request.frameUrl, frameOnStack, frameOnHeap);
+  return engine->Decide(BlockRequest{exactUrl, frameUrl, request.type}).block;
 }
 
 }  // namespace zelm

@@ -1,17 +1,33 @@
-// The request filter's lists: a set of blocked host names (built in, plus
-// the user's list), a few URL substrings, and the telemetry rules that
-// ultra-light mode adds. The decision runs for every request of every page
-// on the UI thread, so it is string work on one lowercase copy (on the
-// stack) and one hash lookup per label of the host.
+// The request filter: the built-in lists (blocked host names, a few URL
+// substrings, the telemetry rules that ultra-light mode adds) and the
+// filter lists (EasyList syntax, see filter_engine.h). The decision runs
+// for every request of every page on the UI thread, so it works on one
+// narrow lowercase copy on the stack. The filter lists are loaded on
+// another thread and swapped in whole.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
+#include "web/filter_engine.h"
+#include "web/filter_lists.h"
+
 namespace zelm {
+
+// A request as the web engine reports it.
+struct WebRequestView {
+  std::u16string_view url;
+  std::u16string_view frameUrl;  // empty when unknown
+  ResourceType type = ResourceType::Other;
+};
 
 class AdBlocker {
  public:
@@ -27,26 +43,40 @@ class AdBlocker {
   HostSet domains;                        // lowercase host names
   std::vector<std::string> pathPatterns;  // lowercase URL substrings
 
-  // Reads a user block list (one rule per line, filter-list or hosts
-  // syntax reduced to host names). A missing or unreadable file adds
-  // nothing. Returns how many names were new.
-  std::size_t LoadCustomList(const std::string& path);
-  std::size_t LoadCustomListText(std::string_view text);
-  // Reduces one rule to a host name and adds it; true when the set grew.
-  bool AddCustomRule(std::string_view line);
+  // The filter lists in use; replacing them is safe from any thread, and a
+  // decision running meanwhile finishes with the lists it started with.
+  void SetLists(std::shared_ptr<const FilterEngine> lists) { lists_.store(std::move(lists)); }
+  std::shared_ptr<const FilterEngine> Lists() const { return lists_.load(); }
 
-  // Whether a request to `uri` gets the empty response. The domain and
-  // path tests apply while `enabled`; the telemetry rules whenever
+  // Seeds missing lists from `systemFolders`, then loads the profile's
+  // lists on another thread and swaps them in whole when done; the lists
+  // in use until then stay in force. Loads run one after the other.
+  void LoadInBackground(std::string userDataFolder, std::vector<std::string> systemFolders,
+                        std::int64_t nowSeconds);
+  // Waits for the load in progress, if any.
+  void WaitForLists();
+  // The lists of the last finished load, for the settings popup.
+  std::vector<FilterListStatus> ListStatus() const;
+
+  // Makes `text` (filter-list or hosts syntax) the only filter list.
+  // Returns how many rules it holds.
+  std::size_t LoadCustomListText(std::string_view text);
+
+  // Whether the request gets the empty response. The built-in lists and
+  // the filter lists apply while `enabled`; the telemetry rules whenever
   // `ultraLightMode` is on.
-  bool ShouldBlock(std::u16string_view uri, bool ultraLightMode) const;
+  bool ShouldBlock(const WebRequestView& request, bool ultraLightMode) const;
+  bool ShouldBlock(std::u16string_view uri, bool ultraLightMode) const {
+    return ShouldBlock(WebRequestView{uri, {}, ResourceType::Other}, ultraLightMode);
+  }
 
  private:
-  bool AddTrimmedRule(std::string_view rule);
-  bool MatchesDomainOrPath(std::string_view lowerUrl) const;
-};
+  bool MatchesBuiltIn(std::string_view lowerUrl) const;
 
-// The host part of a lowercased URL: after "://" (or from the start), up to
-// the first "/", "?" or "#", without user information, without the port.
-std::string_view RequestHost(std::string_view lowerUrl);
+  std::atomic<std::shared_ptr<const FilterEngine>> lists_;
+  mutable std::mutex statusMutex_;
+  std::vector<FilterListStatus> status_;
+  std::jthread loader_;  // declared last: joined before the rest is destroyed
+};
 
 }  // namespace zelm

@@ -23,6 +23,8 @@
 #include <string>
 #include <string_view>
 
+#include "web/resource_type.h"
+
 namespace zelm {
 
 // The native parent of every web view (the main window). Opaque to the core.
@@ -57,6 +59,11 @@ class WebResourceRequest {
   virtual ~WebResourceRequest() = default;
   // The request's URI; nullopt when it cannot be read.
   virtual std::optional<std::u16string> Uri() = 0;
+  // What the request loads.
+  virtual ResourceType Type() = 0;
+  // The page or frame that made the request (for a top-level navigation,
+  // the page itself); nullopt when unknown.
+  virtual std::optional<std::u16string> FrameUri() = 0;
   virtual void SetResponse(const WebResourceResponse& response) = 0;
 };
 

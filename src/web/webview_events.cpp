@@ -98,7 +98,10 @@ void WebViewHost::OnWebMessage(TabId id, WebView& sender, const WebMessage& mess
 void WebViewHost::OnWebResourceRequested(WebResourceRequest& request) {
   if (!(adBlocker.enabled || ultraLightMode) || !environment) return;
   const std::optional<std::u16string> uri = request.Uri();
-  if (!uri || !adBlocker.ShouldBlock(*uri, ultraLightMode)) return;
+  if (!uri) return;
+  const std::optional<std::u16string> frameUri = request.FrameUri();
+  const WebRequestView view{*uri, frameUri ? std::u16string_view(*frameUri) : std::u16string_view(), request.Type()};
+  if (!adBlocker.ShouldBlock(view, ultraLightMode)) return;
   const std::optional<WebResourceResponse> response =
       environment->CreateWebResourceResponse(204, u"No Content", u"");
   if (!response) return;

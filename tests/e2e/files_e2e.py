@@ -16,7 +16,7 @@ import time
 import unittest
 
 import browser_e2e as e2e
-from browser_e2e import Browser, BrowserTestCase, wait_for
+from browser_e2e import EVENT_TIMEOUT, Browser, BrowserTestCase, wait_for
 
 IN_MOVED_TO = 0x00000080
 IN_CLOSE_WRITE = 0x00000008
@@ -83,7 +83,7 @@ class FilesEndToEnd(BrowserTestCase):
         watch = RenameWatch(os.path.dirname(self.browser.session), "session.json")
         try:
             self.browser.click_tab(0)
-            wait_for(lambda: self.browser.read_session()["spaces"][0]["tabs"][0]["title"].startswith("loop "), 60,
+            wait_for(lambda: self.browser.read_session()["spaces"][0]["tabs"][0]["title"].startswith("loop "), EVENT_TIMEOUT,
                      "the looping title in session.json")
             # Events queued before now carry no time of their own: drop them.
             watch.collect(0)
@@ -109,7 +109,7 @@ class FilesEndToEnd(BrowserTestCase):
         os.mkfifo(self.browser.session)
         self.browser.start()  # a blocking read would never show the window
         text = wait_for(lambda: stat.S_ISREG(os.lstat(self.browser.session).st_mode)
-                        and open(self.browser.session).read(), 30, "the first-run session.json")
+                        and open(self.browser.session).read(), EVENT_TIMEOUT, "the first-run session.json")
         self.assertEqual([s["name"] for s in e2e.json.loads(text)["spaces"]], ["Personal", "Work", "Media"])
         kept = [n for n in os.listdir(folder) if n.startswith("session.json.unreadable-")]
         self.assertEqual(len(kept), 1, os.listdir(folder))

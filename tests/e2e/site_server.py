@@ -137,9 +137,20 @@ setInterval(function () {
 }, 250);
 </script></body></html>""")
 
+# Images from every ?img= address; the title says "embed done" once all of
+# them have loaded or failed.
+def embed_page(query):
+    images = "".join(f'<img src="{html.escape(src)}">' for src in urllib.parse.parse_qs(query).get("img", []))
+    return ("<!doctype html><html><head><title>embed</title></head><body>" + images +
+            '<script>addEventListener("load", function () { document.title = "embed done"; });</script>'
+            "</body></html>")
+
 
 def page_for(host, path):
-    route = urllib.parse.urlsplit(path).path
+    parts = urllib.parse.urlsplit(path)
+    route = parts.path
+    if route == "/embed":
+        return embed_page(parts.query)
     if route in PAGES:
         return PAGES[route]
     title = html.escape(f"{host}{path}")

@@ -24,6 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   zelm::AdBlocker blocker;
   blocker.LoadCustomListText(text);
+  // Exceptions and "$badfilter" lines may rightly take a host rule back.
+  const bool listHasExceptions =
+      text.find("@@") != std::string_view::npos || text.find("badfilter") != std::string_view::npos;
 
   std::size_t start = 0;
   for (int line = 0; line < 64 && start <= text.size(); ++line) {
@@ -33,12 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Bytes above 127 become units beyond ASCII, as in a real URL string.
     const std::u16string url(rule.begin(), rule.end());
-    (void)blocker.ShouldBlock(url, true);
+    (void)blocker.ShouldBlock(zelm::WebRequestView{url, url, zelm::ResourceType::Subdocument}, true);
     blocker.enabled = false;
     if (blocker.ShouldBlock(url, false)) __builtin_trap();  // nothing applies
     blocker.enabled = true;
 
-    if (rule.size() > 3 && rule.starts_with("||") && rule.ends_with("^")) {
+    if (!listHasExceptions && rule.size() > 3 && rule.starts_with("||") && rule.ends_with("^")) {
       const std::string_view host = rule.substr(2, rule.size() - 3);
       const std::string request = "https://" + std::string(host) + "/x";
       if (IsPlainHost(host) && !blocker.ShouldBlock(std::u16string(request.begin(), request.end()), false)) {

@@ -1,13 +1,13 @@
 // The request decision over the built-in lists, the user's list and the
-// ultra-light telemetry rules, and the reduction of filter-list lines to
-// host names, also on the real public EasyList and EasyPrivacy lists.
+// ultra-light telemetry rules, also with the real public EasyList and
+// EasyPrivacy lists.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include "web/ad_blocker.h"
+#include "web/filter_list_file.h"
 
 namespace zelm {
 namespace {
@@ -83,9 +83,9 @@ TEST(AdBlockDecision, RequestHostIsTheRealHost) {
   EXPECT_EQ(RequestHost("https://"), "");
 }
 
-TEST(AdBlockCustomList, LinesReduceToHostNames) {
+TEST(AdBlockCustomList, HostsPlainHostsAndFilterRulesWorkInTheUserList) {
   AdBlocker blocker;
-  const std::size_t added = blocker.LoadCustomListText(
+  const std::size_t rules = blocker.LoadCustomListText(
       "\xEF\xBB\xBF" "bom.example\n"
       "! comment\n# comment\n[Adblock Plus 2.0]\n"
       "example.org##.banner\n"
@@ -93,90 +93,96 @@ TEST(AdBlockCustomList, LinesReduceToHostNames) {
       "||tracker.example^$third-party\r\n"
       "  PLAIN.Example  \n"
       "0.0.0.0 hosts.example\n"
+      "127.0.0.1 second.example # a comment\n"
       "localhost\n"
       "||wikipedia.org/beacon/\n"
       "||twitter.com^*/log.json\n"
       "||imgur.com^$domain=paste.example\n"
-      "slash.example/\n"
-      "||doubleclick.net^\n"
-      "||tracker.example^\n"
       "\n");
-  // bom, tracker, plain, the hosts-file line and slash are new; the rest is
-  // skipped or already known.
-  EXPECT_EQ(added, 5u);
+  // The comments, the header and element hiding are no network rules; a
+  // bare word such as "localhost" is a pattern matched anywhere.
+  EXPECT_EQ(rules, 10u);
 
   struct Row {
     const char* url;
+    const char* frame;
     bool blocked;
   };
   const Row rows[] = {
-      {"https://cdn.tracker.example/t.js", true},
-      {"https://plain.example/", true},
-      {"https://slash.example/x", true},
-      {"https://bom.example/", false},          // the byte-order mark stays in the entry
-      {"https://hosts.example/", false},        // stored whole, never a host
-      {"https://allowed.example/", false},
-      {"https://example.org/", false},
-      {"https://en.wikipedia.org/wiki/Beacon", false},  // path rules block no whole site
-      {"https://twitter.com/home", false},
-      {"https://i.imgur.com/a.png", false},  // nor do rules for the pages of some sites
+      {"https://cdn.tracker.example/t.js", "https://news.example/", true},
+      {"https://tracker.example/", "https://tracker.example/", false},  // third-party only
+      {"https://plain.example/", "", true},
+      {"https://bom.example/", "", true},
+      {"https://hosts.example/ad.js", "", true},
+      {"https://second.example/", "", true},
+      {"https://allowed.example/", "", false},
+      {"https://example.org/", "", false},
+      {"https://en.wikipedia.org/beacon/x.gif", "", true},
+      {"https://en.wikipedia.org/wiki/Beacon", "", false},
+      {"https://api.twitter.com/1/log.json", "", true},
+      {"https://twitter.com/home", "", false},
+      {"https://i.imgur.com/a.png", "https://paste.example/p/1", true},
+      {"https://i.imgur.com/a.png", "https://other.example/", false},
   };
   for (const Row& row : rows) {
-    const std::string url = row.url;
-    EXPECT_EQ(blocker.ShouldBlock(std::u16string(url.begin(), url.end()), false), row.blocked) << url;
+    const std::string url = row.url, frame = row.frame;
+    const std::u16string url16(url.begin(), url.end()), frame16(frame.begin(), frame.end());
+    EXPECT_EQ(blocker.ShouldBlock(WebRequestView{url16, frame16, ResourceType::Script}, false), row.blocked)
+        << url << " from " << frame;
   }
-  EXPECT_TRUE(blocker.domains.contains("0.0.0.0 hosts.example"));
-  EXPECT_EQ(blocker.pathPatterns.size(), 7u);
-}
-
-TEST(AdBlockCustomList, SingleRulesAndUnreadableFiles) {
-  AdBlocker blocker;
-  EXPECT_TRUE(blocker.AddCustomRule("  ||Ads.Example^$script "));
-  EXPECT_FALSE(blocker.AddCustomRule("ads.example"));  // already there
-  EXPECT_FALSE(blocker.AddCustomRule("||^"));
-  EXPECT_FALSE(blocker.AddCustomRule("nodot"));
-  EXPECT_EQ(blocker.LoadCustomList("/nonexistent/adblock_custom.txt"), 0u);
-  EXPECT_EQ(blocker.LoadCustomList("/"), 0u);  // a folder
-  EXPECT_EQ(blocker.domains.size(), 91u);
+  EXPECT_EQ(blocker.domains.size(), 90u);  // the built-in hosts stay as they are
 }
 
 // Real public filter lists, as shipped with the uBlock Origin package.
-constexpr const char* kEasyListDir = "/usr/share/chromium/extensions/ublock-origin/assets/thirdparties/easylist/";
+std::string EasyListFolder() {
+  for (const std::string& folder : SystemListFolders()) {
+    if (std::filesystem::exists(folder + "/easylist.txt") && std::filesystem::exists(folder + "/easyprivacy.txt")) {
+      return folder;
+    }
+  }
+  return {};
+}
 
 TEST(AdBlockCustomList, RealFilterListsGiveSensibleDecisions) {
-  const std::string easylist = std::string(kEasyListDir) + "easylist.txt";
-  const std::string easyprivacy = std::string(kEasyListDir) + "easyprivacy.txt";
-  if (!std::filesystem::exists(easylist) || !std::filesystem::exists(easyprivacy)) {
-    GTEST_SKIP() << "EasyList not installed (package webext-ublock-origin-chromium)";
-  }
+  const std::string folder = EasyListFolder();
+  if (folder.empty()) GTEST_SKIP() << "EasyList not installed (package webext-ublock-origin-chromium)";
+  FilterEngineBuilder builder;
+  std::string text, error;
+  ASSERT_TRUE(ReadFilterListFile(folder + "/easylist.txt", FollowLinks::Yes, text, error)) << error;
+  const FilterListCounts easylist = builder.AddList(text);
+  ASSERT_TRUE(ReadFilterListFile(folder + "/easyprivacy.txt", FollowLinks::Yes, text, error)) << error;
+  const FilterListCounts easyprivacy = builder.AddList(text);
+  EXPECT_GT(easylist.rules, 40000u);
+  EXPECT_GT(easyprivacy.rules, 40000u);
+  // Skipped rules (popups, CSP, redirects, regular expressions) stay a small part.
+  EXPECT_LT(easylist.unsupported + easyprivacy.unsupported, (easylist.rules + easyprivacy.rules) / 20);
   AdBlocker blocker;
-  const std::size_t fromEasyList = blocker.LoadCustomList(easylist);
-  const std::size_t fromEasyPrivacy = blocker.LoadCustomList(easyprivacy);
-  EXPECT_GT(fromEasyList, 20000u);
-  EXPECT_GT(fromEasyPrivacy, 20000u);
+  blocker.SetLists(builder.Build());
+  EXPECT_LT(blocker.Lists()->MemoryBytes(), 12u * 1024 * 1024);
 
   struct Row {
     const char* url;
+    const char* frame;
+    ResourceType type;
     bool blocked;
   };
   const Row rows[] = {
-      {"https://www.adsterra.com/", true},           // ||adsterra.com^$third-party
-      {"https://cdn.propellerads.tech/p.js", true},  // ||propellerads.tech^
-      {"https://collector.github.com/c", true},      // EasyPrivacy
-      {"https://github.com/", false},
-      {"https://raw.githubusercontent.com/u/r/main/README.md", false},
-      {"https://en.wikipedia.org/wiki/Main_Page", false},
-      {"https://www.debian.org/", false},
-      {"https://www.example.com/", false},
-      {"https://twitter.com/home", false},            // ||twitter.com^*/log.json
-      {"https://i.imgur.com/x.png", false},           // ||imgur.com^$domain=...
-      {"https://fonts.googleapis.com/css", false},    // ||googleapis.com^*/gen_204?
-      {"https://www.paypal.com/", false},             // ||paypal.com^*/pixel.gif
-      {"https://docs.python.org/3/", false},
+      {"https://www.adsterra.com/", "https://news.example/", ResourceType::Script, true},  // ||adsterra.com^$third-party
+      {"https://www.facebook.com/tr/?id=1&ev=PageView", "https://shop.example/", ResourceType::Image, true},
+      {"https://adservice.google.com.br/ddm/fls/", "https://shop.example/", ResourceType::Image, true},
+      {"https://collector.github.com/c", "https://github.com/", ResourceType::Xhr, true},  // EasyPrivacy
+      {"https://github.com/", "https://github.com/", ResourceType::Document, false},
+      {"https://en.wikipedia.org/wiki/Main_Page", "", ResourceType::Document, false},
+      {"https://www.debian.org/", "", ResourceType::Document, false},
+      {"https://twitter.com/home", "", ResourceType::Document, false},
+      {"https://fonts.googleapis.com/css", "https://news.example/", ResourceType::Stylesheet, false},
+      {"https://www.paypal.com/", "", ResourceType::Document, false},
+      {"https://docs.python.org/3/", "", ResourceType::Document, false},
   };
   for (const Row& row : rows) {
-    const std::string url = row.url;
-    EXPECT_EQ(blocker.ShouldBlock(std::u16string(url.begin(), url.end()), false), row.blocked) << url;
+    const std::string url = row.url, frame = row.frame;
+    const std::u16string url16(url.begin(), url.end()), frame16(frame.begin(), frame.end());
+    EXPECT_EQ(blocker.ShouldBlock(WebRequestView{url16, frame16, row.type}, false), row.blocked) << url;
   }
 }
 

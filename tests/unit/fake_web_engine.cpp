@@ -181,14 +181,20 @@ void FakeView::FireMessage(std::optional<std::u16string> text, ScriptWorld world
   for (auto& handler : messageHandlers_) handler(*this, message);
 }
 
-std::optional<WebResourceResponse> FakeView::FireRequest(std::optional<std::u16string> uri) {
+std::optional<WebResourceResponse> FakeView::FireRequest(std::optional<std::u16string> uri,
+                                                         std::optional<std::u16string> frameUri, ResourceType type) {
   struct Request final : WebResourceRequest {
-    std::optional<std::u16string> uri;
+    std::optional<std::u16string> uri, frameUri;
+    ResourceType type = ResourceType::Other;
     std::optional<WebResourceResponse> response;
     std::optional<std::u16string> Uri() override { return uri; }
+    ResourceType Type() override { return type; }
+    std::optional<std::u16string> FrameUri() override { return frameUri; }
     void SetResponse(const WebResourceResponse& r) override { response = r; }
   } request;
   request.uri = std::move(uri);
+  request.frameUri = std::move(frameUri);
+  request.type = type;
   if (!Usable("WebResourceRequested")) return std::nullopt;
   for (auto& handler : requestHandlers_) handler(*this, request);
   return request.response;

@@ -70,7 +70,9 @@ class FakeView final : public WebView,
   void FireNavigationCompleted(bool success);
   void FireMessage(std::optional<std::u16string> text, ScriptWorld world);
   // The response the handler set, if any.
-  std::optional<WebResourceResponse> FireRequest(std::optional<std::u16string> uri);
+  std::optional<WebResourceResponse> FireRequest(std::optional<std::u16string> uri,
+                                                 std::optional<std::u16string> frameUri = std::nullopt,
+                                                 ResourceType type = ResourceType::Other);
   bool HasHandlers() const { return !sourceHandlers_.empty(); }
 
   // WebView

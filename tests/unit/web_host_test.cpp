@@ -441,6 +441,7 @@ TEST(WebHostInitialize, ReadsTheUserBlockListFromTheDataFolder) {
   BrowserState model;
   WebViewHost host(engine, model);
   host.Initialize(nullptr, folder.string() + "/", false, nullptr, false);
+  host.adBlocker.WaitForLists();  // the lists load on another thread
   std::filesystem::remove_all(folder);
   EXPECT_TRUE(host.adBlocker.ShouldBlock(u"https://cdn.tracker.example/p.js", false));
 }

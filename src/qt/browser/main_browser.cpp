@@ -23,6 +23,7 @@
 #include "qt/browser/vault_overlays.h"
 #include "qt/qt_chrome_style.h"
 #include "qt/qt_dialogs.h"
+#include "qt/web/qt_list_fetcher.h"
 #include "qt/web/qt_web_engine.h"
 #include "web/memory_sampler.h"
 
@@ -116,9 +117,11 @@ int main(int argc, char** argv) {
   zelm::CommandBarPopup commandBar(window);
   zelm::SettingsPopupWindow settingsPopup(window);
   zelm::QtDialogs dialogs(window, [&window]() -> const zelm::ThemePalette& { return window.CurrentPalette(); });
+  zelm::QtListFetcher listFetcher;
   zelm::BrowserApp browser(options, paths,
                            {engine, window, static_cast<QWidget*>(&window), SteadyNow,
-                            [] { return zelm::CollectMemoryStats(); }, dialogs, commandBar, settingsPopup});
+                            [] { return zelm::CollectMemoryStats(); }, dialogs, commandBar, settingsPopup,
+                            &listFetcher});
   commandBar.Attach(browser.GetCommandBar());
   settingsPopup.Attach(browser.GetSettingsPopup());
   browser.Start();

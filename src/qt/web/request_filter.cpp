@@ -10,12 +10,60 @@
 namespace zelm {
 namespace {
 
+ResourceType TypeOf(QWebEngineUrlRequestInfo::ResourceType type) {
+  using Info = QWebEngineUrlRequestInfo;
+  switch (type) {
+    case Info::ResourceTypeMainFrame:
+    case Info::ResourceTypeNavigationPreloadMainFrame:
+      return ResourceType::Document;
+    case Info::ResourceTypeSubFrame:
+    case Info::ResourceTypeNavigationPreloadSubFrame:
+      return ResourceType::Subdocument;
+    case Info::ResourceTypeStylesheet:
+      return ResourceType::Stylesheet;
+    case Info::ResourceTypeScript:
+    case Info::ResourceTypeWorker:
+    case Info::ResourceTypeSharedWorker:
+    case Info::ResourceTypeServiceWorker:
+      return ResourceType::Script;
+    case Info::ResourceTypeImage:
+    case Info::ResourceTypeFavicon:
+      return ResourceType::Image;
+    case Info::ResourceTypeFontResource:
+      return ResourceType::Font;
+    case Info::ResourceTypeObject:
+    case Info::ResourceTypePluginResource:
+      return ResourceType::Object;
+    case Info::ResourceTypeMedia:
+      return ResourceType::Media;
+    case Info::ResourceTypeXhr:
+      return ResourceType::Xhr;
+    case Info::ResourceTypePing:
+      return ResourceType::Ping;
+    case Info::ResourceTypeWebSocket:
+      return ResourceType::Websocket;
+    default:
+      return ResourceType::Other;
+  }
+}
+
 class InterceptedRequest final : public WebResourceRequest {
  public:
   InterceptedRequest(QWebEngineUrlRequestInfo& info, std::u16string uri)
       : info_(info), uri_(std::move(uri)) {}
 
   std::optional<std::u16string> Uri() override { return uri_; }
+
+  ResourceType Type() override { return TypeOf(info_.resourceType()); }
+
+  // A navigation is its own first party; any other request belongs to the
+  // frame that made it (its initiator), else to the top-level page.
+  std::optional<std::u16string> FrameUri() override {
+    if (info_.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame) return uri_;
+    const QUrl frame = info_.initiator().isValid() ? info_.initiator() : info_.firstPartyUrl();
+    if (!frame.isValid()) return std::nullopt;
+    return frame.toString(QUrl::FullyEncoded).toStdU16String();
+  }
 
   // The engine cannot answer a request from here; blocking it keeps it off
   // the network just the same, and the page sees a failed load.

@@ -1,0 +1,190 @@
+// The network part of the filter-list syntax: anchors, separators,
+// wildcards, options, exceptions and "$important", each row one list, one
+// request and the decision it must get.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "web/filter_engine.h"
+
+namespace zelm {
+namespace {
+
+struct Row {
+  const char* name;
+  const char* list;  // lines of a filter list
+  const char* url;
+  const char* frame;  // the page or frame that made the request
+  ResourceType type;
+  bool blocked;
+  const char* rule;  // the deciding rule as written; "" for none
+};
+
+BlockDecision DecideWith(const char* list, const char* url, const char* frame, ResourceType type) {
+  FilterEngineBuilder builder;
+  builder.AddList(list);
+  const auto engine = builder.Build();
+  const BlockDecision decision = engine->Decide({url, frame, type});
+  // The rule text lives in the engine; copy it before the engine goes.
+  static thread_local std::string rule;
+  rule = std::string(decision.rule);
+  return {decision.block, rule};
+}
+
+void Check(const Row& row) {
+  const BlockDecision decision = DecideWith(row.list, row.url, row.frame, row.type);
+  EXPECT_EQ(decision.block, row.blocked) << row.name;
+  EXPECT_EQ(decision.rule, row.rule) << row.name;
+}
+
+constexpr ResourceType kScript = ResourceType::Script;
+constexpr ResourceType kImage = ResourceType::Image;
+
+TEST(AdBlockFilterSyntax, AnchorsSeparatorsAndWildcards) {
+  const Row rows[] = {
+      {"host anchor: the host", "||ads.example^", "https://ads.example/x.js", "", kScript, true, "||ads.example^"},
+      {"host anchor: a subdomain", "||ads.example^", "https://cdn.ads.example/x", "", kScript, true, "||ads.example^"},
+      {"host anchor: not a label boundary", "||ads.example^", "https://badads.example/", "", kScript, false, ""},
+      {"host anchor: not in the path", "||ads.example^", "https://site.example/ads.example/", "", kScript, false, ""},
+      {"separator: end of URL", "||ads.example^", "https://ads.example", "", kScript, true, "||ads.example^"},
+      {"separator: a port", "||ads.example^", "https://ads.example:8443/", "", kScript, true, "||ads.example^"},
+      {"separator is not a letter", "||ads.example^", "https://ads.examples.org/", "", kScript, false, ""},
+      {"separator is not a dot", "/ad^", "https://s.example/ad.js", "", kScript, false, ""},
+      {"host with a path", "||facebook.com/tr/", "https://www.facebook.com/tr/?id=1", "", kImage, true, "||facebook.com/tr/"},
+      {"host with another path", "||facebook.com/tr/", "https://www.facebook.com/home", "", kImage, false, ""},
+      {"host name cut after a dot", "||adservice.google.", "https://adservice.google.com.br/x", "", kImage, true, "||adservice.google."},
+      {"host and wildcard path", "||twitter.com^*/log.json", "https://api.twitter.com/1.1/log.json", "", kScript, true, "||twitter.com^*/log.json"},
+      {"generic pattern anywhere", "/generate_204?$image", "https://www.gstatic.com/generate_204?x=1", "", kImage, true, "/generate_204?$image"},
+      {"generic pattern in another place", ".gif?", "https://px.example/p.gif?id=3", "", kImage, true, ".gif?"},
+      {"generic pattern absent", ".gif?", "https://px.example/p.gif", "", kImage, false, ""},
+      {"wildcard in the middle", "/banner/*/img^", "https://s.example/banner/2024/img?x", "", kImage, true, "/banner/*/img^"},
+      {"start anchor", "|https://ads.", "https://ads.example/", "", kScript, true, "|https://ads."},
+      {"start anchor elsewhere", "|https://ads.", "https://x.example/?u=https://ads.a", "", kScript, false, ""},
+      {"end anchor", ".swf|", "https://s.example/movie.swf", "", ResourceType::Object, true, ".swf|"},
+      {"end anchor before a query", ".swf|", "https://s.example/movie.swf?x", "", ResourceType::Object, false, ""},
+      {"case does not matter", "/AdFrame/*", "https://s.example/adframe/1", "", kScript, true, "/AdFrame/*"},
+      {"match-case", "/AdFrame/*$match-case", "https://s.example/adframe/1", "", kScript, false, ""},
+      {"match-case, same case", "/AdFrame/*$match-case", "https://s.example/AdFrame/1", "", kScript, true, "/AdFrame/*$match-case"},
+      // Slashes at both ends make a regular expression; those are skipped.
+      {"regular expression rules are skipped", "/ad[0-9]+\\.js/", "https://s.example/ad1.js", "", kScript, false, ""},
+      {"a path between slashes is a regular expression", "/adframe/", "https://s.example/adframe/1", "", kScript, false, ""},
+      {"element hiding is not a network rule", "example.org##.ad", "https://example.org/", "", ResourceType::Document, false, ""},
+  };
+  for (const Row& row : rows) Check(row);
+}
+
+TEST(AdBlockFilterSyntax, PartyTypeAndDomainOptions) {
+  const Row rows[] = {
+      {"third-party from another site", "||cdn.example^$third-party", "https://cdn.example/a.js", "https://news.example/", kScript, true, "||cdn.example^$third-party"},
+      {"third-party from its own site", "||cdn.example^$third-party", "https://cdn.example/a.js", "https://www.cdn.example/", kScript, false, ""},
+      {"third-party, site visited directly", "||cdn.example^$third-party", "https://cdn.example/", "https://cdn.example/", ResourceType::Document, false, ""},
+      {"third-party: country second level", "||shop.co.uk^$third-party", "https://img.shop.co.uk/x", "https://www.shop.co.uk/", kImage, false, ""},
+      {"third-party: sibling under a country suffix", "||shop.co.uk^$third-party", "https://shop.co.uk/x", "https://other.co.uk/", kImage, true, "||shop.co.uk^$third-party"},
+      {"~third-party is first-party", "/stats.js$~third-party", "https://a.example/stats.js", "https://a.example/", kScript, true, "/stats.js$~third-party"},
+      {"~third-party, from elsewhere", "/stats.js$~third-party", "https://a.example/stats.js", "https://b.example/", kScript, false, ""},
+      {"first-party alias 1p", "/stats.js$1p", "https://a.example/stats.js", "https://b.example/", kScript, false, ""},
+      {"type listed", "||ads.example^$script", "https://ads.example/x", "", kScript, true, "||ads.example^$script"},
+      {"type not listed", "||ads.example^$script", "https://ads.example/x", "", kImage, false, ""},
+      {"negated type", "||ads.example^$~image", "https://ads.example/x", "", kImage, false, ""},
+      {"negated type, other type", "||ads.example^$~image", "https://ads.example/x", "", kScript, true, "||ads.example^$~image"},
+      {"subdocument", "||ads.example^$subdocument", "https://ads.example/f", "https://n.example/", ResourceType::Subdocument, true, "||ads.example^$subdocument"},
+      {"ping", "||ads.example^$ping", "https://ads.example/p", "https://n.example/", ResourceType::Ping, true, "||ads.example^$ping"},
+      {"xmlhttprequest", "||ads.example^$xmlhttprequest", "https://ads.example/p", "", ResourceType::Xhr, true, "||ads.example^$xmlhttprequest"},
+      {"domain included", "||img.example^$domain=news.example", "https://img.example/a", "https://www.news.example/", kImage, true, "||img.example^$domain=news.example"},
+      {"domain not included", "||img.example^$domain=news.example", "https://img.example/a", "https://blog.example/", kImage, false, ""},
+      {"domain excluded", "||an.yandex.ru^$domain=~e.mail.ru", "https://an.yandex.ru/x", "https://e.mail.ru/inbox", kScript, false, ""},
+      {"domain not excluded", "||an.yandex.ru^$domain=~e.mail.ru", "https://an.yandex.ru/x", "https://news.example/", kScript, true, "||an.yandex.ru^$domain=~e.mail.ru"},
+      {"domain included with a subdomain excluded", "/ad.js$domain=a.example|~m.a.example", "https://x.example/ad.js", "https://m.a.example/", kScript, false, ""},
+      {"domain as any suffix", "/ad.js$domain=google.*", "https://x.example/ad.js", "https://www.google.de/", kScript, true, "/ad.js$domain=google.*"},
+      {"site-only rule on its site", "|https://$script,domain=bad.example", "https://cdn.other/x.js", "https://bad.example/", kScript, true, "|https://$script,domain=bad.example"},
+      {"site-only rule elsewhere", "|https://$script,domain=bad.example", "https://cdn.other/x.js", "https://good.example/", kScript, false, ""},
+  };
+  for (const Row& row : rows) Check(row);
+}
+
+TEST(AdBlockFilterSyntax, ExceptionsAndImportant) {
+  const Row rows[] = {
+      {"exception lets a blocked request through", "||ads.example^\n@@||ads.example/ok.js",
+       "https://ads.example/ok.js", "", kScript, false, "@@||ads.example/ok.js"},
+      {"exception for other requests", "||ads.example^\n@@||ads.example/ok.js",
+       "https://ads.example/bad.js", "", kScript, true, "||ads.example^"},
+      {"exception with a type", "||ads.example^\n@@||ads.example^$image",
+       "https://ads.example/p.js", "", kScript, true, "||ads.example^"},
+      {"exception for the first party", "||cdn.example^\n@@||cdn.example^$~third-party",
+       "https://cdn.example/a.js", "https://cdn.example/", kScript, false, "@@||cdn.example^$~third-party"},
+      {"exception on a domain", "/banner.\n@@/banner.$domain=shop.example",
+       "https://cdn.example/banner.png", "https://shop.example/", kImage, false, "@@/banner.$domain=shop.example"},
+      {"exception with nothing to override", "@@||ads.example^", "https://ads.example/", "", kScript, false, ""},
+      {"important beats the exception", "||ads.example^$important\n@@||ads.example^",
+       "https://ads.example/x", "", kScript, true, "||ads.example^$important"},
+      {"badfilter cancels its rule", "||ads.example^\n||ads.example^$badfilter",
+       "https://ads.example/x", "", kScript, false, ""},
+  };
+  for (const Row& row : rows) Check(row);
+}
+
+// An option the blocker cannot honour must drop the whole rule: keeping
+// the rest would block the pattern everywhere.
+TEST(AdBlockFilterSyntax, SkippedOptionsNeverWidenABlock) {
+  const char* const rules[] = {
+      "||pop.example^$popup",
+      "||pop.example^$csp=script-src 'none'",
+      "||pop.example^$redirect=noop.js",
+      "||pop.example^$removeparam=utm_source",
+      "||pop.example^$third-party,popup",
+      "||pop.example^$generichide",
+      "||pop.example^$some-future-option",
+      "||pop.example^$domain=",
+      "||pop.example^$domain=/regex/",
+      "||pop.example^$~important",
+      "||",
+      "*",
+  };
+  for (const char* rule : rules) {
+    for (ResourceType type : {ResourceType::Document, ResourceType::Script, ResourceType::Subdocument}) {
+      const BlockDecision decision = DecideWith(rule, "https://pop.example/x", "https://news.example/", type);
+      EXPECT_FALSE(decision.block) << rule;
+    }
+  }
+  // A site name no host can have makes the rule unreadable, not global.
+  const std::string longSite = "||pop.example^$domain=~" + std::string(300, 'a') + ".example";
+  EXPECT_FALSE(DecideWith(longSite.c_str(), "https://pop.example/x", "https://news.example/", kScript).block);
+
+  FilterEngineBuilder builder;
+  const FilterListCounts counts = builder.AddList("||pop.example^$popup\n||ok.example^\n! comment\n");
+  EXPECT_EQ(counts.lines, 3u);
+  EXPECT_EQ(counts.rules, 1u);
+  EXPECT_EQ(counts.unsupported, 1u);
+}
+
+TEST(AdBlockFilterSyntax, RequestTypeNames) {
+  EXPECT_EQ(ResourceTypeFromName("sub_frame"), ResourceType::Subdocument);
+  EXPECT_EQ(ResourceTypeFromName("fetch"), ResourceType::Xhr);
+  EXPECT_EQ(ResourceTypeFromName("beacon"), ResourceType::Ping);
+  EXPECT_EQ(ResourceTypeFromName("document"), ResourceType::Document);
+  EXPECT_EQ(ResourceTypeFromName("texttrack"), ResourceType::Other);
+  EXPECT_EQ(ResourceTypeFromName(""), ResourceType::Other);
+}
+
+TEST(AdBlockFilterSyntax, RegistrableDomains) {
+  EXPECT_EQ(RegistrableDomain("news.bbc.co.uk"), "bbc.co.uk");
+  EXPECT_EQ(RegistrableDomain("a.b.example.com"), "example.com");
+  EXPECT_EQ(RegistrableDomain("example.com"), "example.com");
+  EXPECT_EQ(RegistrableDomain("co.uk"), "co.uk");
+  EXPECT_EQ(RegistrableDomain("localhost"), "localhost");
+  EXPECT_EQ(RegistrableDomain("192.168.0.1"), "192.168.0.1");
+  EXPECT_EQ(RegistrableDomain("[::1]"), "[::1]");
+}
+
+// Long URLs leave the stack copy for the heap, and many tokens the token
+// table: the decision must not change.
+TEST(AdBlockFilterSyntax, LongUrlsAreDecidedLikeShortOnes) {
+  std::string url = "https://ads.example/p?";
+  for (int i = 0; i < 600; ++i) url += "k" + std::to_string(i) + "=v&";
+  url += "end=/banner/";
+  const BlockDecision decision = DecideWith("/banner/*\n", url.c_str(), "https://n.example/", kImage);
+  EXPECT_TRUE(decision.block);
+}
+
+}  // namespace
+}  // namespace zelm
