@@ -103,7 +103,7 @@ bool WriteListState(const std::string& userDataFolder, const std::string& name, 
   const std::string text = "etag=" + oneLine(state.etag) + "\nlast-modified=" + oneLine(state.lastModified) +
                            "\nupdated=" + std::to_string(state.updated) + "\nchecked=" + std::to_string(state.checked) +
                            "\n";
-  return ReplaceFileSafely(ListPath(userDataFolder, name, ".state"), text, 0600, 0700);
+  return static_cast<bool>(ReplaceFileSafely(ListPath(userDataFolder, name, ".state"), text, 0600, 0700));
 }
 
 std::vector<std::string> SystemListFolders() {
