@@ -56,6 +56,12 @@ void BrowserApp::Start() {
                      platform_.window.Invalidate();
                    },
                    options_.isPrivate);
+  // Only the browser that keeps the data folder seeds its lists there from
+  // the system's copies; private windows and scenario runs read what is
+  // there and write nothing.
+  host_.adBlocker.LoadInBackground(paths_.userDataFolder,
+                                   KeepsSession(options_, paths_) ? SystemListFolders() : std::vector<std::string>{},
+                                   static_cast<std::int64_t>(std::time(nullptr)));
   host_.onTitleOrUrlChanged = [this](TabId id, const std::u16string& title, const std::u16string& url) {
     OnTitleOrUrlChanged(id, title, url);
   };
@@ -70,9 +76,10 @@ void BrowserApp::Start() {
         flows_.OfferToSave(tab, site, user, password);
       });
   host_.adBlocker.enabled = settings_.adblockEnabled;
-  // A private window reads the lists but leaves updating them to the
-  // normal one. The first check follows the first load, on the stats timer.
-  if (platform_.listFetcher != nullptr && !options_.isPrivate) {
+  // A private window or a scenario run reads the lists but leaves updating
+  // them to the normal browser. The first check follows the first load, on
+  // the stats timer.
+  if (platform_.listFetcher != nullptr && KeepsSession(options_, paths_)) {
     listUpdater_ = std::make_unique<FilterListUpdater>(*platform_.listFetcher);
   }
   ApplyTheme(settings_.theme);

@@ -1,7 +1,6 @@
 #include "web/webview_host.h"
 
 #include <algorithm>
-#include <ctime>
 #include <utility>
 
 #include "app/launch_options.h"
@@ -28,7 +27,6 @@ void WebViewHost::Initialize(WindowHandle parent, std::string dataFolder, bool u
   ultraLightMode = ultraLight;
   onStatus = std::move(status);
   privateMode = isPrivate;
-  adBlocker.LoadInBackground(userDataFolder, SystemListFolders(), static_cast<std::int64_t>(std::time(nullptr)));
 }
 
 void WebViewHost::SetLoginCallbacks(AutofillRequestCallback autofill,

@@ -433,14 +433,14 @@ TEST(WebHostShutdown, ClosesEverythingAndDropsPendingWork) {
   EXPECT_TRUE(f.host.entries.empty());
 }
 
-TEST(WebHostInitialize, ReadsTheUserBlockListFromTheDataFolder) {
+TEST(WebHostAdBlocker, ReadsTheUserBlockListFromTheDataFolder) {
   const auto folder = std::filesystem::temp_directory_path() / "zelm_web_host_init";
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "adblock_custom.txt") << "! mine\n||tracker.example^\n";
   fake::FakeEngine engine;
   BrowserState model;
   WebViewHost host(engine, model);
-  host.Initialize(nullptr, folder.string() + "/", false, nullptr, false);
+  host.adBlocker.LoadInBackground(folder.string() + "/", {}, 0);
   host.adBlocker.WaitForLists();  // the lists load on another thread
   std::filesystem::remove_all(folder);
   EXPECT_TRUE(host.adBlocker.ShouldBlock(u"https://cdn.tracker.example/p.js", false));
