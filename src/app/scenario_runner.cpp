@@ -26,6 +26,17 @@ ScenarioRunner::ScenarioRunner(BrowserApp& app, ScenarioPorts ports) : app_(app)
 void ScenarioRunner::OnTimer() {
   ports_.stopTimer();
   if (finished_) return;
+  // Each step measures what the steps before it asked for. Web views that
+  // are still being created (the engine's first start takes seconds on a
+  // busy machine) are waited for, within a bound, so that a line never
+  // reports a state the browser had not reached yet.
+  const WebViewHost& host = app_.Host();
+  if ((host.environmentPending || !host.creating.empty()) && settledForMs_ < kMaxSettleMs) {
+    settledForMs_ += kSettlePollMs;
+    ports_.startTimer(kSettlePollMs);
+    return;
+  }
+  settledForMs_ = 0;
   const std::int32_t step = step_++;
   std::optional<int> delay;
   switch (app_.Options().scenario) {

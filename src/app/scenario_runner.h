@@ -18,6 +18,10 @@ namespace zelm {
 
 // The first tick comes this long after the event loop starts.
 inline constexpr int kFirstScenarioTickMs = 1500;
+// A step that finds web views still being created waits for them in ticks
+// of this length, at most kMaxSettleMs in all.
+inline constexpr int kSettlePollMs = 250;
+inline constexpr int kMaxSettleMs = 60000;
 
 struct ScenarioPorts {
   std::function<SteadyNanos()> clock;
@@ -64,6 +68,7 @@ class ScenarioRunner {
   BrowserApp& app_;
   ScenarioPorts ports_;
   std::int32_t step_ = 0;
+  int settledForMs_ = 0;  // how long the coming step has waited
   std::string report_;
   bool finished_ = false;
 };

@@ -1,6 +1,8 @@
 #include "app/scenario_runner.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -62,7 +64,7 @@ class ScenarioHarness {
   }
   // Ticks until the runner quits; `between` runs after every tick.
   void RunToEnd(const std::function<void()>& between = {}) {
-    for (int guard = 0; guard < 100 && quits == 0; ++guard) {
+    for (int guard = 0; guard < 2000 && quits == 0; ++guard) {
       Tick();
       if (between) between();
     }
@@ -294,7 +296,7 @@ TEST(ScenarioRunnerTest, E004FolderLineTellsWhetherTheToggleLeftTheFolderOpen) {
     ASSERT_EQ(reading.id, run.Ids().readingFolderId);
     reading.expanded = row.expanded;
     reading.expandedPinned = row.expandedPinned;
-    run.RunToEnd();
+    run.RunToEnd([&run] { run.CompleteWebViews(); });
     const auto lines = run.ReportLines();
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[5], row.line);
@@ -363,7 +365,10 @@ TEST(ScenarioRunnerTest, BenchmarkOpensTheTwentyTabsOneAfterAnotherThenUnloadsTh
   BrowserState& model = run.App().Model();
   for (std::size_t i = 0; i < tabs.size(); ++i) {
     run.Tick();
-    if (i == 0) run.Tick();  // the second step only records
+    if (i == 0) {  // the second step only records, once the first tab's web view exists
+      run.CompleteWebViews();
+      run.Tick();
+    }
     run.CompleteWebViews();
     EXPECT_EQ(model.ActiveSpace()->activeTabId, tabs[i]) << "after tab " << i + 1;
     EXPECT_EQ(run.App().Host().entries.size(), i + 1) << "hidden tabs keep their web views";
@@ -387,13 +392,13 @@ TEST(ScenarioRunnerTest, ReportReplacesAnExistingFileAndAMissingFolderStillQuits
       std::ofstream old(run.Options().reportPath, std::ios::binary);
       old << std::string(4096, 'x') << "\nold line\n";
     }
-    run.RunToEnd();
+    run.RunToEnd([&run] { run.CompleteWebViews(); });
     EXPECT_EQ(run.ReportFile(), run.Runner().Report());
   }
   {
     ScenarioHarness run("--verify-e006");
     fs::remove_all(run.Dir());  // the report's folder is gone
-    run.RunToEnd();
+    run.RunToEnd([&run] { run.CompleteWebViews(); });
     EXPECT_FALSE(fs::exists(run.Options().reportPath));
     EXPECT_EQ(run.Labels().size(), 3u);
   }
@@ -414,6 +419,35 @@ TEST(ScenarioRunnerTest, WriteReportFileReportsFailure) {
   EXPECT_FALSE(WriteReportFile(dir + "/linked.txt", "a\n"));
   EXPECT_EQ(fs::file_size(dir + "/victim"), 4u);
   fs::remove_all(dir);
+}
+
+TEST(ScenarioRunnerTest, AStepWaitsForWebViewsStillBeingCreatedWithinABound) {
+  {
+    // The private tab's web view completes only after two polls.
+    ScenarioHarness run("--verify-e006");
+    run.Tick();  // 1_PRIVATE_IDLE, the tab is woken
+    ASSERT_GT(run.engine.PendingEnvironments() + run.engine.PendingControllers(), 0);
+    run.Tick();
+    run.Tick();
+    EXPECT_EQ(run.Labels(), std::vector<std::string>{"1_PRIVATE_IDLE"}) << "measured before the web view existed";
+    run.CompleteWebViews();
+    run.Tick();
+    ASSERT_EQ(run.Labels().size(), 2u);
+    EXPECT_NE(run.ReportLines()[1].find(" | controllers=1 | "), std::string::npos) << run.ReportLines()[1];
+    EXPECT_EQ(run.delays, (std::vector<int>{4000, kSettlePollMs, kSettlePollMs, 2500}));
+  }
+  {
+    // A web view that never comes delays the step by the bound, no more.
+    ScenarioHarness run("--verify-e006");
+    run.RunToEnd();
+    EXPECT_EQ(run.Labels().size(), 3u);
+    int longestWait = 0;
+    for (int polls = 0; int delay : run.delays) {
+      polls = delay == kSettlePollMs ? polls + 1 : 0;
+      longestWait = std::max(longestWait, polls);
+    }
+    EXPECT_EQ(longestWait, kMaxSettleMs / kSettlePollMs);
+  }
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 // The kill delays are drawn from what one write costs in this very build
 // (release, sanitizers, a loaded machine), and each delay starts only once
 // the killed writer has told it began writing, so that the time fork() and
-// a sanitizer's start-up take never eats the delay. That way every run sees
-// writes that finished and writes that were cut off.
+// a sanitizer's start-up take never eats the delay. Every other writer is
+// killed only after it said it finished a first write, so however much
+// slower a forked writer is than the measurement, every run sees writes
+// that finished and writes that were cut off.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -44,12 +46,15 @@ microseconds MedianWriteTime(const std::string& path, const BrowserState& a, con
   return std::max(times[4], microseconds(1));
 }
 
-// Waits until `fd` has a byte to read; false when the writer died first.
+// Waits until `fd` has a byte to read; false when the writer died first or
+// said nothing for a minute (a writer whose writes all fail).
 bool WaitForByte(int fd) {
   pollfd p{fd, POLLIN, 0};
-  while (::poll(&p, 1, -1) < 0) {
+  int ready = 0;
+  while ((ready = ::poll(&p, 1, 60'000)) < 0) {
     if (errno != EINTR) return false;
   }
+  if (ready == 0) return false;
   char byte = 0;
   return ::read(fd, &byte, 1) == 1;
 }
@@ -102,9 +107,9 @@ TEST(SessionFileCrash, KilledWriterNeverLeavesADamagedFile) {
 
   const unsigned seed = std::random_device{}();
   std::mt19937 random(seed);
-  // Up to about two and a half writes after the writer began: short delays
-  // cut the first write, long ones let one or two finish.
-  std::uniform_int_distribution<long long> delayMicros(0, oneWrite.count() * 5 / 2);
+  // Up to about two writes: short delays cut the write under way, long ones
+  // let one or two finish.
+  std::uniform_int_distribution<long long> delayMicros(0, oneWrite.count() * 2);
 
   // A count of kills rather than a time budget, so a slow machine runs the
   // same test, only longer; the cap stops a writer that never gets going.
@@ -138,14 +143,15 @@ TEST(SessionFileCrash, KilledWriterNeverLeavesADamagedFile) {
       ::_exit(0);
     }
     ::close(pipeFds[1]);
-    const bool began = WaitForByte(pipeFds[0]);
+    const bool afterAFinishedWrite = kills % 2 == 1;
+    const bool began = WaitForByte(pipeFds[0]) && (!afterAFinishedWrite || WaitForByte(pipeFds[0]));
     if (began) ::usleep(static_cast<useconds_t>(delayMicros(random)));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
-    finishedWrites += CountBytes(pipeFds[0]);
+    finishedWrites += CountBytes(pipeFds[0]) + (began && afterAFinishedWrite ? 1 : 0);
     ::close(pipeFds[0]);
-    ASSERT_TRUE(began) << "the writer died before it began";
+    ASSERT_TRUE(began) << "the writer died or never finished a write";
     ++kills;
 
     if (RemoveLeftovers(folder, "session.json")) ++interruptedWrites;
