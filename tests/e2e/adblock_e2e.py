@@ -71,8 +71,8 @@ class AdBlockEndToEnd(BrowserTestCase):
                   "https://cdn.example/blocked.png", "/own.png"),
             embed("tracker.example", "https://tracker.example/first.png"),
         ]
-        browser_e2e.BrowserEndToEnd.write_session(
-            self, [{"title": f"t{i}", "url": url, "pinned": False, "folderIndex": -1} for i, url in enumerate(tabs)])
+        self.browser.write_session(browser_e2e.one_space(
+            [{"title": f"t{i}", "url": url, "pinned": False, "folderIndex": -1} for i, url in enumerate(tabs)]))
         self.browser.start()
         for index in range(len(tabs)):
             self.open_tab_until_loaded(index)

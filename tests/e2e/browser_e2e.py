@@ -58,6 +58,10 @@ def wait_for(predicate, timeout, what, explain=None):
     raise AssertionError(message)
 
 
+def one_space(tabs, name="Test"):
+    return [{"name": name, "folders": [], "tabs": tabs}]
+
+
 class VirtualDisplay:
     def __enter__(self):
         read_fd, write_fd = os.pipe()
@@ -248,6 +252,15 @@ class Browser:
                     found.append(child)
         return found
 
+    def write_session(self, spaces, **settings):
+        """A session.json with these spaces, the first one active; the
+        settings given replace the defaults (slow sleep and unload)."""
+        base = {"lightSleepSeconds": 180, "unloadSeconds": 600}
+        base.update(settings)
+        os.makedirs(os.path.dirname(self.session), exist_ok=True)
+        with open(self.session, "w", encoding="utf-8") as f:
+            json.dump({"version": 1, "activeSpaceIndex": 0, "settings": base, "spaces": spaces}, f)
+
     def read_session(self):
         with open(self.session, encoding="utf-8") as f:
             return json.load(f)
@@ -298,13 +311,7 @@ class BrowserEndToEnd(BrowserTestCase):
         super().tearDown()
 
     def write_session(self, tabs, **settings):
-        base = {"lightSleepSeconds": 180, "unloadSeconds": 600}
-        base.update(settings)
-        text = json.dumps({"version": 1, "activeSpaceIndex": 0, "settings": base,
-                           "spaces": [{"name": "Test", "folders": [], "tabs": tabs}]})
-        os.makedirs(os.path.dirname(self.browser.session), exist_ok=True)
-        with open(self.browser.session, "w", encoding="utf-8") as f:
-            f.write(text)
+        self.browser.write_session(one_space(tabs), **settings)
 
     def test_without_a_display_it_says_so_and_fails(self):
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}

@@ -69,16 +69,9 @@ class FilesEndToEnd(BrowserTestCase):
         self.browser.kill()
         super().tearDown()
 
-    def write_session(self, url):
-        e2e_session = {"version": 1, "activeSpaceIndex": 0, "settings": {},
-                       "spaces": [{"name": "Test", "folders": [],
-                                   "tabs": [{"title": "Loop", "url": url, "pinned": False, "folderIndex": -1}]}]}
-        os.makedirs(os.path.dirname(self.browser.session), exist_ok=True)
-        with open(self.browser.session, "w", encoding="utf-8") as f:
-            f.write(e2e.json.dumps(e2e_session))
-
     def test_a_title_loop_causes_at_most_one_session_write_per_second(self):
-        self.write_session("https://loop.example/title-loop")
+        self.browser.write_session(e2e.one_space(
+            [{"title": "Loop", "url": "https://loop.example/title-loop", "pinned": False, "folderIndex": -1}]))
         self.browser.start()
         watch = RenameWatch(os.path.dirname(self.browser.session), "session.json")
         try:

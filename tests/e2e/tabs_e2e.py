@@ -9,7 +9,6 @@ With ZELM_E2E_SHOTS set to a folder, screenshots of a scrolled sidebar, an
 overflowing top bar, the command bar listing tabs and the space name editor
 are written there in both themes.
 """
-import json
 import os
 import subprocess
 import sys
@@ -96,15 +95,8 @@ class TabsEndToEnd(BrowserTestCase):
         self.browser.kill()
         super().tearDown()
 
-    def write_session(self, spaces, **settings):
-        base = {"lightSleepSeconds": 180, "unloadSeconds": 600}
-        base.update(settings)
-        os.makedirs(os.path.dirname(self.browser.session), exist_ok=True)
-        with open(self.browser.session, "w", encoding="utf-8") as f:
-            json.dump({"version": 1, "activeSpaceIndex": 0, "settings": base, "spaces": spaces}, f)
-
     def start_with_many_tabs(self, **settings):
-        self.write_session([{"name": "Test", "folders": [], "tabs": [tab(i) for i in range(TABS)]}], **settings)
+        self.browser.write_session([{"name": "Test", "folders": [], "tabs": [tab(i) for i in range(TABS)]}], **settings)
         self.browser.start()
 
     def requested(self, i):
@@ -178,7 +170,7 @@ class TabsEndToEnd(BrowserTestCase):
                  "the reopened tab's page")
 
     def test_a_space_made_and_named_in_the_interface_keeps_a_moved_tab_after_a_restart(self):
-        self.write_session([{"name": "Test", "folders": [], "tabs": [tab(i) for i in range(5)]}])
+        self.browser.write_session([{"name": "Test", "folders": [], "tabs": [tab(i) for i in range(5)]}])
         self.browser.start()
         self.browser.focus()
         # The menu of the space chip: three browser entries, then "Renomear espaço",
