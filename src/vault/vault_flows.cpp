@@ -63,6 +63,7 @@ void VaultFlows::OfferToSave(TabId tab, std::u16string_view origin, std::u16stri
   if (isPrivateWindow_ || password.empty() || question_) return;
   const std::u16string site = NormalizeSite(origin);
   if (!IsOriginSite(site) || vault_.HoldsLogin(site, user, password)) return;
+  if (declined_.contains({site, std::u16string(user)})) return;
   question_ = PendingSave{tab, std::u16string(origin), std::u16string(user), std::u16string(password)};
   questionText_ = SaveQuestionText(origin, user);
   ShowAgain();
@@ -86,6 +87,7 @@ void VaultFlows::AnswerSave(bool save) {
   if (!question_) return;
   PendingSave login = std::move(*question_);
   DropQuestion();
+  if (!save) declined_.insert({NormalizeSite(login.site), login.user});
   if (save && (vault_.unlocked() || PromptAndUnlock(u"Digite sua senha mestra para salvar no cofre:",
                                                     u"Primeiro salvamento: defina sua senha mestra do cofre:"))) {
     StoreAndSave(login);

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -135,6 +136,9 @@ class VaultFlows {
   VaultFlowPorts ports_;
   std::optional<PendingSave> question_;
   std::u16string questionText_;
+  // Site and user of logins the user chose not to save: a page that keeps
+  // submitting the same login is not asked about again while the browser runs.
+  std::set<std::pair<std::u16string, std::u16string>> declined_;
   std::optional<OpenSuggestions> suggestions_;
   SuggestionList list_;
   SteadyNanos lastUse_ = 0;

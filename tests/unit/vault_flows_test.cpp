@@ -213,6 +213,8 @@ TEST(VaultSaveLogin, OneQuestionAtATimeAndAStoredLoginAsksNothing) {
   b.flows.AnswerSave(false);
   EXPECT_FALSE(b.views.saveBar);
   EXPECT_EQ(ReadText(b.path), before) << "declined";
+  b.flows.OfferToSave(1, u"https://a.b", u"flooda", u"x");
+  EXPECT_FALSE(b.flows.SaveQuestionOpen()) << "a declined login asks nothing again";
   b.flows.OfferToSave(2, u"https://a.b", u"ana", u"changed");
   EXPECT_TRUE(b.flows.SaveQuestionOpen()) << "a changed password asks again";
 }
