@@ -80,7 +80,7 @@ def rule_shape(rule):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("zelm_adblock")
-    parser.add_argument("--requests", default="/work/shared/adblock/requests-dev.jsonl")
+    parser.add_argument("--requests", default=str(HERE.parent.parent / "shared" / "adblock" / "requests-dev.jsonl"))
     parser.add_argument("--lists", nargs="+")
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--peer-dir", default=os.path.join(tempfile.gettempdir(), "zelm-adblock-peer"))
