@@ -34,6 +34,13 @@ def snapshot(folder):
     return found
 
 
+def process_state(pid, task):
+    """The state letter of one thread of a process (R, S, T, ...)."""
+    with open(f"/proc/{pid}/task/{task}/stat", encoding="utf-8", errors="replace") as f:
+        stat = f.read()
+    return stat[stat.rindex(")") + 2]
+
+
 class InstanceEndToEnd(BrowserTestCase):
     folder_prefix = "zelm-instance-"
 
@@ -104,8 +111,13 @@ class InstanceEndToEnd(BrowserTestCase):
 
     def test_a_silent_owner_makes_a_later_start_fail_without_touching_a_file(self):
         self.start_first()
-        before = snapshot(self.data), snapshot(self.folder)
         self.browser.proc.send_signal(signal.SIGSTOP)
+        # Only once every thread of the owner has stopped (a session save may
+        # still have been under way) is the folder's content fixed.
+        wait_for(lambda: all(process_state(self.browser.proc.pid, task) == "T"
+                             for task in os.listdir(f"/proc/{self.browser.proc.pid}/task")),
+                 EVENT_TIMEOUT, "the owner to stop")
+        before = snapshot(self.data), snapshot(self.folder)
         try:
             result, seconds = self.start_later("https://late.example/never")
         finally:
