@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <malloc.h>
 #include <map>
 #include <optional>
 #include <string>
@@ -119,6 +120,12 @@ BENCHMARK(BM_FormatAndParse200Tabs)->Unit(benchmark::kMicrosecond)->Iterations(5
 // (--benchmark_filter=BM_LoadManySpaces/80000).
 void BM_LoadManySpaces(benchmark::State& state) {
   const auto spaces = static_cast<int>(state.range(0));
+  // Between two loads the whole tree is freed at the top of the heap, and
+  // by default the allocator hands it back to the system only to fault it
+  // in again on the next load: that would time the allocator's trimming,
+  // which a browser loading its session once never does mid-load.
+  ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
   // Built directly: the model's AddTab looks its space up, which would
   // make only the setup quadratic.
   zelm::BrowserState model;
