@@ -198,6 +198,26 @@ TEST_F(SessionSaveTest, AFailedSaveIsSaidOnceKeepsTheChangeAndIsRetried) {
   EXPECT_NE(Saved().find("\"space is back\""), std::string::npos);
 }
 
+TEST_F(SessionSaveTest, AFailedSaveIsRetriedOnTheNextTickWithoutAnotherChange) {
+  ASSERT_FALSE(engine.views.empty());
+  std::filesystem::remove(paths.sessionPath);
+  std::filesystem::create_directory(paths.sessionPath);
+  engine.views[0]->FireTitleChanged(u"only change");
+  app.OnSaveTimer();
+  app.WaitForSessionWrites();
+  app.OnSaveTimer();  // takes the failure and tries again
+  app.WaitForSessionWrites();
+
+  std::filesystem::remove(paths.sessionPath);
+  app.OnSaveTimer();
+  EXPECT_NE(Saved().find("\"only change\""), std::string::npos);
+  std::filesystem::remove(paths.sessionPath);
+  app.OnSaveTimer();
+  app.OnSaveTimer();
+  app.WaitForSessionWrites();
+  EXPECT_FALSE(std::filesystem::exists(paths.sessionPath)) << "after a success, no change writes nothing";
+}
+
 TEST(SessionSaveReasons, TheReasonsAUserCanActOnAreNamed) {
   const struct {
     int error;
