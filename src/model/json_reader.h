@@ -54,8 +54,9 @@ struct JsonMember {
 // input cannot exhaust the stack. A session file nests five levels.
 inline constexpr int kMaxJsonDepth = 64;
 // Values of every kind, containers included, in one document. Each costs
-// about 130 bytes in memory, so this bounds what a hostile file can make
-// the reader allocate; a session of 16 MB of real tabs stays well below.
+// about 100 bytes in memory (an object member 130), twice that while its
+// container is still being read, so this bounds what a hostile file can
+// make the reader allocate; a session of 16 MB of real tabs stays well below.
 inline constexpr std::size_t kMaxJsonElements = 1'000'000;
 
 // Appends one code point in the standard UTF-8 bit layout (one to four
