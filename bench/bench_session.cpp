@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <malloc.h>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,16 +61,23 @@ void ReportPercentiles(benchmark::State& state, std::vector<double>& micros) {
   state.counters["max_us"] = micros.back();
 }
 
+// `micros` gets each iteration's time in run order.
 template <typename Step>
-void TimeIterations(benchmark::State& state, Step step) {
-  std::vector<double> micros;
+void TimeIterations(benchmark::State& state, std::vector<double>& micros, Step step) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     step();
     const auto end = std::chrono::steady_clock::now();
     micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
   }
-  ReportPercentiles(state, micros);
+  std::vector<double> sorted = micros;
+  ReportPercentiles(state, sorted);
+}
+
+template <typename Step>
+void TimeIterations(benchmark::State& state, Step step) {
+  std::vector<double> micros;
+  TimeIterations(state, micros, step);
 }
 
 void BM_SaveAndLoad200Tabs(benchmark::State& state) {
@@ -105,9 +114,18 @@ BENCHMARK(BM_FormatAndParse200Tabs)->Unit(benchmark::kMicrosecond)->Iterations(5
 
 // Loading must grow linearly with the number of spaces (a user with tens of
 // thousands of spaces, or a file made to look like one): the per-space
-// counter stays flat from 1k to 80k when it does.
+// figure stays flat from 1k to 80k when it does. The median is over loads
+// that reuse the heap of the loads before; first_ms is the run's first
+// load, a cold start when one size is run alone
+// (--benchmark_filter=BM_LoadManySpaces/80000).
 void BM_LoadManySpaces(benchmark::State& state) {
   const auto spaces = static_cast<int>(state.range(0));
+  // Between two loads the whole tree is freed at the top of the heap, and
+  // by default the allocator hands it back to the system only to fault it
+  // in again on the next load: that would time the allocator's trimming,
+  // which a browser loading its session once never does mid-load.
+  ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
   // Built directly: the model's AddTab looks its space up, which would
   // make only the setup quadratic.
   zelm::BrowserState model;
@@ -124,18 +142,23 @@ void BM_LoadManySpaces(benchmark::State& state) {
     model.spaces.push_back(std::move(space));
   }
   const std::string text = zelm::FormatSessionText(model, zelm::AppSettings{});
-  for (auto _ : state) {
+  model = {};
+  std::vector<double> micros;
+  TimeIterations(state, micros, [&] {
     zelm::BrowserState loaded;
     zelm::AppSettings loadedSettings;
     if (!zelm::LoadSessionFromText(text, loaded, loadedSettings, 0)) state.SkipWithError("load failed");
     benchmark::DoNotOptimize(loaded);
-  }
+  });
   state.counters["file_bytes"] = static_cast<double>(text.size());
-  state.counters["ns_per_space"] = benchmark::Counter(static_cast<double>(spaces),
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
+  // The library may call this more than once per size (to pick the
+  // iteration count); the first load of the process is kept.
+  static std::map<int, double> firstMicros;
+  if (!micros.empty()) firstMicros.emplace(spaces, micros.front());
+  state.counters["first_ms"] = firstMicros[spaces] / 1000;
+  state.counters["median_ns_per_space"] = state.counters["median_us"] * 1000 / spaces;
 }
-BENCHMARK(BM_LoadManySpaces)->Arg(1000)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadManySpaces)->Arg(1000)->Arg(10000)->Arg(80000)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -123,6 +123,9 @@ void BrowserApp::OnSaveTimer() {
       platform_.window.Invalidate();
     }
     sessionSaveFailing_ = !*result;
+    // What the failed write carried is only in the model now: every tick
+    // tries again until the disk takes it, changed or not.
+    if (!*result) sessionChanged_ = true;
   }
   if (!sessionChanged_) return;
   sessionChanged_ = false;

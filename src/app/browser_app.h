@@ -102,8 +102,8 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   // in a loop causes at most one write per tick.
   void SaveSession();
   // The save timer (every kSessionSaveIntervalMs): hands the newest text to
-  // the writer thread when something changed, and says in the window when
-  // a write failed.
+  // the writer thread when something changed or the last write failed,
+  // and says in the window when a write failed.
   void OnSaveTimer();
   // Returns once every text handed to the writer is on the disk (or failed).
   void WaitForSessionWrites() { sessionWriter_.WaitUntilIdle(); }

@@ -1,15 +1,33 @@
 #include "model/json_reader.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <system_error>
 #include <utility>
 
 namespace zelm {
 
-const JsonValue* JsonValue::Find(const std::string& key) const {
+namespace {
+
+// Objects up to this many members keep the text's order and are searched
+// from the front; larger ones are sorted by key and searched by halving,
+// so that a hostile object of a million keys costs n log n, not n squared.
+constexpr std::size_t kScannedMembers = 16;
+
+}  // namespace
+
+const JsonValue* JsonValue::Find(std::string_view key) const {
   if (kind != JsonKind::Object) return nullptr;
-  const auto it = members.find(key);
-  return it == members.end() ? nullptr : &it->second;
+  if (members.size() <= kScannedMembers) {
+    for (const JsonMember& m : members) {
+      if (m.key == key) return &m.value;
+    }
+    return nullptr;
+  }
+  const auto it = std::lower_bound(members.begin(), members.end(), key,
+                                   [](const JsonMember& m, std::string_view k) { return m.key < k; });
+  return it != members.end() && it->key == key ? &it->value : nullptr;
 }
 
 bool JsonValue::AsBool(bool fallback) const {
@@ -49,6 +67,31 @@ namespace {
 bool IsJsonSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool ByKey(const JsonMember& a, const JsonMember& b) { return a.key < b.key; }
+
+// Sorts by key, keeping the text's order among equal keys, then keeps only
+// the last of each run of equal keys: the value written last wins.
+void SortAndDeduplicate(std::vector<JsonMember>& members) {
+  std::stable_sort(members.begin(), members.end(), ByKey);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (i + 1 < members.size() && members[i + 1].key == members[i].key) continue;
+    if (kept != i) members[kept] = std::move(members[i]);
+    ++kept;
+  }
+  members.erase(members.begin() + static_cast<std::ptrdiff_t>(kept), members.end());
+}
+
+// Moves the stack's top from `base` on into `out`, sized exactly, and
+// shortens the stack back to `base`.
+template <typename T>
+void MoveTop(std::vector<T>& stack, std::size_t base, std::vector<T>& out) {
+  const auto first = stack.begin() + static_cast<std::ptrdiff_t>(base);
+  out.reserve(stack.size() - base);
+  out.insert(out.end(), std::make_move_iterator(first), std::make_move_iterator(stack.end()));
+  stack.erase(first, stack.end());
+}
 
 int HexDigit(char c) {
   if (IsDigit(c)) return c - '0';
@@ -166,6 +209,9 @@ class Parser {
       ++pos_;
       return true;
     }
+    // The members are gathered on a stack shared by all objects (nested
+    // ones above this one's), so that each object allocates once.
+    const std::size_t base = memberStack_.size();
     for (;;) {
       SkipSpace();
       if (AtEnd() || Peek() != '"') return false;
@@ -176,13 +222,31 @@ class Parser {
       ++pos_;
       JsonValue member;
       if (!Value(member, depth)) return false;
-      out.members.insert_or_assign(std::move(key), std::move(member));
+      AddMember(base, std::move(key), std::move(member));
       SkipSpace();
       if (AtEnd()) return false;
       const char c = text_[pos_++];
-      if (c == '}') return true;
+      if (c == '}') {
+        MoveTop(memberStack_, base, out.members);
+        if (out.members.size() > kScannedMembers) SortAndDeduplicate(out.members);
+        return true;
+      }
       if (c != ',') return false;
     }
+  }
+
+  // While the object is small a repeated key replaces the value in place;
+  // past that, the sort at its end keeps the last.
+  void AddMember(std::size_t base, std::string key, JsonValue value) {
+    if (memberStack_.size() - base < kScannedMembers) {
+      for (auto it = memberStack_.begin() + static_cast<std::ptrdiff_t>(base); it != memberStack_.end(); ++it) {
+        if (it->key == key) {
+          it->value = std::move(value);
+          return;
+        }
+      }
+    }
+    memberStack_.push_back({std::move(key), std::move(value)});
   }
 
   bool Array(JsonValue& out, int depth) {
@@ -194,19 +258,27 @@ class Parser {
       ++pos_;
       return true;
     }
+    const std::size_t base = itemStack_.size();
     for (;;) {
       JsonValue item;
       if (!Value(item, depth)) return false;
-      out.items.push_back(std::move(item));
+      itemStack_.push_back(std::move(item));
       SkipSpace();
       if (AtEnd()) return false;
       const char c = text_[pos_++];
-      if (c == ']') return true;
+      if (c == ']') {
+        MoveTop(itemStack_, base, out.items);
+        return true;
+      }
       if (c != ',') return false;
     }
   }
 
   std::string_view text_;
+  // Members and items of the containers still open; a failed parse leaves
+  // them behind, which only the parser's end frees.
+  std::vector<JsonMember> memberStack_;
+  std::vector<JsonValue> itemStack_;
   std::size_t pos_ = 0;
   std::size_t elements_ = 0;
 };

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace zelm {
@@ -22,6 +21,8 @@ enum class JsonKind : std::int32_t {
   Object = 5
 };
 
+struct JsonMember;
+
 // Every alternative is held side by side; only the one `kind` selects is
 // meaningful, the others stay empty.
 struct JsonValue {
@@ -30,22 +31,32 @@ struct JsonValue {
   std::int64_t numberValue = 0;
   std::string stringValue;  // UTF-8 bytes as found in the input, escapes decoded
   std::vector<JsonValue> items;
-  std::unordered_map<std::string, JsonValue> members;  // a repeated key keeps its last value
+  // Each key once: a repeated key keeps its last value. Up to 16 members
+  // in the text's order, more sorted by key. An array rather than a hash
+  // map: an object costs one allocation instead of one per member, which
+  // keeps the tree of a large document small.
+  std::vector<JsonMember> members;
 
   // The member with exactly this key, or null (also for a non-object).
-  const JsonValue* Find(const std::string& key) const;
+  const JsonValue* Find(std::string_view key) const;
   bool AsBool(bool fallback) const;
   // The low 32 bits of a number, read as signed.
   std::int32_t AsInt(std::int32_t fallback) const;
   std::string AsString(std::string fallback) const;
 };
 
+struct JsonMember {
+  std::string key;
+  JsonValue value;
+};
+
 // Objects and arrays nested deeper than this are refused, so that hostile
 // input cannot exhaust the stack. A session file nests five levels.
 inline constexpr int kMaxJsonDepth = 64;
 // Values of every kind, containers included, in one document. Each costs
-// about 130 bytes in memory, so this bounds what a hostile file can make
-// the reader allocate; a session of 16 MB of real tabs stays well below.
+// about 100 bytes in memory (an object member 130), twice that while its
+// container is still being read, so this bounds what a hostile file can
+// make the reader allocate; a session of 16 MB of real tabs stays well below.
 inline constexpr std::size_t kMaxJsonElements = 1'000'000;
 
 // Appends one code point in the standard UTF-8 bit layout (one to four

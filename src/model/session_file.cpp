@@ -115,9 +115,10 @@ void AppendSpace(std::string& out, const Space& space, bool persistLooseTabs, bo
   out += last ? "\n" : ",\n";
 }
 
-std::string StringMember(const JsonValue& object, const std::string& key, std::string fallback) {
+// A view into the document: the text is converted once, straight from it.
+std::string_view StringMember(const JsonValue& object, std::string_view key, std::string_view fallback) {
   const JsonValue* value = object.Find(key);
-  return value ? value->AsString(std::move(fallback)) : fallback;
+  return value && value->kind == JsonKind::String ? std::string_view(value->stringValue) : fallback;
 }
 
 // Settings keys that are present overwrite the value; absent ones keep it.

@@ -62,7 +62,13 @@ void VaultFlows::OfferToSave(TabId tab, std::u16string_view origin, std::u16stri
   // worse than not asking.
   if (isPrivateWindow_ || password.empty() || question_) return;
   const std::u16string site = NormalizeSite(origin);
-  if (!IsOriginSite(site) || vault_.HoldsLogin(site, user, password)) return;
+  if (!IsOriginSite(site)) return;
+  if (vault_.HoldsLogin(site, user, password)) {
+    // Kept in memory by a save that failed: the user saving it again is
+    // the next save, and says again why when the disk still refuses it.
+    if (vault_.HasUnsavedChanges()) ShowFailure(vault_.WriteVaultFile());
+    return;
+  }
   if (declined_.contains({site, std::u16string(user)})) return;
   question_ = PendingSave{tab, std::u16string(origin), std::u16string(user), std::u16string(password)};
   questionText_ = SaveQuestionText(origin, user);

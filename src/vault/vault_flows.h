@@ -67,7 +67,7 @@ class VaultFlows {
   // A page submitted a login form (a trusted submit, checked by the page
   // script). Asks through the save bar; while a question is open every
   // further submit is dropped, and a login stored exactly like this asks
-  // nothing.
+  // nothing (it is written again when only memory holds it).
   void OfferToSave(TabId tab, std::u16string_view origin, std::u16string_view user,
                    std::u16string_view password);
   // The answer on the save bar. "Sim" may still ask for the master password.

@@ -12,7 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (zelm::ParseJsonDocument(text, root) && root.kind == zelm::JsonKind::Object) {
     // Exercise the accessors the session loader uses on whatever came out.
     for (const auto& [key, value] : root.members) {
-      (void)root.Find(key);
+      // Each key is kept once, so looking it up must give this very value,
+      // in a small object searched in order and in a large sorted one.
+      if (root.Find(key) != &value) __builtin_trap();
       (void)value.AsBool(false);
       (void)value.AsInt(0);
       (void)value.AsString("");

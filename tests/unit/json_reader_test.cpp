@@ -139,6 +139,25 @@ TEST(JsonReader, RepeatedKeyKeepsTheLastValue) {
   EXPECT_EQ(root.Find("a")->numberValue, 2);
 }
 
+TEST(JsonReader, RepeatedKeysKeepTheLastValueInObjectsOfAnySize) {
+  // Small objects are searched in the text's order, large ones sorted: a
+  // key repeated early, late and across that boundary keeps its last value.
+  for (const int keys : {3, 16, 17, 40}) {
+    SCOPED_TRACE(keys);
+    std::string text = "{";
+    for (int i = keys - 1; i >= 0; --i) text += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+    text += R"("k0": 100, "k1": 101, "k0": 200})";
+    JsonValue root;
+    ASSERT_TRUE(ParseJsonDocument(text, root));
+    EXPECT_EQ(root.members.size(), static_cast<std::size_t>(keys));
+    EXPECT_EQ(root.Find("k0")->numberValue, 200);
+    EXPECT_EQ(root.Find("k1")->numberValue, 101);
+    for (int i = 2; i < keys; ++i) EXPECT_EQ(root.Find("k" + std::to_string(i))->numberValue, i);
+    EXPECT_EQ(root.Find("k"), nullptr);
+    EXPECT_EQ(root.Find("k" + std::to_string(keys)), nullptr);
+  }
+}
+
 TEST(JsonReader, KeysCompareByteForByte) {
   JsonValue root;
   ASSERT_TRUE(ParseJsonDocument(R"({"Theme": 1, "\u0074heme": 2})", root));

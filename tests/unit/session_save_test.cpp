@@ -8,7 +8,6 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "model/session_file.h"
 #include "model/session_writer.h"
 #include "session_test_support.h"
+#include "small_disk_support.h"
 
 namespace zelm {
 namespace {
@@ -198,6 +198,26 @@ TEST_F(SessionSaveTest, AFailedSaveIsSaidOnceKeepsTheChangeAndIsRetried) {
   EXPECT_NE(Saved().find("\"space is back\""), std::string::npos);
 }
 
+TEST_F(SessionSaveTest, AFailedSaveIsRetriedOnTheNextTickWithoutAnotherChange) {
+  ASSERT_FALSE(engine.views.empty());
+  std::filesystem::remove(paths.sessionPath);
+  std::filesystem::create_directory(paths.sessionPath);
+  engine.views[0]->FireTitleChanged(u"only change");
+  app.OnSaveTimer();
+  app.WaitForSessionWrites();
+  app.OnSaveTimer();  // takes the failure and tries again
+  app.WaitForSessionWrites();
+
+  std::filesystem::remove(paths.sessionPath);
+  app.OnSaveTimer();
+  EXPECT_NE(Saved().find("\"only change\""), std::string::npos);
+  std::filesystem::remove(paths.sessionPath);
+  app.OnSaveTimer();
+  app.OnSaveTimer();
+  app.WaitForSessionWrites();
+  EXPECT_FALSE(std::filesystem::exists(paths.sessionPath)) << "after a success, no change writes nothing";
+}
+
 TEST(SessionSaveReasons, TheReasonsAUserCanActOnAreNamed) {
   const struct {
     int error;
@@ -214,40 +234,40 @@ TEST(SessionSaveReasons, TheReasonsAUserCanActOnAreNamed) {
 // A real small tmpfs: filled up, then read-only. The old session stays
 // byte-identical and nothing partial is left beside it.
 TEST(SessionSaveDisk, FullAndReadOnlyDisksKeepTheOldFile) {
-  TempFolder dir;
-  const std::string mount = dir.File("disk");
-  std::filesystem::create_directory(mount);
-  if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=256k") != 0) {
-    GTEST_SKIP() << "mounting a tmpfs needs root";
-  }
-  const std::string path = mount + "/zelm_userdata/session.json";
-  BrowserState small;
-  small.AddTab(small.AddSpace(u"S"), u"Old", u"https://old.example/", false);
-  ASSERT_TRUE(WriteSessionFile(path, small, AppSettings{}));
-  const std::string old = ReadText(path);
+  const std::string why = smalldisk::RunOnEachSmallDisk(
+      "disk",
+      [](const std::string& base) {
+        const std::string mount = base + "/disk";
+        const std::string path = mount + "/zelm_userdata/session.json";
+        BrowserState small;
+        small.AddTab(small.AddSpace(u"S"), u"Old", u"https://old.example/", false);
+        ASSERT_TRUE(WriteSessionFile(path, small, AppSettings{}));
+        const std::string old = ReadText(path);
 
-  BrowserState large;
-  const auto space = large.AddSpace(u"S");
-  for (int i = 0; i < 400; ++i) large.AddTab(space, std::u16string(300, u'x'), u"https://new.example/", false);
-  {
-    // Leave less room than the new file needs.
-    std::string filler(200 * 1024, 'f');
-    [[maybe_unused]] const FileResult r = ReplaceFileSafely(mount + "/filler", filler);
-  }
-  const FileResult full = WriteSessionFile(path, large, AppSettings{});
-  EXPECT_EQ(full.error, ENOSPC);
-  EXPECT_EQ(ReadText(path), old);
-  EXPECT_EQ(FolderEntries(mount + "/zelm_userdata"), std::vector<std::string>{"session.json"});
+        BrowserState large;
+        const auto space = large.AddSpace(u"S");
+        for (int i = 0; i < 400; ++i) large.AddTab(space, std::u16string(300, u'x'), u"https://new.example/", false);
+        {
+          // Leave less room than the new file needs.
+          std::string filler(200 * 1024, 'f');
+          [[maybe_unused]] const FileResult r = ReplaceFileSafely(mount + "/filler", filler);
+        }
+        const FileResult full = WriteSessionFile(path, large, AppSettings{});
+        EXPECT_EQ(full.error, ENOSPC);
+        EXPECT_EQ(ReadText(path), old);
+        EXPECT_EQ(FolderEntries(mount + "/zelm_userdata"), std::vector<std::string>{"session.json"});
 
-  std::filesystem::remove(mount + "/filler");
-  ASSERT_EQ(::mount(nullptr, mount.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
-  const FileResult readOnly = WriteSessionFile(path, large, AppSettings{});
-  EXPECT_EQ(readOnly.error, EROFS);
-  EXPECT_EQ(ReadText(path), old);
+        std::filesystem::remove(mount + "/filler");
+        smalldisk::Remount(mount, true);
+        const FileResult readOnly = WriteSessionFile(path, large, AppSettings{});
+        EXPECT_EQ(readOnly.error, EROFS);
+        EXPECT_EQ(ReadText(path), old);
 
-  ASSERT_EQ(::mount(nullptr, mount.c_str(), nullptr, MS_REMOUNT, nullptr), 0);
-  EXPECT_TRUE(WriteSessionFile(path, large, AppSettings{})) << "saved once space is back";
-  ::umount(mount.c_str());
+        smalldisk::Remount(mount, false);
+        EXPECT_TRUE(WriteSessionFile(path, large, AppSettings{})) << "saved once space is back";
+      },
+      "256k");
+  if (!why.empty()) GTEST_SKIP() << why;
 }
 
 }  // namespace

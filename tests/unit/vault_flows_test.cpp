@@ -547,6 +547,31 @@ TEST(VaultWriteFailure, TheReasonIsNamedTheFileKeptAndTheLoginSavedOnceTheDiskWo
   }
 }
 
+TEST(VaultWriteFailure, TheSameLoginSubmittedAgainIsTheNextSaveWithoutAQuestion) {
+  Browser b;
+  b.SaveFirst(u"https://a.b", u"ana", u"1");
+  b.fs.error = ENOSPC;
+  b.Submit(u"https://c.d", u"bia", u"2");
+  b.dialogs.shown.clear();
+
+  b.flows.OfferToSave(1, u"https://c.d", u"bia", u"2");
+  EXPECT_FALSE(b.flows.SaveQuestionOpen());
+  ASSERT_EQ(b.dialogs.shown.size(), 1u) << "the disk is still full";
+  EXPECT_NE(b.dialogs.shown[0].find(u"o disco está cheio."), std::u16string::npos);
+
+  b.fs.error = 0;
+  b.dialogs.shown.clear();
+  b.flows.OfferToSave(1, u"https://c.d", u"bia", u"2");
+  EXPECT_FALSE(b.flows.SaveQuestionOpen());
+  EXPECT_TRUE(b.dialogs.shown.empty());
+  EXPECT_EQ(b.FileLogins(), (std::vector<VaultEntry>{{u"https://a.b", u"ana", u"1"}, {u"https://c.d", u"bia", u"2"}}));
+
+  // Each save seals under a new nonce, so an unchanged file was not written.
+  const std::string saved = ReadText(b.path);
+  b.flows.OfferToSave(1, u"https://c.d", u"bia", u"2");
+  EXPECT_EQ(ReadText(b.path), saved) << "nothing left to write";
+}
+
 TEST(VaultWriteFailure, AFirstVaultOnAFullDiskKeepsTheLoginUntilExitAndSaysWhenItIsLost) {
   Browser b;
   b.fs.error = ENOSPC;
