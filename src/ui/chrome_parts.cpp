@@ -90,8 +90,16 @@ void DrawTabTile(const ChromeFrame& f, const Tab& tab, const RectF& box, float r
   }
 }
 
-void DrawStateDot(const ChromeFrame& f, TabState state, PointF centre, float radius) {
-  if (state == TabState::Loaded) {
+bool IsLoadingTab(const ChromeInput& input, TabId id) {
+  return std::find(input.loading.begin(), input.loading.end(), id) != input.loading.end();
+}
+
+void DrawStateDot(const ChromeFrame& f, const Tab& tab, PointF centre, float radius) {
+  const TabState state = tab.state;
+  if (IsLoadingTab(f.input, tab.id)) {
+    f.canvas.OutlineEllipse(centre, radius + 1.5f, radius + 1.5f, f.palette.accent, 1.6f);
+    f.canvas.FillEllipse(centre, radius * 0.6f, radius * 0.6f, f.palette.accent);
+  } else if (state == TabState::Loaded) {
     f.canvas.FillEllipse(centre, radius, radius, f.palette.accent);
   } else if (state == TabState::LightSleep) {
     f.canvas.OutlineEllipse(centre, radius, radius, f.palette.accent, 1.0f);

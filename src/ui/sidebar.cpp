@@ -121,7 +121,7 @@ class SidebarRows {
       DrawTabTile(f_, tab, box, 9);
       f_.canvas.DrawText(Head(tab.title, 7), smallCenteredFormat, box,
                          tab.visible ? p_.accent : p_.text);
-      DrawStateDot(f_, tab.state, {box.right - 7, box.top + 7}, 2.5f);
+      DrawStateDot(f_, tab, {box.right - 7, box.top + 7}, 2.5f);
       ++n;
     }
     if (n == 0) return;

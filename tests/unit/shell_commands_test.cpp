@@ -157,8 +157,13 @@ struct RecordingActions : CommandActions {
     questions.push_back(question);
     return answer;
   }
+  bool RunPageCommand(ShellCommand command, TabId tab) override {
+    calls.push_back("page " + std::to_string(static_cast<int>(command)) + " " + std::to_string(tab));
+    return pageCommandActs;
+  }
   std::vector<std::u16string> questions;
   bool answer = true;
+  bool pageCommandActs = true;
 };
 
 class ShellCommandsTest : public ::testing::Test {

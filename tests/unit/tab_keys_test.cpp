@@ -41,6 +41,7 @@ struct Actions : CommandActions {
     questions.push_back(question);
     return answer;
   }
+  bool RunPageCommand(ShellCommand, TabId) override { return false; }
 };
 
 TEST(TabShortcutsTest, TabKeysMapToTheirCommands) {
