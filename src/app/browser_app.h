@@ -133,6 +133,7 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   void GoBack(TabId id) override { host_.GoBack(id); }
   void GoForward(TabId id) override { host_.GoForward(id); }
   void Reload(TabId id) override { host_.Reload(id); }
+  bool StopLoading(TabId id) override { return host_.StopLoading(id); }
   void StructureChanged() override;
 
   // CommandActions: what the shortcuts and the menu ask of the application.

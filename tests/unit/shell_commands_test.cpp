@@ -145,6 +145,7 @@ struct RecordingContent : ShellContent {
   void GoBack(TabId id) override { calls.push_back("back " + std::to_string(id)); }
   void GoForward(TabId id) override { calls.push_back("forward " + std::to_string(id)); }
   void Reload(TabId id) override { calls.push_back("reload " + std::to_string(id)); }
+  bool StopLoading(TabId) override { return false; }
   void StructureChanged() override { calls.push_back("saved"); }
 };
 

@@ -28,6 +28,7 @@ struct Content : ShellContent {
   void GoBack(TabId) override {}
   void GoForward(TabId) override {}
   void Reload(TabId) override {}
+  bool StopLoading(TabId) override { return false; }
   void StructureChanged() override { ++saves; }
 };
 

@@ -74,5 +74,34 @@ TEST(UiLoadingMark, ASidebarRowMakesRoomForItBeforeTheTitle) {
       << "the mark sits where the title gave way";
 }
 
+TEST(UiLoadingMark, TheReloadButtonIsAStopButtonWhileTheShownTabLoads) {
+  for (const TabBarPosition position : {TabBarPosition::Left, TabBarPosition::Top}) {
+    SCOPED_TRACE(static_cast<int>(position));
+    ChromeHarness h;
+    h.settings.tabBarPosition = position;
+    const std::uint64_t space = h.state.AddSpace(u"Trabalho");
+    const TabId shown = h.state.AddTab(space, u"Shown", u"https://a.example/", false);
+    const TabId hidden = h.state.AddTab(space, u"Hidden", u"https://b.example/", false);
+    h.state.ActivateTab(shown, 1);
+    const auto crossed = [&h] {
+      const RectF button = Box(h.Region(HitKind::HitReload));
+      int lines = 0;
+      for (const uitest::Call& c : h.canvas.calls) {
+        if (c.op == Op::Line && c.from.x >= button.left && c.to.x <= button.right && c.from.y >= button.top &&
+            c.from.y <= button.bottom) {
+          ++lines;
+        }
+      }
+      return lines == 2;
+    };
+    h.input.loading = {hidden};
+    h.Paint();
+    EXPECT_FALSE(crossed()) << "a hidden tab's load leaves the button alone";
+    h.input.loading = {shown};
+    h.Paint();
+    EXPECT_TRUE(crossed());
+  }
+}
+
 }  // namespace
 }  // namespace zelm
