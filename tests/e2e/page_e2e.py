@@ -249,7 +249,7 @@ class PageEndToEnd(BrowserTestCase):
                                 "Escape did not stop the load: the server sent the whole page")
 
     @unittest.skipUnless(shutil.which("pdftotext"), "pdftotext (poppler-utils) is not installed")
-    def test_ctrl_p_writes_a_pdf_of_the_page_into_the_download_folder(self):
+    def test_ctrl_p_and_ctrl_s_write_the_page_into_the_download_folder(self):
         b = self.start()
         self.open_page("/print", PDF_TITLE)
         downloads = os.path.join(self.home, "Downloads")
@@ -269,6 +269,15 @@ class PageEndToEnd(BrowserTestCase):
         wait_for(lambda: os.path.exists(second) and os.path.getsize(second) > 0, EVENT_TIMEOUT,
                  "a second PDF beside the first", b.explain)
         self.assertIn(PDF_TITLE, pdf_text(), "the first PDF was not replaced")
+
+        b.keys("ctrl+s")
+        page = os.path.join(downloads, PDF_TITLE + ".html")
+        saved = wait_for(lambda: os.path.getsize(page) > 0 and e2e.read_text(page), EVENT_TIMEOUT,
+                         f"the saved page {page}", b.explain)
+        self.assertIn(f"<h1>{PDF_TITLE}</h1>", saved)
+        # Besides the page, only the folder of its resources, when it has any.
+        names = set(os.listdir(downloads)) - {PDF_TITLE + "_files"}
+        self.assertEqual(names, {PDF_TITLE + ".pdf", PDF_TITLE + " (2).pdf", PDF_TITLE + ".html"})
 
 
 if __name__ == "__main__":
