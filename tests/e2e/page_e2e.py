@@ -222,6 +222,10 @@ class PageEndToEnd(BrowserTestCase):
                 self.wait_report("dpr", lambda v: v == "1.10", "back to 110 % after Ctrl+minus")
                 b.keys("ctrl+0")
                 self.wait_report("dpr", lambda v: v == "1.00", "100 % after Ctrl+0")
+                # Ctrl+wheel over the page goes the same steps, not the engine's own.
+                ox, oy = b.window_origin()
+                b._xdotool("mousemove", str(ox + 700), str(oy + 300), "keydown", "ctrl", "click", "4", "keyup", "ctrl")
+                self.wait_report("dpr", lambda v: v == "1.10", "110 % after Ctrl+wheel up")
 
     def test_after_the_command_bar_space_scrolls_the_page(self):
         b = self.start()
