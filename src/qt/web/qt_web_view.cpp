@@ -1,17 +1,17 @@
 #include "qt/web/qt_web_view.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QObject>
 #include <QStringView>
 #include <QTimer>
 #include <QUrl>
-#include <QDir>
-#include <QFileInfo>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFindTextResult>
 #include <QWebEngineHistory>
-#include <QWebEngineProfile>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
@@ -213,7 +213,7 @@ void QtWebView::Stop() {
 void QtWebView::FindText(std::u16string_view text, bool backward, FindCompletion done) {
   if (!page_) return;
   const QWebEnginePage::FindFlags flags = backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags();
-  if (text.empty() || !done) {
+  if (text.empty()) {
     page_->findText(QString(), flags);
     return;
   }
@@ -221,7 +221,7 @@ void QtWebView::FindText(std::u16string_view text, bool backward, FindCompletion
   // drops it.
   const std::weak_ptr<const bool> alive = alive_;
   page_->findText(ToQString(text), flags, [alive, done = std::move(done)](const QWebEngineFindTextResult& result) {
-    if (alive.expired()) return;
+    if (alive.expired() || !done) return;
     done(FindResult{result.activeMatch(), result.numberOfMatches()});
   });
 }
