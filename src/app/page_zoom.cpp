@@ -44,14 +44,20 @@ int PageZoom::Change(TabId tab, const std::u16string& url, int direction) {
   TabZoom& zoom = tabs_[tab];
   zoom.site = SiteOf(url);
   const int level = ZoomStep(zoom.percent, direction);
-  if (rememberSites_) {
-    if (level == kDefaultZoom) {
-      sites_.erase(zoom.site);
-    } else {
-      sites_[zoom.site] = level;
-    }
+  if (!rememberSites_) {
+    Set(tab, level);
+    return level;
   }
-  Set(tab, level);
+  if (level == kDefaultZoom) {
+    sites_.erase(zoom.site);
+  } else {
+    sites_[zoom.site] = level;
+  }
+  // The other open tabs of the site follow at once.
+  const std::u16string site = zoom.site;
+  for (auto& [other, otherZoom] : tabs_) {
+    if (other == tab || (otherZoom.site == site && otherZoom.percent != level)) Set(other, level);
+  }
   return level;
 }
 

@@ -39,7 +39,8 @@ class PageZoom {
 
   PageZoom(bool rememberSites, ApplyPort apply);
 
-  // A zoom key (or Ctrl+wheel) on the tab that shows `url`; returns the new level.
+  // A zoom key (or Ctrl+wheel) on the tab that shows `url`; returns the
+  // new level. In a normal window every open tab of the site takes it.
   int Change(TabId tab, const std::u16string& url, int direction);
   // The tab shows a new address: a new site brings its own level.
   void OnSourceChanged(TabId tab, const std::u16string& url);

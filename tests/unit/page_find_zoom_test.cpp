@@ -1,6 +1,7 @@
 // The find bar's states and the zoom steps with their per-site memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -180,6 +181,14 @@ TEST(PageZoomTest, ANormalWindowRemembersEachSiteForEveryTabOfIt) {
 
   zoom.OnSourceChanged(2, u"https://A.example/two");  // the same site in another tab
   EXPECT_EQ(zoom.LevelOf(2), 125);
+  zoom.OnSourceChanged(4, u"https://c.example/");
+  EXPECT_EQ(zoom.Change(2, u"https://a.example/two", 1), 150);
+  EXPECT_EQ(zoom.LevelOf(1), 150) << "an open tab of the site follows at once";
+  EXPECT_EQ(zoom.LevelOf(4), 100) << "a tab of another site does not";
+  EXPECT_NE(std::find(engine.applied.begin(), engine.applied.end(), std::pair<TabId, int>{1, 150}),
+            engine.applied.end())
+      << "and its page is told";
+  zoom.Change(2, u"https://a.example/two", -1);
   zoom.OnSourceChanged(1, u"https://b.example/");
   EXPECT_EQ(zoom.LevelOf(1), 100) << "another site has its own level";
   EXPECT_EQ(engine.applied.back(), (std::pair<TabId, int>{1, 100}));
