@@ -176,7 +176,8 @@ class PageEndToEnd(BrowserTestCase):
         b.wait_title(f"http://pages.test{path}", title)
 
     def wait_report(self, key, predicate, what):
-        return wait_for(lambda: predicate(self.pages.last(key)), EVENT_TIMEOUT, what,
+        """Waits until the page's latest report of `key` satisfies `predicate`; returns it."""
+        return wait_for(lambda: predicate(self.pages.last(key)) and self.pages.last(key), EVENT_TIMEOUT, what,
                         lambda: f"reports: {self.pages.reports[-12:]}\n" + self.browser.explain())
 
     def test_find_in_page_counts_and_moves_to_the_next_match(self):
@@ -227,12 +228,20 @@ class PageEndToEnd(BrowserTestCase):
                 b._xdotool("mousemove", str(ox + 700), str(oy + 300), "keydown", "ctrl", "click", "4", "keyup", "ctrl")
                 self.wait_report("dpr", lambda v: v == "1.10", "110 % after Ctrl+wheel up")
 
-    def test_after_the_command_bar_space_scrolls_the_page(self):
+    def test_after_the_command_bar_the_keyboard_is_on_the_page(self):
         b = self.start()
         self.open_page("/tall", "Tall page")
         self.wait_report("scroll", lambda v: v == "0", "the page at its top")
         b.keys("space")  # no click: the keyboard must already be on the page
-        self.wait_report("scroll", lambda v: v is not None and int(v) > 100, "Space to scroll the page")
+        scrolled = int(self.wait_report("scroll", lambda v: v is not None and int(v) > 100, "Space to scroll the page"))
+        # Escape in the command bar hands the keyboard back to the page.
+        window = b.wait_window(MAIN_TITLE)
+        b.keys("ctrl+l")
+        popup = b.wait_popup("the command bar", window)
+        b.keys("Escape")
+        b.wait_popup_closed(popup, "the command bar to close", window)
+        b.keys("space")
+        self.wait_report("scroll", lambda v: int(v) > scrolled, "Space to scroll on after Escape in the command bar")
 
     def test_escape_stops_a_page_that_keeps_loading(self):
         for theme in ("light", "dark"):
