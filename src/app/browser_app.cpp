@@ -18,7 +18,7 @@ BrowserApp::BrowserApp(LaunchOptions options, DataPaths paths, BrowserPlatform p
       commandBar_(platform_.commandBar,
                   {.onSubmit = [this](const std::u16string& text, bool newTab) { OnCommandBarSubmit(text, newTab); },
                    .onClosed = [this] { platform_.window.Invalidate(); },
-                   .focusOwner = [this] { platform_.window.FocusMainWindow(); },
+                   .focusOwner = [this] { FocusShownPage(); },
                    .searchTabs =
                        [this](const std::u16string& text) {
                          const Space* space = state_.ActiveSpace();
@@ -38,6 +38,18 @@ BrowserApp::BrowserApp(LaunchOptions options, DataPaths paths, BrowserPlatform p
                 return DialogBox{bounds->left, bounds->top, bounds->right - bounds->left, bounds->bottom - bounds->top};
               },
               .contentBox = [this] { return ContentBox(); }}),
+      pageTools_({.state = state_,
+                  .host = host_,
+                  .isPrivate = options_.isPrivate,
+                  .downloadFolder = platform_.downloadFolder,
+                  .status =
+                      [this](const std::u16string& text) {
+                        shell_.State().statusText = text;
+                        platform_.window.Invalidate();
+                      },
+                  .clock = platform_.clock,
+                  .contentRect = [this] { return shell_.ComputeContentRect(); },
+                  .structureChanged = [this] { StructureChanged(); }}),
       sessionWriter_([path = paths_.sessionPath](const std::string& text) { return WriteSessionText(path, text); },
                      std::chrono::milliseconds(kSessionSaveIntervalMs)) {}
 
@@ -65,7 +77,10 @@ void BrowserApp::Start() {
   host_.onTitleOrUrlChanged = [this](TabId id, const std::u16string& title, const std::u16string& url) {
     OnTitleOrUrlChanged(id, title, url);
   };
-  host_.onRepaint = [this] { platform_.window.Invalidate(); };
+  host_.onRepaint = [this] {
+    platform_.window.Invalidate();
+    pageTools_.Refresh();  // a load started, moved on or ended
+  };
   // The flows themselves do nothing in a private window.
   host_.SetLoginCallbacks(
       [this](TabId tab, const std::u16string& origin, const PageFieldBox& field) {
@@ -89,7 +104,10 @@ void BrowserApp::Start() {
 }
 
 void BrowserApp::OnTitleOrUrlChanged(TabId id, const std::u16string& title, const std::u16string& url) {
-  if (!url.empty()) flows_.CloseSuggestions();  // the field belonged to the page before
+  if (!url.empty()) {
+    flows_.CloseSuggestions();  // the field belonged to the page before
+    pageTools_.OnSourceChanged(id, url);
+  }
   state_.SetTabTitleAndUrl(id, title, url);
   SaveSession();
   platform_.window.Invalidate();
@@ -106,8 +124,27 @@ bool BrowserApp::Confirm(const std::u16string& question) {
 
 void BrowserApp::GoToTab(TabId id) {
   shell_.State().selection.clear();
-  host_.ApplyLifecycle(state_.GoToTab(id, platform_.clock()));
+  ApplyLifecycle(state_.GoToTab(id, platform_.clock()));
   platform_.window.Invalidate();
+}
+
+void BrowserApp::ApplyLifecycle(const LifecycleActions& actions) {
+  host_.ApplyLifecycle(actions);
+  FocusIfShownChanged();
+  pageTools_.Refresh();
+}
+
+void BrowserApp::FocusShownPage() {
+  platform_.window.FocusMainWindow();
+  const Space* space = state_.ActiveSpace();
+  focusedTab_ = space && space->activeTabId ? *space->activeTabId : 0;
+  if (focusedTab_ != 0) host_.FocusTab(focusedTab_);
+}
+
+void BrowserApp::FocusIfShownChanged() {
+  const Space* space = state_.ActiveSpace();
+  const TabId shown = space && space->activeTabId ? *space->activeTabId : 0;
+  if (shown != 0 && shown != focusedTab_) FocusShownPage();
 }
 
 void BrowserApp::SaveSession() {
@@ -171,6 +208,10 @@ void BrowserApp::OnCommandBarSubmit(const std::u16string& text, bool newTab) {
   } else {
     host_.ApplyLifecycle(submission->actions);
   }
+  // Space and PageDown scroll the page at once, and a field it focuses
+  // gets the typing.
+  FocusShownPage();
+  pageTools_.Refresh();
   platform_.window.Invalidate();
 }
 
@@ -212,13 +253,17 @@ void BrowserApp::SetContentRect(const IntRect& rect) {
   flows_.CloseSuggestions();
   flows_.ShowAgain();
   commandBar_.Place(rect);  // only while it is visible
+  pageTools_.Refresh();
 }
 
 void BrowserApp::Paint(Canvas& canvas, float width, float height) {
   const ShellState& shell = shell_.State();
-  const ChromeInput input{shell.selection, shell.hoveredTabId, shell.hoverKind,
-                          shell.hoverId,   platform_.window.IsMaximized(), shell.peeking,
-                          shell_.ScrollRequest()};
+  ChromeInput input{shell.selection, shell.hoveredTabId, shell.hoverKind,
+                    shell.hoverId,   platform_.window.IsMaximized(), shell.peeking,
+                    shell_.ScrollRequest()};
+  for (const auto& [id, entry] : host_.entries) {
+    if (entry.loading) input.loading.push_back(id);
+  }
   const MainWindowPaint paint{width, height, state_, settings_, palette_, input, HasWebViews()};
   ScrollAreas drawn;
   PaintMainWindow(canvas, paint, shell_.State().hitRegions, &drawn);

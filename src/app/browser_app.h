@@ -9,6 +9,7 @@
 #include "app/command_bar.h"
 #include "app/launch_content.h"
 #include "app/launch_options.h"
+#include "app/page_tools.h"
 #include "app/private_window.h"
 #include "app/shell.h"
 #include "app/shell_commands.h"
@@ -51,6 +52,7 @@ struct BrowserPlatform {
   CommandBarView& commandBar;
   SettingsPopupView& settingsPopup;
   ListFetcher* listFetcher = nullptr;  // filter-list downloads; none: lists are not updated
+  std::string downloadFolder = {};  // UTF-8: where a PDF or a saved page goes
 };
 
 class BrowserApp : private ShellContent, private CommandActions, private VaultViews {
@@ -71,11 +73,13 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
     shell_.UpdateHover(inFront, cursor, settingsPopup_.open);
   }
   void OnWindowMoved() { commandBar_.Place(shell_.ComputeContentRect()); }
-  void OnKey(ShortcutKey key, KeyModifiers modifiers) {
+  // False when the key is left to the page.
+  bool OnKey(ShortcutKey key, KeyModifiers modifiers) {
     flows_.CloseSuggestions();
-    commands_.OnKey(key, modifiers);
+    return commands_.OnKey(key, modifiers);
   }
   void OnRightPress(Point p) { commands_.OnRightPress(p); }
+  PageTools& Tools() { return pageTools_; }
 
   void OpenCommandBar(bool newTab);
   void OpenSettingsModal();
@@ -123,12 +127,13 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
  private:
   // ShellContent: what the shell asks of the web views.
   void SetContentRect(const IntRect& rect) override;
-  void ApplyLifecycle(const LifecycleActions& actions) override { host_.ApplyLifecycle(actions); }
+  void ApplyLifecycle(const LifecycleActions& actions) override;
   void SyncSplitToHost() override { host_.SyncSplitToHost(); }
   bool HasWebViews() const override { return !host_.entries.empty(); }
   void GoBack(TabId id) override { host_.GoBack(id); }
   void GoForward(TabId id) override { host_.GoForward(id); }
   void Reload(TabId id) override { host_.Reload(id); }
+  bool StopLoading(TabId id) override { return host_.StopLoading(id); }
   void StructureChanged() override;
 
   // CommandActions: what the shortcuts and the menu ask of the application.
@@ -136,6 +141,7 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   void OpenVaultManager() override { flows_.OpenVaultManager(); }
   void ToggleTheme() override { ApplyTheme(settings_.theme == Theme::Light ? Theme::Dark : Theme::Light); }
   bool Confirm(const std::u16string& question) override;
+  bool RunPageCommand(ShellCommand command, TabId tab) override { return pageTools_.Run(command, tab); }
 
   // VaultViews, forwarded to the front end's when attached.
   void ShowSuggestions(const DialogBox& box) override {
@@ -158,6 +164,10 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   void UpdateFilterLists();
   void OnCommandBarSubmit(const std::u16string& text, bool newTab);
   void GoToTab(TabId id);
+  // The keyboard goes to the shown page (the main window when it has none).
+  void FocusShownPage();
+  // After the shown tab changed, its page takes the keyboard.
+  void FocusIfShownChanged();
 
   LaunchOptions options_;
   DataPaths paths_;
@@ -175,6 +185,8 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   VaultFlows flows_;
   VaultViews* vaultViews_ = nullptr;
   PrivateWindows privateWindows_;
+  PageTools pageTools_;
+  TabId focusedTab_ = 0;
   bool sessionChanged_ = false;
   bool sessionSaveFailing_ = false;  // the failure has been said; said again only after a success
   SessionWriter sessionWriter_;

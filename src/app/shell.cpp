@@ -131,7 +131,8 @@ void Shell::OnLeftPress(Point p, Modifiers modifiers) {
       if (auto tab = shownTab()) content_.GoForward(*tab);
       break;
     case HitKind::HitReload:
-      if (auto tab = shownTab()) content_.Reload(*tab);
+      // While the page loads the button is a stop button.
+      if (auto tab = shownTab(); tab && !content_.StopLoading(*tab)) content_.Reload(*tab);
       break;
     case HitKind::HitToggleSidebar: ToggleSidebar(); break;
     case HitKind::HitSettings: window_.OpenSettings(); break;

@@ -8,6 +8,30 @@
 
 namespace zelm {
 
+namespace {
+
+ShellCommand PageKeyCommand(ShortcutKey key, KeyModifiers m) {
+  using K = ShortcutKey;
+  if (m.alt) return ShellCommand::None;
+  if (key == K::F3 && !m.ctrl) return m.shift ? ShellCommand::FindPrevious : ShellCommand::FindNext;
+  if (key == K::Escape && !m.ctrl && !m.shift) return ShellCommand::StopLoading;
+  if (!m.ctrl) return ShellCommand::None;
+  // "+" is Shift+= on most layouts, and a key of its own on the keypad.
+  if (key == K::Plus || key == K::Equal) return ShellCommand::ZoomIn;
+  if (m.shift) return ShellCommand::None;
+  switch (key) {
+    case K::Minus: return ShellCommand::ZoomOut;
+    case K::Digit0: return ShellCommand::ZoomReset;
+    case K::F: return ShellCommand::OpenFind;
+    case K::P: return ShellCommand::PrintToPdf;
+    case K::U: return ShellCommand::ViewSource;
+    case K::S: return ShellCommand::SavePage;
+    default: return ShellCommand::None;
+  }
+}
+
+}  // namespace
+
 ShellCommand ShortcutCommand(ShortcutKey key, KeyModifiers m) {
   using K = ShortcutKey;
   if (m.ctrl && !m.shift) {
@@ -32,6 +56,7 @@ ShellCommand ShortcutCommand(ShortcutKey key, KeyModifiers m) {
       default: break;
     }
   }
+  if (const ShellCommand page = PageKeyCommand(key, m); page != ShellCommand::None) return page;
   if (m.alt && key == K::Left) return ShellCommand::GoBack;
   if (m.alt && key == K::Right) return ShellCommand::GoForward;
   if (!m.ctrl || m.alt) return ShellCommand::None;
@@ -101,11 +126,25 @@ std::optional<TabId> ShellCommands::ShownTab() const {
   return space ? space->activeTabId : std::nullopt;
 }
 
-void ShellCommands::OnKey(ShortcutKey key, KeyModifiers modifiers) { Run(ShortcutCommand(key, modifiers)); }
+bool ShellCommands::OnKey(ShortcutKey key, KeyModifiers modifiers) {
+  const ShellCommand command = ShortcutCommand(key, modifiers);
+  return command != ShellCommand::None && Run(command);
+}
 
-void ShellCommands::Run(ShellCommand command) {
+bool ShellCommands::Run(ShellCommand command) {
   const std::optional<TabId> shown = ShownTab();
   switch (command) {
+    case ShellCommand::OpenFind:
+    case ShellCommand::FindNext:
+    case ShellCommand::FindPrevious:
+    case ShellCommand::ZoomIn:
+    case ShellCommand::ZoomOut:
+    case ShellCommand::ZoomReset:
+    case ShellCommand::PrintToPdf:
+    case ShellCommand::ViewSource:
+    case ShellCommand::SavePage:
+    case ShellCommand::StopLoading:
+      return shown && actions_.RunPageCommand(command, *shown);
     case ShellCommand::NewTabCommandBar: window_.OpenCommandBar(true); break;
     case ShellCommand::AddressCommandBar: window_.OpenCommandBar(false); break;
     case ShellCommand::ToggleSidebar: shell_.ToggleSidebar(); break;
@@ -160,8 +199,9 @@ void ShellCommands::Run(ShellCommand command) {
         content_.StructureChanged();
       }
       break;
-    case ShellCommand::None: break;
+    case ShellCommand::None: return false;
   }
+  return true;
 }
 
 void ShellCommands::ActivateInActiveSpace(TabId id) {

@@ -18,6 +18,7 @@ namespace zelm {
 enum class ShortcutKey {
   Other, T, L, B, W, R, N, K, D, P, F5, Comma, Left, Right, Tab, PageUp, PageDown,
   Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
+  F, U, S, F3, Plus, Minus, Equal, Digit0, Escape,
 };
 
 struct KeyModifiers {
@@ -52,6 +53,17 @@ enum class ShellCommand {
   GoToTab7,
   GoToTab8,
   GoToLastTab,
+  // What the keys do to the shown page.
+  OpenFind,
+  FindNext,
+  FindPrevious,
+  ZoomIn,
+  ZoomOut,
+  ZoomReset,
+  PrintToPdf,
+  ViewSource,
+  SavePage,
+  StopLoading,
 };
 
 // The checks in their order; the first that matches wins: Ctrl with
@@ -59,6 +71,10 @@ enum class ShellCommand {
 // N K D P T, then Alt with the arrows whatever Ctrl and Shift are, and last
 // the tab keys: Ctrl+Tab and Ctrl+PageDown forwards, Ctrl+Shift+Tab and
 // Ctrl+PageUp backwards, Ctrl+1 to Ctrl+8 a position and Ctrl+9 the last.
+// The page keys follow: Ctrl+F find, F3 / Shift+F3 next and previous
+// match, Ctrl+= or Ctrl++ (Shift or not) and Ctrl+- zoom, Ctrl+0 resets
+// it, Ctrl+P a PDF, Ctrl+U the source, Ctrl+S the complete page, and
+// Escape alone stops a load.
 ShellCommand ShortcutCommand(ShortcutKey key, KeyModifiers modifiers);
 
 enum TabMenuId : int {
@@ -90,6 +106,9 @@ class CommandActions {
   virtual void ToggleTheme() = 0;
   // A yes/no question before something the user cannot take back.
   virtual bool Confirm(const std::u16string& question) = 0;
+  // One of the page keys on the shown tab; false when it did nothing, so
+  // the page gets the key (Escape on a page that is not loading).
+  virtual bool RunPageCommand(ShellCommand command, TabId tab) = 0;
 };
 
 class ShellCommands {
@@ -97,11 +116,14 @@ class ShellCommands {
   ShellCommands(Shell& shell, BrowserState& state, ShellWindow& window, ShellContent& content,
                 CommandActions& actions, bool isPrivate, Shell::Clock clock);
 
-  void OnKey(ShortcutKey key, KeyModifiers modifiers);
+  // False when the key is not the browser's, or did nothing: the page
+  // keeps it.
+  bool OnKey(ShortcutKey key, KeyModifiers modifiers);
   // Builds the menu for the point (client coordinates), shows it and runs
   // the chosen item.
   void OnRightPress(Point p);
-  void Run(ShellCommand command);
+  // False when the command did nothing.
+  bool Run(ShellCommand command);
 
  private:
   void RunMenuItem(int id, const MenuTarget& target, const std::vector<TabId>& joinList);

@@ -94,6 +94,8 @@ class ShellContent {
   virtual void GoBack(TabId id) = 0;
   virtual void GoForward(TabId id) = 0;
   virtual void Reload(TabId id) = 0;
+  // False when the tab's page was not loading.
+  virtual bool StopLoading(TabId id) = 0;
   // The tabs, spaces or folders changed in a way the session file keeps:
   // saved at once and redrawn.
   virtual void StructureChanged() = 0;

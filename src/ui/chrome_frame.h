@@ -23,6 +23,7 @@ struct ChromeInput {
   bool maximised = false;
   bool peeking = false;
   ChromeScroll scroll;
+  std::vector<TabId> loading = {};  // tabs whose page is loading
 };
 
 struct ChromeFrame {

@@ -58,6 +58,15 @@ std::vector<TabId> SplitMembers(const Space& space) {
   return {};
 }
 
+bool IsLoadingTab(const ChromeInput& input, TabId id) {
+  return std::find(input.loading.begin(), input.loading.end(), id) != input.loading.end();
+}
+
+bool IsShownTabLoading(const ChromeFrame& f) {
+  const Space* space = f.state.ActiveSpace();
+  return space && space->activeTabId && IsLoadingTab(f.input, *space->activeTabId);
+}
+
 void DrawWindowButton(const ChromeFrame& f, HitKind kind, const RectF& box, float radius) {
   Register(f.regions, box, kind);
   const bool hovered = IsButtonHovered(f.input, kind);
@@ -74,7 +83,15 @@ void DrawToolButton(const ChromeFrame& f, HitKind kind, const RectF& box, float 
   } else if (IsButtonHovered(f.input, kind)) {
     f.canvas.FillRoundedRect(box, radius, f.palette.hoverFill);
   }
-  DrawIcon(f.canvas, kind, box, active ? f.palette.accent : f.palette.mutedText);
+  const Color color = active ? f.palette.accent : f.palette.mutedText;
+  if (kind == HitKind::HitReload && IsShownTabLoading(f)) {
+    // Reload becomes stop while the shown page loads.
+    const float cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
+    f.canvas.DrawLine({cx - 4, cy - 4}, {cx + 4, cy + 4}, color, 1.4f);
+    f.canvas.DrawLine({cx - 4, cy + 4}, {cx + 4, cy - 4}, color, 1.4f);
+    return;
+  }
+  DrawIcon(f.canvas, kind, box, color);
 }
 
 void DrawTabTile(const ChromeFrame& f, const Tab& tab, const RectF& box, float radius) {
@@ -90,8 +107,13 @@ void DrawTabTile(const ChromeFrame& f, const Tab& tab, const RectF& box, float r
   }
 }
 
-void DrawStateDot(const ChromeFrame& f, TabState state, PointF centre, float radius) {
-  if (state == TabState::Loaded) {
+
+void DrawStateDot(const ChromeFrame& f, const Tab& tab, PointF centre, float radius) {
+  const TabState state = tab.state;
+  if (IsLoadingTab(f.input, tab.id)) {
+    f.canvas.OutlineEllipse(centre, radius + 1.5f, radius + 1.5f, f.palette.accent, 1.6f);
+    f.canvas.FillEllipse(centre, radius * 0.6f, radius * 0.6f, f.palette.accent);
+  } else if (state == TabState::Loaded) {
     f.canvas.FillEllipse(centre, radius, radius, f.palette.accent);
   } else if (state == TabState::LightSleep) {
     f.canvas.OutlineEllipse(centre, radius, radius, f.palette.accent, 1.0f);

@@ -45,6 +45,7 @@ void DrawWindowButton(const ChromeFrame& f, HitKind kind, const RectF& box, floa
 
 // A glyph button that is filled while active or hovered and whose glyph
 // takes the accent colour while active.
+// The reload button draws a stop cross while the shown tab loads.
 void DrawToolButton(const ChromeFrame& f, HitKind kind, const RectF& box, float radius,
                     bool active);
 
@@ -52,8 +53,11 @@ void DrawToolButton(const ChromeFrame& f, HitKind kind, const RectF& box, float 
 void DrawTabTile(const ChromeFrame& f, const Tab& tab, const RectF& box, float radius);
 
 // The small load-state mark on a tile: filled for a loaded tab, a ring for a
-// sleeping one, nothing for an unloaded one.
-void DrawStateDot(const ChromeFrame& f, TabState state, PointF centre, float radius);
+// sleeping one, nothing for an unloaded one; while its page loads, a wider
+// ring around a small dot, whatever the state.
+void DrawStateDot(const ChromeFrame& f, const Tab& tab, PointF centre, float radius);
+bool IsLoadingTab(const ChromeInput& input, TabId id);
+bool IsShownTabLoading(const ChromeFrame& f);
 
 // A space chip that switches to spaceId when clicked: drawn raised and
 // outlined when it stands for the active space, flat otherwise.

@@ -142,7 +142,7 @@ class CompactColumn {
     DrawTabTile(f_, tab, box, 9);
     f_.canvas.DrawText(InitialOf(tab.title), bodyBoldCenteredFormat, box,
                        tab.visible ? p_.accent : p_.text);
-    DrawStateDot(f_, tab.state, {box.right - 6, box.top + 6}, 2.3f);
+    DrawStateDot(f_, tab, {box.right - 6, box.top + 6}, 2.3f);
   }
 
   const ChromeFrame& f_;

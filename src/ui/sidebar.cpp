@@ -121,7 +121,7 @@ class SidebarRows {
       DrawTabTile(f_, tab, box, 9);
       f_.canvas.DrawText(Head(tab.title, 7), smallCenteredFormat, box,
                          tab.visible ? p_.accent : p_.text);
-      DrawStateDot(f_, tab.state, {box.right - 7, box.top + 7}, 2.5f);
+      DrawStateDot(f_, tab, {box.right - 7, box.top + 7}, 2.5f);
       ++n;
     }
     if (n == 0) return;
@@ -195,9 +195,12 @@ class SidebarRows {
     } else if (hovered) {
       f_.canvas.FillRoundedRect(row, 7, p_.hoverFill);
     }
+    // A loading page's mark sits at the row's end, left of the close button.
+    const bool loading = IsLoadingTab(f_.input, tab.id);
+    const float textRight = (hovered ? r_ - 26 : r_ - 8) - (loading ? 16 : 0);
+    if (loading) DrawStateDot(f_, tab, {textRight + 8, v + 14}, 2.5f);
     f_.canvas.DrawText(std::u16string(StatePrefix(tab.state)) + tab.title, smallFormat,
-                       {row.left + 8, v, hovered ? r_ - 26 : r_ - 8, v + 28},
-                       tab.visible ? p_.text : p_.mutedText);
+                       {row.left + 8, v, textRight, v + 28}, tab.visible ? p_.text : p_.mutedText);
     if (hovered) {
       const RectF close{r_ - 24, v + 3, r_ - 4, v + 25};
       RegisterClipped(f_.regions, close, View(), HitKind::HitTabClose, tab.id);

@@ -171,6 +171,8 @@ class TabBarPainter {
   void BarTab(const Tab& tab, float x, float w) {
     const RectF box = Band(x, x + w);
     DrawTabTile(f_, tab, box, 7);
+    // A bar tab says its state in its text; only a load gets a mark.
+    if (IsLoadingTab(f_.input, tab.id)) DrawStateDot(f_, tab, {box.right - 6, box.top + 6}, 2.0f);
     const Color color = tab.visible ? (g_.compact ? p_.accent : p_.text)
                                     : (g_.compact ? p_.text : p_.mutedText);
     if (g_.compact) {

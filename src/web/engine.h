@@ -73,6 +73,14 @@ struct WebMessage {
   ScriptWorld world = ScriptWorld::Page;  // the world whose script posted it
 };
 
+// What one step of a find in page found: the match now active (1-based, 0
+// when none is) and how many the page holds.
+struct FindResult {
+  std::int32_t activeMatch = 0;
+  std::int32_t matches = 0;
+  bool operator==(const FindResult&) const = default;
+};
+
 class WebView;
 
 using SenderHandler = std::function<void(WebView& sender)>;
@@ -80,6 +88,11 @@ using NavigationCompletedHandler = std::function<void(WebView& sender, bool succ
 using WebMessageHandler = std::function<void(WebView& sender, const WebMessage& message)>;
 using WebResourceRequestedHandler =
     std::function<void(WebView& sender, WebResourceRequest& request)>;
+// `loading` is false once the load ended (finished, failed or stopped);
+// `percent` is how far it got, 0 to 100.
+using LoadProgressHandler = std::function<void(WebView& sender, bool loading, std::int32_t percent)>;
+using FindCompletion = std::function<void(const FindResult& result)>;
+using FileCompletion = std::function<void(bool written)>;
 
 class WebViewSettings {
  public:
@@ -142,6 +155,7 @@ class WebView {
   virtual void AddNavigationCompletedHandler(NavigationCompletedHandler handler) = 0;
   virtual void AddDocumentTitleChangedHandler(SenderHandler handler) = 0;
   virtual void AddSourceChangedHandler(SenderHandler handler) = 0;
+  virtual void AddLoadProgressHandler(LoadProgressHandler handler) = 0;
 
   virtual void Navigate(std::u16string_view uri) = 0;
   // Runs a script in the current document; its result is not reported.
@@ -154,6 +168,21 @@ class WebView {
   virtual std::optional<bool> CanGoForward() = 0;
   virtual void GoForward() = 0;
   virtual void Reload() = 0;
+  // Ends the load under way; a page that is not loading is left alone.
+  virtual void Stop() = 0;
+
+  // Highlights the matches of `text` (ignoring case) and moves to the next
+  // one, or the previous one when `backward`; the same text again steps on.
+  // Empty text ends the search and clears the highlight (no completion).
+  virtual void FindText(std::u16string_view text, bool backward, FindCompletion done) = 0;
+  // 1.0 is the page's own size.
+  virtual void SetZoomFactor(double factor) = 0;
+  // Writes the page as a PDF to `path` (UTF-8); `done` says whether it was
+  // written.
+  virtual void PrintToPdf(const std::string& path, FileCompletion done) = 0;
+  // Writes the page with everything it shows (its resources in a folder
+  // beside it) to `path` (UTF-8).
+  virtual void SaveCompletePage(const std::string& path, FileCompletion done) = 0;
 };
 
 // The native view of one web view. Destroying the object only releases it;
@@ -164,6 +193,8 @@ class WebController {
   virtual WebView* CoreWebView() = 0;  // nullptr when it cannot be obtained
   virtual void SetIsVisible(bool visible) = 0;
   virtual void SetBounds(const PixelRect& bounds) = 0;
+  // Gives the keyboard to the page.
+  virtual void MoveFocus() = 0;
   virtual void Close() = 0;
 };
 

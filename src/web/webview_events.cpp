@@ -35,6 +35,8 @@ void WebViewHost::ConfigureWebView(TabId id, WebView& webView, const std::u16str
     });
   }
   webView.AddNavigationCompletedHandler([this](WebView&, bool) { OnNavigationCompleted(); });
+  webView.AddLoadProgressHandler(
+      [this, id](WebView&, bool loading, std::int32_t percent) { OnLoadProgress(id, loading, percent); });
   webView.AddDocumentTitleChangedHandler(
       [this, id](WebView& sender) { OnDocumentTitleChanged(id, sender); });
   webView.AddSourceChangedHandler([this, id](WebView& sender) { OnSourceChanged(id, sender); });
@@ -70,6 +72,14 @@ void WebViewHost::OnDocumentTitleChanged(TabId id, WebView& sender) const {
 void WebViewHost::OnNavigationCompleted() const {
   Status(u"Loaded (" + DecimalText(entries.size()) + u" active WV2, blocked: " +
          DecimalText(blockedCount) + u")");
+}
+
+void WebViewHost::OnLoadProgress(TabId id, bool loading, std::int32_t percent) {
+  const auto it = entries.find(id);
+  if (it == entries.end()) return;
+  it->second.loading = loading;
+  it->second.loadPercent = std::clamp(percent, 0, 100);
+  if (onRepaint) onRepaint();
 }
 
 void WebViewHost::OnWebMessage(TabId id, WebView& sender, const WebMessage& message) const {

@@ -139,6 +139,10 @@ void WebViewHost::OnControllerCreated(TabId id, const std::u16string& target, st
   LayoutWebViews();
   entry.controller->SetIsVisible(entry.visible);
   if (webView) ConfigureWebView(id, *webView, target);
+  if (focusWhenCreated_ == id) {
+    focusWhenCreated_ = 0;
+    if (entry.visible) entry.controller->MoveFocus();
+  }
 }
 
 void WebViewHost::UnloadTab(TabId id) {
@@ -226,6 +230,61 @@ void WebViewHost::GoForward(TabId id) {
 
 void WebViewHost::Reload(TabId id) {
   if (WebView* view = WebViewOf(id)) view->Reload();
+}
+
+bool WebViewHost::StopLoading(TabId id) {
+  const auto it = entries.find(id);
+  if (it == entries.end() || !it->second.webView || !it->second.loading) return false;
+  it->second.webView->Stop();
+  return true;
+}
+
+bool WebViewHost::IsLoading(TabId id) const {
+  const auto it = entries.find(id);
+  return it != entries.end() && it->second.loading;
+}
+
+std::int32_t WebViewHost::LoadPercent(TabId id) const {
+  const auto it = entries.find(id);
+  return it == entries.end() ? 0 : it->second.loadPercent;
+}
+
+void WebViewHost::FocusTab(TabId id) {
+  const auto it = entries.find(id);
+  if (it == entries.end() || !it->second.controller) {
+    focusWhenCreated_ = id;
+    return;
+  }
+  focusWhenCreated_ = 0;
+  if (it->second.visible) it->second.controller->MoveFocus();
+}
+
+bool WebViewHost::FindInTab(TabId id, std::u16string_view text, bool backward, FindCompletion done) {
+  WebView* view = WebViewOf(id);
+  if (view == nullptr) return false;
+  view->FindText(text, backward, std::move(done));
+  return true;
+}
+
+bool WebViewHost::SetTabZoom(TabId id, double factor) {
+  WebView* view = WebViewOf(id);
+  if (view == nullptr) return false;
+  view->SetZoomFactor(factor);
+  return true;
+}
+
+bool WebViewHost::PrintTabToPdf(TabId id, const std::string& path, FileCompletion done) {
+  WebView* view = WebViewOf(id);
+  if (view == nullptr) return false;
+  view->PrintToPdf(path, std::move(done));
+  return true;
+}
+
+bool WebViewHost::SaveTabPage(TabId id, const std::string& path, FileCompletion done) {
+  WebView* view = WebViewOf(id);
+  if (view == nullptr) return false;
+  view->SaveCompletePage(path, std::move(done));
+  return true;
 }
 
 void WebViewHost::SetDarkTheme(bool dark) {

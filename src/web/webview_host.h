@@ -34,6 +34,8 @@ struct WebViewEntry {
   bool visible = false;
   PixelRect bounds;  // last placed, in the parent window
   std::u16string url;  // last URL given to this web view, after the ultra-light rewrite
+  bool loading = false;
+  std::int32_t loadPercent = 0;
 };
 
 class WebViewHost {
@@ -71,7 +73,7 @@ class WebViewHost {
   AutofillRequestCallback onAutofillRequest;
   LoginFieldBlurredCallback onLoginFieldBlurred;
   LoginSubmittedCallback onLoginSubmitted;
-  std::function<void()> onRepaint;  // the chrome must redraw the tab states
+  std::function<void()> onRepaint;  // the chrome must redraw the tab states (loading ones too)
   std::unique_ptr<WebEnvironment> environment;
   std::vector<std::function<void()>> pendingContinuations;
   std::unordered_map<TabId, WebViewEntry> entries;
@@ -107,6 +109,20 @@ class WebViewHost {
   void GoBack(TabId id);
   void GoForward(TabId id);
   void Reload(TabId id);
+  // Stops the tab's load; false when it was not loading (or has no page).
+  bool StopLoading(TabId id);
+  bool IsLoading(TabId id) const;
+  // How far the tab's load has got, 0 to 100.
+  std::int32_t LoadPercent(TabId id) const;
+  // Gives the keyboard to the tab's page; a page still being made gets it
+  // once it exists, if it is shown then.
+  void FocusTab(TabId id);
+  // The page tools: false when the tab has no page (the completion is then
+  // never called).
+  bool FindInTab(TabId id, std::u16string_view text, bool backward, FindCompletion done);
+  bool SetTabZoom(TabId id, double factor);
+  bool PrintTabToPdf(TabId id, const std::string& path, FileCompletion done);
+  bool SaveTabPage(TabId id, const std::string& path, FileCompletion done);
   void SetDarkTheme(bool dark);
   // Runs `script` in the browser's isolated world of the tab's page, only if
   // that page still has `origin` when the script runs. False when the tab
@@ -130,12 +146,14 @@ class WebViewHost {
   void OnSourceChanged(TabId id, WebView& sender) const;
   void OnDocumentTitleChanged(TabId id, WebView& sender) const;
   void OnNavigationCompleted() const;
+  void OnLoadProgress(TabId id, bool loading, std::int32_t percent);
   void OnWebMessage(TabId id, WebView& sender, const WebMessage& message) const;
   void OnWebResourceRequested(WebResourceRequest& request);
 
   WebEngine& engine_;
   BrowserState& model_;
   std::uint64_t wakeCount_ = 0;
+  TabId focusWhenCreated_ = 0;
 };
 
 }  // namespace zelm

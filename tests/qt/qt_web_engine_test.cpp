@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QPointer>
@@ -696,6 +698,58 @@ TEST_F(WebEngineTest, InPrivateControllerKeepsNothingUnderTheUserDataFolder) {
   browse(normalFolder, false, &offTheRecord);
   EXPECT_FALSE(offTheRecord);
   EXPECT_FALSE(QDir(normalFolder).isEmpty());
+}
+
+// ---------------------------------------------------------------------------
+// Page tools
+
+TEST_F(WebEngineTest, FindZoomProgressAndFilesWorkOnARealPage) {
+  Site().ServeHtml("/tools.html",
+                   "<html><head><title>Tools page</title></head><body>"
+                   "<p>Zelmword one</p><p>zelmword two</p><p>ZELMWORD three</p>"
+                   "<script>setInterval(function () { document.title = 'dpr ' + devicePixelRatio.toFixed(2); },"
+                   " 100);</script></body></html>");
+  auto opened = OpenRecordedPage();
+  ASSERT_NE(opened, nullptr);
+  WebView& view = opened->View();
+  std::vector<std::pair<bool, int>> progress;
+  view.AddLoadProgressHandler([&](WebView&, bool loading, std::int32_t percent) {
+    progress.emplace_back(loading, percent);
+  });
+  ASSERT_TRUE(Load(view, opened->recorder, Site().Url("/tools.html")));
+  ASSERT_TRUE(WaitFor([&] { return !progress.empty() && !progress.back().first; }));
+  EXPECT_TRUE(progress.front().first) << "the load was not reported as started";
+  EXPECT_EQ(progress.back().second, 100);
+
+  std::vector<FindResult> found;
+  view.FindText(u"zelmword", false, [&](const FindResult& r) { found.push_back(r); });
+  EXPECT_TRUE(found.empty()) << "the answer came inside the call";
+  ASSERT_TRUE(WaitFor([&] { return found.size() == 1; }));
+  EXPECT_EQ(found[0], (FindResult{1, 3})) << "matches ignore case";
+  view.FindText(u"zelmword", false, [&](const FindResult& r) { found.push_back(r); });
+  ASSERT_TRUE(WaitFor([&] { return found.size() == 2; }));
+  EXPECT_EQ(found[1].activeMatch, 2);
+  view.FindText(u"zelmword", true, [&](const FindResult& r) { found.push_back(r); });
+  ASSERT_TRUE(WaitFor([&] { return found.size() == 3; }));
+  EXPECT_EQ(found[2].activeMatch, 1);
+  view.FindText(u"", false, nullptr);
+
+  view.SetZoomFactor(1.25);
+  EXPECT_TRUE(WaitFor([&] { return view.DocumentTitle() == u"dpr 1.25"; }));
+
+  std::optional<bool> pdfWritten, pageWritten;
+  const std::string pdf = Folder("page.pdf").toStdString();
+  const std::string html = Folder("page.html").toStdString();
+  view.PrintToPdf(pdf, [&](bool written) { pdfWritten = written; });
+  ASSERT_TRUE(WaitFor([&] { return pdfWritten.has_value(); }));
+  EXPECT_TRUE(*pdfWritten);
+  EXPECT_GT(QFileInfo(QString::fromStdString(pdf)).size(), 0);
+  view.SaveCompletePage(html, [&](bool written) { pageWritten = written; });
+  ASSERT_TRUE(WaitFor([&] { return pageWritten.has_value(); }));
+  EXPECT_TRUE(*pageWritten);
+  QFile saved(QString::fromStdString(html));
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(saved.readAll().contains("three"));
 }
 
 }  // namespace

@@ -34,6 +34,10 @@ class FakeController final : public WebController {
     Log("bounds=" + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
         std::to_string(r.right) + "," + std::to_string(r.bottom));
   }
+  void MoveFocus() override {
+    ++view_->focusMoves;
+    Log("focus");
+  }
   void Close() override {
     view_->closed = true;
     Log("close");
@@ -136,6 +140,44 @@ void FakeView::AddSourceChangedHandler(SenderHandler handler) {
   sourceHandlers_.push_back(std::move(handler));
   Log("on-source");
 }
+void FakeView::AddLoadProgressHandler(LoadProgressHandler handler) {
+  progressHandlers_.push_back(std::move(handler));
+  Log("on-progress");
+}
+void FakeView::Stop() {
+  ++stops;
+  Log("stop");
+}
+void FakeView::FindText(std::u16string_view text, bool backward, FindCompletion done) {
+  finds.push_back({std::u16string(text), backward});
+  Log("find=" + Narrow(text) + (backward ? " backward" : ""));
+  // As the engine: ending a search reports nothing.
+  if (!text.empty()) findCompletions.push_back(std::move(done));
+}
+void FakeView::SetZoomFactor(double factor) {
+  zoomFactors.push_back(factor);
+  Log("zoom=" + std::to_string(static_cast<int>(factor * 100 + 0.5)));
+}
+void FakeView::PrintToPdf(const std::string& path, FileCompletion done) {
+  pdfs.push_back({path, std::move(done)});
+  Log("pdf=" + path);
+}
+void FakeView::SaveCompletePage(const std::string& path, FileCompletion done) {
+  saves.push_back({path, std::move(done)});
+  Log("save=" + path);
+}
+void FakeView::FireLoadProgress(bool loading, std::int32_t percent) {
+  if (!Usable("LoadProgress")) return;
+  for (auto& handler : progressHandlers_) handler(*this, loading, percent);
+}
+void FakeView::AnswerFind(FindResult result) {
+  ASSERT_FALSE(findCompletions.empty()) << "no find outstanding on #" << number;
+  FindCompletion done = std::move(findCompletions.front());
+  findCompletions.pop_front();
+  if (!Usable("FindResult")) return;
+  if (done) done(result);
+}
+
 void FakeView::Navigate(std::u16string_view uri) {
   navigations.emplace_back(uri);
   Log("navigate=" + Narrow(uri));

@@ -61,7 +61,22 @@ class FakeView final : public WebView,
   std::optional<std::u16string> source;  // what Source() returns
   std::optional<std::u16string> title;
   bool canGoBack = false, canGoForward = false;
-  int backs = 0, forwards = 0, reloads = 0;
+  int backs = 0, forwards = 0, reloads = 0, stops = 0, focusMoves = 0;
+  std::vector<double> zoomFactors;
+  // Every FindText call: the text and whether it went backwards. Their
+  // completions wait in `findCompletions` until the test answers them.
+  struct FindCall {
+    std::u16string text;
+    bool backward = false;
+  };
+  std::vector<FindCall> finds;
+  std::deque<FindCompletion> findCompletions;
+  // PrintToPdf and SaveCompletePage: the path asked for, completed by the test.
+  struct FileCall {
+    std::string path;
+    FileCompletion done;
+  };
+  std::vector<FileCall> pdfs, saves;
 
   // Events as the engine would raise them. Each sets the state first
   // (source, title) where the event implies it.
@@ -69,6 +84,9 @@ class FakeView final : public WebView,
   void FireTitleChanged(std::u16string_view newTitle);
   void FireNavigationCompleted(bool success);
   void FireMessage(std::optional<std::u16string> text, ScriptWorld world);
+  void FireLoadProgress(bool loading, std::int32_t percent);
+  // Answers the oldest find still waiting.
+  void AnswerFind(FindResult result);
   // The response the handler set, if any.
   std::optional<WebResourceResponse> FireRequest(std::optional<std::u16string> uri,
                                                  std::optional<std::u16string> frameUri = std::nullopt,
@@ -87,6 +105,7 @@ class FakeView final : public WebView,
   void AddNavigationCompletedHandler(NavigationCompletedHandler handler) override;
   void AddDocumentTitleChangedHandler(SenderHandler handler) override;
   void AddSourceChangedHandler(SenderHandler handler) override;
+  void AddLoadProgressHandler(LoadProgressHandler handler) override;
   void Navigate(std::u16string_view uri) override;
   void ExecuteScript(std::u16string_view script, ScriptWorld world) override;
   std::optional<std::u16string> Source() override { return source; }
@@ -96,6 +115,11 @@ class FakeView final : public WebView,
   std::optional<bool> CanGoForward() override { return canGoForward; }
   void GoForward() override { ++forwards; }
   void Reload() override { ++reloads; }
+  void Stop() override;
+  void FindText(std::u16string_view text, bool backward, FindCompletion done) override;
+  void SetZoomFactor(double factor) override;
+  void PrintToPdf(const std::string& path, FileCompletion done) override;
+  void SaveCompletePage(const std::string& path, FileCompletion done) override;
   // WebViewSettings
   void SetAreDevToolsEnabled(bool enabled) override { devTools = enabled; }
   void SetIsStatusBarEnabled(bool enabled) override { statusBar = enabled; }
@@ -119,6 +143,7 @@ class FakeView final : public WebView,
   std::vector<NavigationCompletedHandler> navigationHandlers_;
   std::vector<SenderHandler> titleHandlers_;
   std::vector<SenderHandler> sourceHandlers_;
+  std::vector<LoadProgressHandler> progressHandlers_;
 };
 
 class FakeEngine final : public WebEngine {

@@ -230,6 +230,7 @@ class ShellOverlayTest : public ::testing::Test {
     void GoBack(TabId) override {}
     void GoForward(TabId) override {}
     void Reload(TabId) override {}
+    bool StopLoading(TabId) override { return false; }
     void StructureChanged() override {}
   };
   ShellOverlayTest() : shell(state, settings, window, content, [] { return SteadyNanos{1}; }) {}

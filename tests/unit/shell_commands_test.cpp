@@ -145,6 +145,7 @@ struct RecordingContent : ShellContent {
   void GoBack(TabId id) override { calls.push_back("back " + std::to_string(id)); }
   void GoForward(TabId id) override { calls.push_back("forward " + std::to_string(id)); }
   void Reload(TabId id) override { calls.push_back("reload " + std::to_string(id)); }
+  bool StopLoading(TabId) override { return false; }
   void StructureChanged() override { calls.push_back("saved"); }
 };
 
@@ -157,8 +158,13 @@ struct RecordingActions : CommandActions {
     questions.push_back(question);
     return answer;
   }
+  bool RunPageCommand(ShellCommand command, TabId tab) override {
+    calls.push_back("page " + std::to_string(static_cast<int>(command)) + " " + std::to_string(tab));
+    return pageCommandActs;
+  }
   std::vector<std::u16string> questions;
   bool answer = true;
+  bool pageCommandActs = true;
 };
 
 class ShellCommandsTest : public ::testing::Test {

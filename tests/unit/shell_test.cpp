@@ -49,6 +49,12 @@ struct FakeContent : ShellContent {
   void GoBack(TabId id) override { calls.push_back("back " + std::to_string(id)); }
   void GoForward(TabId id) override { calls.push_back("forward " + std::to_string(id)); }
   void Reload(TabId id) override { calls.push_back("reload " + std::to_string(id)); }
+  bool StopLoading(TabId id) override {
+    if (!loading) return false;
+    calls.push_back("stop " + std::to_string(id));
+    return true;
+  }
+  bool loading = false;
   void StructureChanged() override { calls.push_back("saved"); }
 };
 
@@ -333,6 +339,10 @@ TEST_F(ShellTest, ButtonsActOnTheShownTabOnly) {
   shell.OnLeftPress({25, 5}, {});
   EXPECT_EQ(content.calls, (std::vector<std::string>{"back " + std::to_string(loose2),
                                                      "reload " + std::to_string(loose2)}));
+  content.loading = true;
+  shell.OnLeftPress({25, 5}, {});
+  EXPECT_EQ(content.calls.back(), "stop " + std::to_string(loose2)) << "while loading the button stops";
+  EXPECT_EQ(content.calls.size(), 3u) << "and does not reload as well";
 }
 
 TEST_F(ShellTest, HoverRepaintsOnlyWhenTheRegionChanges) {

@@ -28,6 +28,7 @@ struct Content : ShellContent {
   void GoBack(TabId) override {}
   void GoForward(TabId) override {}
   void Reload(TabId) override {}
+  bool StopLoading(TabId) override { return false; }
   void StructureChanged() override { ++saves; }
 };
 
@@ -41,6 +42,7 @@ struct Actions : CommandActions {
     questions.push_back(question);
     return answer;
   }
+  bool RunPageCommand(ShellCommand, TabId) override { return false; }
 };
 
 TEST(TabShortcutsTest, TabKeysMapToTheirCommands) {

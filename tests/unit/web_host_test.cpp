@@ -212,7 +212,7 @@ TEST(WebHostConfigure, NewWebViewIsSetUpInOrderBeforeItsFirstNavigation) {
                      "#1 on-request"};
   const Strings ultra{"#1 memory=low", "#1 document-script(isolated)"};
   const Strings vault{"#1 document-script(isolated)", "#1 on-message"};
-  const Strings tail{"#1 on-navigation-completed", "#1 on-title", "#1 on-source",
+  const Strings tail{"#1 on-navigation-completed", "#1 on-progress", "#1 on-title", "#1 on-source",
                      "#1 navigate=https://a.example/"};
   auto join = [](std::initializer_list<Strings> parts) {
     Strings out;

@@ -60,6 +60,15 @@ ShortcutKey ShortcutKeyOf(int key) {
     case Qt::Key_7: return ShortcutKey::Digit7;
     case Qt::Key_8: return ShortcutKey::Digit8;
     case Qt::Key_9: return ShortcutKey::Digit9;
+    case Qt::Key_0: return ShortcutKey::Digit0;
+    case Qt::Key_F: return ShortcutKey::F;
+    case Qt::Key_U: return ShortcutKey::U;
+    case Qt::Key_S: return ShortcutKey::S;
+    case Qt::Key_F3: return ShortcutKey::F3;
+    case Qt::Key_Plus: return ShortcutKey::Plus;
+    case Qt::Key_Minus: return ShortcutKey::Minus;
+    case Qt::Key_Equal: return ShortcutKey::Equal;
+    case Qt::Key_Escape: return ShortcutKey::Escape;
     default: return ShortcutKey::Other;
   }
 }
@@ -264,14 +273,38 @@ void BrowserWindow::wheelEvent(QWheelEvent* event) {
   event->accept();
 }
 
+namespace {
+
+// The find bar's edit box keeps Enter, Escape and F3 for itself.
+bool KeptByOverlay(const QWidget& widget, int key) {
+  if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape && key != Qt::Key_F3) return false;
+  for (const QWidget* w = &widget; w; w = w->parentWidget()) {
+    if (w->property("zelmOwnKeys").toBool()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool BrowserWindow::eventFilter(QObject* watched, QEvent* event) {
   const auto type = event->type();
   if (!shell_ || watched == this || !watched->isWidgetType() ||
-      (type != QEvent::MouseButtonPress && type != QEvent::KeyPress)) {
+      (type != QEvent::MouseButtonPress && type != QEvent::KeyPress && type != QEvent::Wheel)) {
     return QWidget::eventFilter(watched, event);
   }
   auto* widget = static_cast<QWidget*>(watched);
   if (!isAncestorOf(widget) || widget == nameEditor_) return QWidget::eventFilter(watched, event);
+  if (type == QEvent::Wheel) {
+    // Ctrl+wheel zooms through the browser, so the level is the one it
+    // remembers and shows; the engine would zoom on its own otherwise.
+    const auto* wheel = static_cast<QWheelEvent*>(event);
+    const int delta = wheel->angleDelta().y();
+    if (!wheel->modifiers().testFlag(Qt::ControlModifier) || !callbacks_.zoomWheel) {
+      return QWidget::eventFilter(watched, event);
+    }
+    if (delta != 0) callbacks_.zoomWheel(delta > 0 ? 1 : -1);
+    return true;
+  }
   if (type == QEvent::MouseButtonPress) {
     PaintIfStale();
     const auto* press = static_cast<QMouseEvent*>(event);
@@ -281,14 +314,15 @@ bool BrowserWindow::eventFilter(QObject* watched, QEvent* event) {
   // The browser's shortcuts reach it while a page has the keyboard; the
   // page keeps every other key.
   const auto* key = static_cast<QKeyEvent*>(event);
+  if (KeptByOverlay(*widget, key->key())) return QWidget::eventFilter(watched, event);
   const auto mods = key->modifiers();
   const ShortcutKey shortcut = ShortcutKeyOf(key->key());
   const KeyModifiers modifiers{mods.testFlag(Qt::ControlModifier), mods.testFlag(Qt::ShiftModifier),
                                mods.testFlag(Qt::AltModifier)};
-  if (!callbacks_.key || ShortcutCommand(shortcut, modifiers) == ShellCommand::None) {
+  if (!callbacks_.key || ShortcutCommand(shortcut, modifiers) == ShellCommand::None ||
+      !callbacks_.key(shortcut, modifiers)) {
     return QWidget::eventFilter(watched, event);
   }
-  callbacks_.key(shortcut, modifiers);
   return true;
 }
 

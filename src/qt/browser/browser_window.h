@@ -29,7 +29,9 @@ class BrowserWindow : public QWidget, public ShellWindow {
     std::function<void(bool newTab)> openCommandBar;
     std::function<void()> openSettings;
     std::function<void()> closing;  // the window is about to close: save and shut down
-    std::function<void(ShortcutKey, KeyModifiers)> key;
+    // False when the key did nothing: it goes on to the page.
+    std::function<bool(ShortcutKey, KeyModifiers)> key;
+    std::function<void(int direction)> zoomWheel;  // Ctrl+wheel over a page
     std::function<void(Point)> rightPress;
     std::function<void()> moved;
     std::function<const ThemePalette&()> palette;  // the current theme's

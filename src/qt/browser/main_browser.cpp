@@ -2,6 +2,7 @@
 // window, or a scripted scenario, as the command line says).
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QTimer>
 #include <chrono>
 #include <csignal>
@@ -18,6 +19,7 @@
 #include "model/session_file.h"
 #include "qt/browser/browser_window.h"
 #include "qt/browser/command_bar_popup.h"
+#include "qt/browser/page_overlays.h"
 #include "qt/browser/session_lock_watcher.h"
 #include "qt/browser/settings_popup_window.h"
 #include "qt/browser/vault_overlays.h"
@@ -121,12 +123,15 @@ int main(int argc, char** argv) {
   zelm::BrowserApp browser(options, paths,
                            {engine, window, static_cast<QWidget*>(&window), SteadyNow,
                             [] { return zelm::CollectMemoryStats(); }, dialogs, commandBar, settingsPopup,
-                            &listFetcher});
+                            &listFetcher,
+                            QStandardPaths::writableLocation(QStandardPaths::DownloadLocation).toStdString()});
   commandBar.Attach(browser.GetCommandBar());
   settingsPopup.Attach(browser.GetSettingsPopup());
   browser.Start();
   browser.AttachVaultViews(*new zelm::VaultOverlays(
       window, [&browser]() -> const zelm::ThemePalette& { return browser.Palette(); }, browser.Flows()));
+  browser.Tools().AttachView(*new zelm::PageOverlays(
+      window, [&browser]() -> const zelm::ThemePalette& { return browser.Palette(); }, browser.Tools()));
   new zelm::SessionLockWatcher(&window, [&browser] { browser.LockVault(); });
   // Also for whoever started the browser from a terminal or a script.
   if (!browser.Content().notice.empty()) {
@@ -138,7 +143,9 @@ int main(int argc, char** argv) {
                     .openCommandBar = [&browser](bool newTab) { browser.OpenCommandBar(newTab); },
                     .openSettings = [&browser] { browser.OpenSettingsModal(); },
                     .closing = [&browser] { browser.Shutdown(); },
-                    .key = [&browser](zelm::ShortcutKey key, zelm::KeyModifiers mods) { browser.OnKey(key, mods); },
+                    .key = [&browser](zelm::ShortcutKey key,
+                                      zelm::KeyModifiers mods) { return browser.OnKey(key, mods); },
+                    .zoomWheel = [&browser](int direction) { browser.Tools().OnZoomWheel(direction); },
                     .rightPress = [&browser](zelm::Point p) { browser.OnRightPress(p); },
                     .moved = [&browser] { browser.OnWindowMoved(); },
                     .palette = [&browser]() -> const zelm::ThemePalette& { return browser.Palette(); },

@@ -51,6 +51,10 @@ void QtWebController::SetBounds(const PixelRect& bounds) {
                      std::max(0, bounds.bottom - bounds.top));
 }
 
+void QtWebController::MoveFocus() {
+  if (view_) view_->setFocus(Qt::OtherFocusReason);
+}
+
 void QtWebController::Close() {
   if (!view_) return;
   webView_->Detach();

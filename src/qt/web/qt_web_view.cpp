@@ -1,12 +1,17 @@
 #include "qt/web/qt_web_view.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QObject>
 #include <QStringView>
 #include <QTimer>
 #include <QUrl>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineFindTextResult>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
@@ -52,6 +57,41 @@ QtWebView::QtWebView(QWebEngineView& view, QWebEnginePage& page, RequestFilter& 
         Raise(navigationHandlers_, success);
       },
       Qt::QueuedConnection);
+  // The loading line follows the load: started, how far, ended however it
+  // ended (a late progress report after the end changes nothing).
+  QObject::connect(
+      &page, &QWebEnginePage::loadingChanged, relay_.get(),
+      [this](const QWebEngineLoadingInfo& info) {
+        loading_ = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
+        std::int32_t percent = loading_ ? 0 : 100;
+        Raise(progressHandlers_, loading_, percent);
+      },
+      Qt::QueuedConnection);
+  QObject::connect(
+      &page, &QWebEnginePage::loadProgress, relay_.get(),
+      [this](int progress) {
+        if (!loading_) return;
+        std::int32_t percent = progress;
+        bool loading = true;
+        Raise(progressHandlers_, loading, percent);
+      },
+      Qt::QueuedConnection);
+  QObject::connect(
+      &page, &QWebEnginePage::pdfPrintingFinished, relay_.get(),
+      [this](const QString& filePath, bool success) { Finish(pdfs_, filePath, success); }, Qt::QueuedConnection);
+  // A complete page is written as a download the engine accepts by itself.
+  QObject::connect(page.profile(), &QWebEngineProfile::downloadRequested, relay_.get(),
+                   [this](QWebEngineDownloadRequest* download) {
+                     if (!download || download->page() != page_ || !download->isSavePageDownload()) return;
+                     const QString path =
+                         QDir(download->downloadDirectory()).filePath(download->downloadFileName());
+                     QObject::connect(download, &QWebEngineDownloadRequest::isFinishedChanged, relay_.get(),
+                                      [this, download, path] {
+                                        if (!download->isFinished()) return;
+                                        Finish(saves_, path, download->state() ==
+                                                                 QWebEngineDownloadRequest::DownloadCompleted);
+                                      });
+                   });
   filter.SetSink([this](WebResourceRequest& request) { Raise(resourceHandlers_, request); });
   bridge.SetSink([this](const WebMessage& message) { Raise(messageHandlers_, message); });
 }
@@ -109,6 +149,23 @@ void QtWebView::AddSourceChangedHandler(SenderHandler handler) {
   sourceHandlers_.push_back(std::move(handler));
 }
 
+void QtWebView::AddLoadProgressHandler(LoadProgressHandler handler) {
+  progressHandlers_.push_back(std::move(handler));
+}
+
+void QtWebView::Finish(std::multimap<QString, FileCompletion>& pending, const QString& path, bool written) {
+  // Paths compare in their canonical form: the engine may report the
+  // folder as it resolved it.
+  const QString wanted = QFileInfo(path).absoluteFilePath();
+  for (auto it = pending.begin(); it != pending.end(); ++it) {
+    if (QFileInfo(it->first).absoluteFilePath() != wanted) continue;
+    FileCompletion done = std::move(it->second);
+    pending.erase(it);
+    if (done) done(written);
+    return;
+  }
+}
+
 void QtWebView::Navigate(std::u16string_view uri) {
   if (page_) page_->load(QUrl(ToQString(uri)));
 }
@@ -147,6 +204,44 @@ void QtWebView::GoForward() {
 
 void QtWebView::Reload() {
   if (page_) page_->triggerAction(QWebEnginePage::Reload);
+}
+
+void QtWebView::Stop() {
+  if (page_) page_->triggerAction(QWebEnginePage::Stop);
+}
+
+void QtWebView::FindText(std::u16string_view text, bool backward, FindCompletion done) {
+  if (!page_) return;
+  const QWebEnginePage::FindFlags flags = backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags();
+  if (text.empty()) {
+    page_->findText(QString(), flags);
+    return;
+  }
+  // The answer comes later through the event loop; a view gone by then
+  // drops it.
+  const std::weak_ptr<const bool> alive = alive_;
+  page_->findText(ToQString(text), flags, [alive, done = std::move(done)](const QWebEngineFindTextResult& result) {
+    if (alive.expired() || !done) return;
+    done(FindResult{result.activeMatch(), result.numberOfMatches()});
+  });
+}
+
+void QtWebView::SetZoomFactor(double factor) {
+  if (page_) page_->setZoomFactor(factor);
+}
+
+void QtWebView::PrintToPdf(const std::string& path, FileCompletion done) {
+  if (!page_) return;
+  const QString file = QString::fromStdString(path);
+  pdfs_.emplace(file, std::move(done));
+  page_->printToPdf(file);
+}
+
+void QtWebView::SaveCompletePage(const std::string& path, FileCompletion done) {
+  if (!page_) return;
+  const QString file = QString::fromStdString(path);
+  saves_.emplace(file, std::move(done));
+  page_->save(file, QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
 }
 
 // QtWebEngine has no per-page switch for either: developer tools open only

@@ -6,7 +6,10 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
 
+#include <deque>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -46,6 +49,7 @@ class QtWebView final : public WebView, public WebViewSettings, public WebViewSu
   void AddNavigationCompletedHandler(NavigationCompletedHandler handler) override;
   void AddDocumentTitleChangedHandler(SenderHandler handler) override;
   void AddSourceChangedHandler(SenderHandler handler) override;
+  void AddLoadProgressHandler(LoadProgressHandler handler) override;
 
   void Navigate(std::u16string_view uri) override;
   void ExecuteScript(std::u16string_view script, ScriptWorld world) override;
@@ -56,6 +60,11 @@ class QtWebView final : public WebView, public WebViewSettings, public WebViewSu
   std::optional<bool> CanGoForward() override;
   void GoForward() override;
   void Reload() override;
+  void Stop() override;
+  void FindText(std::u16string_view text, bool backward, FindCompletion done) override;
+  void SetZoomFactor(double factor) override;
+  void PrintToPdf(const std::string& path, FileCompletion done) override;
+  void SaveCompletePage(const std::string& path, FileCompletion done) override;
 
   // WebViewSettings
   void SetAreDevToolsEnabled(bool enabled) override;
@@ -67,6 +76,8 @@ class QtWebView final : public WebView, public WebViewSettings, public WebViewSu
   void Resume() override;
 
  private:
+  // Hands a finished file to the completion waiting for its path.
+  void Finish(std::multimap<QString, FileCompletion>& pending, const QString& path, bool written);
   template <typename Handler, typename... Args>
   void Raise(const std::vector<Handler>& handlers, Args&... args);
 
@@ -85,6 +96,11 @@ class QtWebView final : public WebView, public WebViewSettings, public WebViewSu
   std::vector<NavigationCompletedHandler> navigationHandlers_;
   std::vector<SenderHandler> titleHandlers_;
   std::vector<SenderHandler> sourceHandlers_;
+  std::vector<LoadProgressHandler> progressHandlers_;
+  bool loading_ = false;
+  // Files on their way, by path: the engine reports each by its path.
+  std::multimap<QString, FileCompletion> pdfs_;
+  std::multimap<QString, FileCompletion> saves_;
 };
 
 // The script world id QtWebEngine uses for `world`.

@@ -1,0 +1,105 @@
+#include "app/page_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "model/session_file.h"
+#include "web/page_message.h"
+
+namespace zelm {
+namespace {
+
+bool RefusedInName(char16_t c) {
+  return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == u'/' || c == u'\\' || c == u':' ||
+         c == u'*' || c == u'?' || c == u'"' || c == u'<' || c == u'>' || c == u'|' || c == 0x2028 ||
+         c == 0x2029 || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E ||
+         c == 0x200F;
+}
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+std::u16string CleanName(std::u16string_view text) {
+  std::u16string name;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    // A lone half of a surrogate pair has no character to name.
+    if (IsHighSurrogate(c)) {
+      if (i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+        name += c;
+        name += text[++i];
+      }
+      continue;
+    }
+    if (IsLowSurrogate(c)) continue;
+    name += RefusedInName(c) ? u'_' : c;
+  }
+  const auto trimmed = [](char16_t c) { return c == u' ' || c == u'.' || c == u'_' || c == u'\t'; };
+  std::size_t begin = 0, end = name.size();
+  while (begin < end && trimmed(name[begin])) ++begin;
+  while (end > begin && trimmed(name[end - 1])) --end;
+  name = name.substr(begin, end - begin);
+  if (name.size() > kMaxStemUnits) {
+    std::size_t cut = kMaxStemUnits;
+    if (IsLowSurrogate(name[cut])) --cut;  // keep the pair whole
+    name.resize(cut);
+    while (!name.empty() && trimmed(name.back())) name.pop_back();
+  }
+  return name;
+}
+
+std::u16string HostOf(std::u16string_view url) {
+  const std::optional<std::u16string> origin = WebOrigin(url);
+  if (!origin) return {};
+  return origin->substr(origin->find(u"://") + 3);
+}
+
+}  // namespace
+
+std::string PageFileStem(std::u16string_view title, std::u16string_view url) {
+  std::u16string name = CleanName(title);
+  if (name.empty()) name = CleanName(HostOf(url));
+  if (name.empty()) name = u"pagina";
+  return Utf16ToUtf8(name);
+}
+
+std::optional<std::string> ReserveDownloadFile(const std::string& folder, const std::string& stem,
+                                               std::string_view extension, std::string_view companionSuffix) {
+  // The stem is made by PageFileStem; a stem with a separator or a dot
+  // name would leave the folder, so it is refused here too.
+  if (folder.empty() || stem.empty() || stem == "." || stem == ".." || stem.find('/') != std::string::npos ||
+      extension.find('/') != std::string_view::npos || companionSuffix.find('/') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  const std::string base = folder.back() == '/' ? folder : folder + "/";
+  for (int n = 1; n <= 1000; ++n) {
+    const std::string name = n == 1 ? stem : stem + " (" + std::to_string(n) + ")";
+    if (!companionSuffix.empty()) {
+      std::error_code ignored;
+      if (std::filesystem::symlink_status(base + name + std::string(companionSuffix), ignored).type() !=
+          std::filesystem::file_type::not_found) {
+        continue;
+      }
+    }
+    const std::string path = base + name + std::string(extension);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd >= 0) {
+      ::close(fd);
+      return path;
+    }
+    if (errno != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::u16string> ViewSourceUrl(std::u16string_view url) {
+  if (url.empty() || url.starts_with(u"view-source:")) return std::nullopt;
+  return u"view-source:" + std::u16string(url);
+}
+
+}  // namespace zelm

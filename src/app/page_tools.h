@@ -1,0 +1,86 @@
+// The page keys of the shown tab, and the small pieces they show over its
+// content: the find bar, the zoom indicator and the loading line. The
+// front end draws them through PageOverlayView; what they say, where they
+// go and what the keys do is decided here.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "app/page_find.h"
+#include "app/page_zoom.h"
+#include "app/shell_commands.h"
+#include "model/browser_state.h"
+#include "web/webview_host.h"
+
+namespace zelm {
+
+class PageOverlayView {
+ public:
+  virtual ~PageOverlayView() = default;
+  // Shows the find bar (window coordinates in `layout.bar`) or repaints it
+  // with `state`; the edit box shows `state.text`. With `focus` the edit
+  // box takes the keyboard with its text all selected.
+  virtual void ShowFindBar(const FindBarLayout& layout, const FindBarState& state, bool focus) = 0;
+  virtual void HideFindBar() = 0;
+  // Shows the level over `rect` and hides it kZoomIndicatorMs after the
+  // last call.
+  virtual void FlashZoomIndicator(const IntRect& rect, int percent) = 0;
+  virtual void ShowProgressLine(const IntRect& rect, int percent) = 0;
+  virtual void HideProgressLine() = 0;
+};
+
+struct PageToolsSetup {
+  BrowserState& state;
+  WebViewHost& host;
+  bool isPrivate = false;
+  std::string downloadFolder;  // UTF-8; where PDFs and saved pages go
+  std::function<void(const std::u16string&)> status;
+  std::function<SteadyNanos()> clock;
+  std::function<IntRect()> contentRect;
+  std::function<void()> structureChanged;  // a tab was added: save and redraw
+};
+
+class PageTools {
+ public:
+  explicit PageTools(PageToolsSetup setup);
+
+  void AttachView(PageOverlayView& view) { view_ = &view; }
+
+  // One of the page keys on `tab`; false when it did nothing.
+  bool Run(ShellCommand command, TabId tab);
+
+  // Input of the find bar of the shown tab.
+  void OnFindTextEdited(const std::u16string& text);
+  void OnFindStep(bool backward);
+  void OnFindClose();
+
+  // Ctrl+wheel over the shown page: +1 zooms in, -1 out.
+  void OnZoomWheel(int direction);
+
+  // The tab shows a new address.
+  void OnSourceChanged(TabId tab, const std::u16string& url);
+
+  // The shown tab, the content area or a load changed: the overlays follow.
+  void Refresh();
+
+  const PageFind& Find() const { return find_; }
+  const PageZoom& Zoom() const { return zoom_; }
+
+ private:
+  std::optional<TabId> ShownTab() const;
+  // The page of `tab` when it is shown and has a web view.
+  bool HasPage(TabId tab) const;
+  void ShowFind(bool focus);
+  void ChangeZoom(TabId tab, int direction);
+  void WriteFile(TabId tab, bool pdf);
+  bool OpenViewSource(TabId tab);
+
+  PageToolsSetup setup_;
+  PageOverlayView* view_ = nullptr;
+  PageFind find_;
+  PageZoom zoom_;
+  bool findShown_ = false;
+};
+
+}  // namespace zelm

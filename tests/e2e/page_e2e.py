@@ -1,0 +1,298 @@
+#!/usr/bin/env python3
+"""End-to-end tests of working with a page: find, zoom, the keyboard after
+the command bar, stopping a load, a PDF of the page. Pages come from a
+small site in this process that records what the pages report and whether
+a streaming response was cut off.
+
+Usage: page_e2e.py ZELM_BROWSER [unittest args]
+With ZELM_E2E_SHOTS set to a folder, screenshots of the find bar, the zoom
+indicator and the loading line (light and dark) are written there.
+"""
+import http.server
+import os
+import shutil
+import subprocess
+import sys
+import threading
+import time
+import unittest
+import urllib.parse
+
+import browser_e2e as e2e
+from browser_e2e import EVENT_TIMEOUT, BrowserTestCase, wait_for
+from commands_e2e import EMPTY_SIDEBAR, MAIN_TITLE, UserBrowser
+
+WORD = "zelmachado"
+MATCHES = 17
+PDF_TITLE = "Relatorio Zelm 4242"
+STREAM_SECONDS = 20
+
+# Each match in a block of its own, far apart, after a screen of space: the
+# page says which block is nearest the middle of the view (find scrolls to
+# the active match), the scroll position and the zoom it sees.
+REPORTER = """<script>
+var last = {};
+function report(key, value) {
+  if (last[key] === value) return;
+  last[key] = value;
+  fetch("/report?" + key + "=" + encodeURIComponent(value));
+}
+function nearest() {
+  var best = 0, distance = 1e9;
+  document.querySelectorAll("p[data-n]").forEach(function (p) {
+    var r = p.getBoundingClientRect(), d = Math.abs((r.top + r.bottom) / 2 - innerHeight / 2);
+    if (d < distance) { distance = d; best = p.dataset.n; }
+  });
+  return best;
+}
+setInterval(function () {
+  report("scroll", Math.round(scrollY));
+  report("dpr", devicePixelRatio.toFixed(2));
+  report("view", nearest());
+}, 150);
+</script>"""
+
+FIND_PAGE = ("<!doctype html><html><head><title>Find test</title></head><body style='font:18px sans-serif'>" +
+             "".join(f"<div style='height:1400px'></div><p data-n='{n}'>match {n}: {WORD}</p>"
+                     for n in range(1, MATCHES + 1)) +
+             "<div style='height:1400px'></div>" + REPORTER + "</body></html>")
+TALL_PAGE = ("<!doctype html><html><head><title>Tall page</title></head><body>" +
+             "".join(f"<p style='height:300px'>row {n}</p>" for n in range(60)) + REPORTER + "</body></html>")
+PRINT_PAGE = (f"<!doctype html><html><head><title>{PDF_TITLE}</title></head><body>"
+              f"<h1>{PDF_TITLE}</h1><p>Uma p\u00e1gina para imprimir.</p></body></html>")
+
+
+class PageSite:
+    """Serves the pages on every host name; `reports` holds what pages
+    reported, `stream_closed` is set when a streaming reader went away."""
+
+    def __enter__(self):
+        site = self
+        self.reports = []
+        self.stream_started = threading.Event()
+        self.stream_closed = threading.Event()
+        self.stream_finished = threading.Event()
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.0"
+
+            def log_message(self, *args):
+                pass
+
+            def send_page(self, text):
+                body = text.encode("utf-8")
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def do_GET(self):
+                parts = urllib.parse.urlsplit(self.path)
+                if parts.path == "/report":
+                    site.reports.extend(urllib.parse.parse_qsl(parts.query))
+                    self.send_response(204)
+                    self.end_headers()
+                elif parts.path == "/find":
+                    self.send_page(FIND_PAGE)
+                elif parts.path == "/tall":
+                    self.send_page(TALL_PAGE)
+                elif parts.path == "/print":
+                    self.send_page(PRINT_PAGE)
+                elif parts.path == "/stream":
+                    self.stream()
+                else:
+                    self.send_error(404)
+
+            def stream(self):
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.end_headers()
+                try:
+                    self.wfile.write(b"<!doctype html><html><head><title>Stream</title></head><body>")
+                    site.stream_started.set()
+                    deadline = time.monotonic() + STREAM_SECONDS
+                    while time.monotonic() < deadline:
+                        self.wfile.write(b"<p>" + b"x" * 512 + b"</p>\n")
+                        self.wfile.flush()
+                        time.sleep(0.2)
+                    self.wfile.write(b"</body></html>")
+                    site.stream_finished.set()
+                except (BrokenPipeError, ConnectionResetError):
+                    site.stream_closed.set()
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.server.daemon_threads = True
+        self.port = self.server.server_address[1]
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+        return self
+
+    def last(self, key):
+        values = [v for k, v in self.reports if k == key]
+        return values[-1] if values else None
+
+    def __exit__(self, *exc):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class PageEndToEnd(BrowserTestCase):
+    folder_prefix = "zelm-page-"
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.pages = PageSite().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.pages.__exit__()
+        super().tearDownClass()
+
+    def setUp(self):
+        super().setUp()
+        self.pages.reports.clear()
+        self.home = os.path.join(self.folder, "home")
+        app = os.path.join(self.folder, "app")
+        os.makedirs(self.home)
+        os.makedirs(app)
+        self.browser = UserBrowser(self.display, self.pages, app, self.home)
+
+    def tearDown(self):
+        self.browser.kill()
+        super().tearDown()
+
+    def start(self, theme="light"):
+        b = self.browser
+        b.write_session(e2e.one_space([]), theme=theme)
+        b.start()
+        return b
+
+    def open_page(self, path, title):
+        """Types the address into the command bar: the page gets the keyboard."""
+        b = self.browser
+        b.open_address(f"http://pages.test{path}", new_tab=False)
+        b.wait_title(f"http://pages.test{path}", title)
+
+    def wait_report(self, key, predicate, what):
+        """Waits until the page's latest report of `key` satisfies `predicate`; returns it."""
+        return wait_for(lambda: predicate(self.pages.last(key)) and self.pages.last(key), EVENT_TIMEOUT, what,
+                        lambda: f"reports: {self.pages.reports[-12:]}\n" + self.browser.explain())
+
+    def test_find_in_page_counts_and_moves_to_the_next_match(self):
+        for theme in ("light", "dark"):
+            with self.subTest(theme=theme):
+                if theme == "dark":
+                    self.browser.kill()
+                self.start(theme)
+                b = self.browser
+                self.open_page("/find", "Find test")
+                self.wait_report("view", lambda v: v is not None, "the page's first report")
+                b.keys("ctrl+f")
+                b.type(WORD)
+                self.wait_report("view", lambda v: v == "1", "the first match scrolled into view")
+                b.keys("Return")
+                self.wait_report("view", lambda v: v == "2", "the second match after Enter")
+                b.keys("shift+Return")
+                self.wait_report("view", lambda v: v == "1", "back to the first after Shift+Enter")
+                b.keys("Return", "Return")
+                self.wait_report("view", lambda v: v == "3", "the third match")
+                b.shot(f"find bar 3 de 17 {theme}")
+                b.keys("Escape")
+                # The bar is closed: the page has the keyboard again, so End
+                # scrolls it to the bottom.
+                b.keys("End")
+                self.wait_report("view", lambda v: v == str(MATCHES), "End to reach the page after Escape")
+
+    def test_zoom_keys_change_the_pages_pixel_ratio(self):
+        for theme in ("light", "dark"):
+            with self.subTest(theme=theme):
+                if theme == "dark":
+                    self.browser.kill()
+                self.start(theme)
+                b = self.browser
+                self.open_page("/tall", "Tall page")
+                self.wait_report("dpr", lambda v: v == "1.00", "the page at 100 %")
+                b.keys("ctrl+plus")
+                self.wait_report("dpr", lambda v: v == "1.10", "the page at 110 % after Ctrl+plus")
+                b.keys("ctrl+equal")
+                self.wait_report("dpr", lambda v: v == "1.25", "the page at 125 % after Ctrl+=")
+                b.shot(f"zoom indicator {theme}")
+                b.keys("ctrl+minus")
+                self.wait_report("dpr", lambda v: v == "1.10", "back to 110 % after Ctrl+minus")
+                b.keys("ctrl+0")
+                self.wait_report("dpr", lambda v: v == "1.00", "100 % after Ctrl+0")
+                # Ctrl+wheel over the page goes the same steps, not the engine's own.
+                ox, oy = b.window_origin()
+                b._xdotool("mousemove", str(ox + 700), str(oy + 300), "keydown", "ctrl", "click", "4", "keyup", "ctrl")
+                self.wait_report("dpr", lambda v: v == "1.10", "110 % after Ctrl+wheel up")
+
+    def test_after_the_command_bar_the_keyboard_is_on_the_page(self):
+        b = self.start()
+        self.open_page("/tall", "Tall page")
+        self.wait_report("scroll", lambda v: v == "0", "the page at its top")
+        b.keys("space")  # no click: the keyboard must already be on the page
+        scrolled = int(self.wait_report("scroll", lambda v: v is not None and int(v) > 100, "Space to scroll the page"))
+        # Escape in the command bar hands the keyboard back to the page.
+        window = b.wait_window(MAIN_TITLE)
+        b.keys("ctrl+l")
+        popup = b.wait_popup("the command bar", window)
+        b.keys("Escape")
+        b.wait_popup_closed(popup, "the command bar to close", window)
+        b.keys("space")
+        self.wait_report("scroll", lambda v: int(v) > scrolled, "Space to scroll on after Escape in the command bar")
+
+    def test_escape_stops_a_page_that_keeps_loading(self):
+        for theme in ("light", "dark"):
+            with self.subTest(theme=theme):
+                if theme == "dark":
+                    self.browser.kill()
+                self.pages.stream_started.clear()
+                self.pages.stream_closed.clear()
+                self.pages.stream_finished.clear()
+                b = self.start(theme)
+                b.open_address("http://pages.test/stream", new_tab=False)
+                wait_for(self.pages.stream_started.is_set, EVENT_TIMEOUT, "the stream to start", b.explain)
+                b.shot(f"loading line {theme}")
+                b.keys("Escape")
+                wait_for(lambda: self.pages.stream_closed.is_set() or self.pages.stream_finished.is_set(),
+                         STREAM_SECONDS + EVENT_TIMEOUT, "the stream to end", b.explain)
+                self.assertTrue(self.pages.stream_closed.is_set(),
+                                "Escape did not stop the load: the server sent the whole page")
+
+    @unittest.skipUnless(shutil.which("pdftotext"), "pdftotext (poppler-utils) is not installed")
+    def test_ctrl_p_and_ctrl_s_write_the_page_into_the_download_folder(self):
+        b = self.start()
+        self.open_page("/print", PDF_TITLE)
+        downloads = os.path.join(self.home, "Downloads")
+        pdf = os.path.join(downloads, PDF_TITLE + ".pdf")
+
+        def pdf_text():
+            if not os.path.exists(pdf) or os.path.getsize(pdf) == 0:
+                return None
+            done = subprocess.run(["pdftotext", pdf, "-"], capture_output=True, text=True)
+            return done.stdout if done.returncode == 0 else None
+
+        b.keys("ctrl+p")
+        text = wait_for(pdf_text, EVENT_TIMEOUT, f"the PDF {pdf}", b.explain)
+        self.assertIn(PDF_TITLE, text)
+        b.keys("ctrl+p")
+        second = os.path.join(downloads, PDF_TITLE + " (2).pdf")
+        wait_for(lambda: os.path.exists(second) and os.path.getsize(second) > 0, EVENT_TIMEOUT,
+                 "a second PDF beside the first", b.explain)
+        self.assertIn(PDF_TITLE, pdf_text(), "the first PDF was not replaced")
+
+        b.keys("ctrl+s")
+        page = os.path.join(downloads, PDF_TITLE + ".html")
+        saved = wait_for(lambda: os.path.getsize(page) > 0 and e2e.read_text(page), EVENT_TIMEOUT,
+                         f"the saved page {page}", b.explain)
+        self.assertIn(f"<h1>{PDF_TITLE}</h1>", saved)
+        # Besides the page, only the folder of its resources, when it has any.
+        names = set(os.listdir(downloads)) - {PDF_TITLE + "_files"}
+        self.assertEqual(names, {PDF_TITLE + ".pdf", PDF_TITLE + " (2).pdf", PDF_TITLE + ".html"})
+
+
+if __name__ == "__main__":
+    e2e.BROWSER = sys.argv[1]
+    unittest.main(argv=[sys.argv[0], *sys.argv[2:]], verbosity=2)
