@@ -129,13 +129,13 @@ bool IsCommonUrlToken(std::string_view token) {
       "jpeg", "png", "gif", "svg", "webp", "json", "cdn", "static", "assets", "min", "img", "images",
       "image", "api", "v1", "v2", "id", "en", "de", "ru", "uk", "io", "co", "utm", "source", "src",
       "info", "mail"};
-  return token.size() <= 2 || std::find(kCommon.begin(), kCommon.end(), token) != kCommon.end();
+  return token.size() <= 2 || (token.size() <= 6 && std::find(kCommon.begin(), kCommon.end(), token) != kCommon.end());
 }
 
 // Appends to `tokens` the tokens of a pattern that a matching URL must
 // contain whole: runs of letters and digits bounded on both sides by
 // something that is not a wildcard. `common` marks those in nearly every URL.
-void AppendCandidateTokens(const FilterRule& rule, std::vector<std::uint32_t>& tokens, std::vector<bool>& common) {
+void AppendCandidateTokens(const FilterRule& rule, LargeArray<std::uint32_t>& tokens, std::vector<bool>& common) {
   const std::string& pattern = rule.pattern;
   const std::size_t first = tokens.size();
   char run[64];
@@ -159,27 +159,38 @@ void AppendCandidateTokens(const FilterRule& rule, std::vector<std::uint32_t>& t
   }
 }
 
-// Counts of 32-bit keys in one flat open-addressing table.
+// Counts of 32-bit keys in one flat open-addressing table, sized for the
+// number of keys it may see (a list has some hundred thousand tokens, so a
+// larger table would mostly be time spent clearing memory).
 class KeyCounter {
  public:
-  explicit KeyCounter(std::size_t keys) {
-    std::size_t size = 16;
-    while (size < keys * 2) size *= 2;
-    keys_.assign(size, 0);
-    counts_.assign(size, 0);
-  }
-  void Add(std::uint32_t key) { ++counts_[Slot(key)]; }
-  std::uint32_t Count(std::uint32_t key) const { return counts_[Slot(key)]; }
+  explicit KeyCounter(std::size_t keys) : slots_(keys + keys / 8 + 1) {}
+  void Prefetch(std::uint32_t key) const { __builtin_prefetch(&slots_[Home(key)]); }
+  void Add(std::uint32_t key) { ++Find(key).count; }
+  std::uint32_t Count(std::uint32_t key) { return Find(key).count; }
 
  private:
-  std::size_t Slot(std::uint32_t key) const {
-    const std::size_t mask = keys_.size() - 1;
-    std::size_t slot = (key * 2654435761u) & mask;
-    while (keys_[slot] != 0 && keys_[slot] != key + 1) slot = (slot + 1) & mask;
-    const_cast<std::uint32_t&>(keys_[slot]) = key + 1;
-    return slot;
+  struct Slot {
+    std::uint32_t key = 0;  // key + 1; 0 marks an empty slot
+    std::uint32_t count = 0;
+  };
+  std::size_t Home(std::uint32_t key) const {
+    return static_cast<std::size_t>((std::uint64_t{key * 2654435761u} * slots_.size()) >> 32);
   }
-  std::vector<std::uint32_t> keys_, counts_;
+  Slot& Find(std::uint32_t key) {
+    std::size_t at = Home(key);
+    while (slots_[at].key != 0 && slots_[at].key != key + 1) at = at + 1 == slots_.size() ? 0 : at + 1;
+    slots_[at].key = key + 1;
+    return slots_[at];
+  }
+  LargeArray<Slot> slots_;
+};
+
+// Lookups of the rule texts named by "$badfilter" without a copy of each
+// rule's text.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
 
 // Rules whose pattern has only tokens in nearly every URL but which apply
@@ -243,10 +254,10 @@ std::string_view RegistrableDomain(std::string_view host) {
 
 struct FilterEngineBuilder::Pending {
   std::shared_ptr<FilterEngine> engine = std::shared_ptr<FilterEngine>(new FilterEngine());
-  std::vector<std::uint32_t> tokenStarts;  // per rule, into `tokens`; one more at the end
-  std::vector<std::uint32_t> tokens;
+  LargeArray<std::uint32_t> tokenStarts;  // per rule, into `tokens`; one more at the end
+  LargeArray<std::uint32_t> tokens;
   std::vector<bool> commonTokens;
-  std::unordered_set<std::string> cancelled;  // texts named by "$badfilter" lines
+  std::unordered_set<std::string, TextHash, std::equal_to<>> cancelled;  // texts named by "$badfilter" lines
 };
 
 FilterEngineBuilder::FilterEngineBuilder() : pending_(std::make_unique<Pending>()) {}
@@ -256,11 +267,11 @@ FilterListCounts FilterEngineBuilder::AddList(std::string_view text) {
   FilterListCounts counts;
   FilterRule rule;
   FilterEngine& engine = *pending_->engine;
-  // Room for the whole list up front: the text arena holds each rule about
-  // twice (as written and as its pattern), and a rule line is rarely
-  // shorter than twenty bytes.
-  engine.text_.reserve(engine.text_.size() + text.size() * 2);
-  engine.filters_.reserve(engine.filters_.size() + text.size() / 20);
+  // Room for the whole list up front: the rules' texts are parts of the
+  // list, their patterns and sites mostly parts of those texts, and no
+  // list has more rules than lines.
+  engine.text_.reserve(engine.text_.size() + text.size() + text.size() / 16);
+  engine.filters_.reserve(engine.filters_.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   pending_->tokenStarts.reserve(engine.filters_.capacity());
   pending_->tokens.reserve(pending_->tokens.size() + text.size() / 8);
   while (!text.empty()) {
@@ -285,17 +296,25 @@ FilterListCounts FilterEngineBuilder::AddList(std::string_view text) {
     filter.textOffset = static_cast<std::uint32_t>(engine.text_.size());
     filter.textSize = static_cast<std::uint32_t>(line.size());
     engine.text_ += line;
-    filter.patternOffset = static_cast<std::uint32_t>(engine.text_.size());
+    // The pattern and the sites are stored as parts of the rule's text when
+    // they are written there as they are kept (lowercase), else added.
+    const auto store = [&engine, &line, &filter](std::string_view piece) {
+      const auto within = line.find(piece);
+      if (within != std::string_view::npos) return static_cast<std::uint32_t>(filter.textOffset + within);
+      const auto offset = static_cast<std::uint32_t>(engine.text_.size());
+      engine.text_ += piece;
+      return offset;
+    };
+    filter.patternOffset = store(rule.pattern);
     filter.patternSize = static_cast<std::uint32_t>(rule.pattern.size());
-    filter.literalSize = static_cast<std::uint16_t>(
-        std::min<std::size_t>(std::min(rule.pattern.find_first_of("*^"), rule.pattern.size()), 0xFFFF));
-    engine.text_ += rule.pattern;
+    std::size_t literal = 0;
+    while (literal < rule.pattern.size() && rule.pattern[literal] != '*' && rule.pattern[literal] != '^') ++literal;
+    filter.literalSize = static_cast<std::uint16_t>(std::min<std::size_t>(literal, 0xFFFF));
     filter.domainsOffset = static_cast<std::uint32_t>(engine.domains_.size());
     for (bool exclude : {true, false}) {
       for (const std::string& domain : exclude ? rule.excludeDomains : rule.includeDomains) {
-        engine.domains_.push_back({static_cast<std::uint32_t>(engine.text_.size()),
-                                   static_cast<std::uint16_t>(std::min<std::size_t>(domain.size(), 0xFFFF)), exclude});
-        engine.text_ += domain;
+        engine.domains_.push_back(
+            {store(domain), static_cast<std::uint16_t>(std::min<std::size_t>(domain.size(), 0xFFFF)), exclude});
       }
     }
     filter.domainsCount = static_cast<std::uint16_t>(
@@ -328,35 +347,48 @@ std::shared_ptr<const FilterEngine> FilterEngineBuilder::Build() {
   std::shared_ptr<FilterEngine> engine = std::move(in.engine);
   in.tokenStarts.push_back(static_cast<std::uint32_t>(in.tokens.size()));
 
-  KeyCounter counts(in.tokens.size());
-  for (std::uint32_t token : in.tokens) counts.Add(token);
+  // How many rules share each token; the table is far larger than the
+  // processor's caches, so each key's slot is asked for well before use.
+  constexpr std::size_t kAhead = 16;
+  KeyCounter counter(in.tokens.size());
+  for (std::size_t k = 0; k < in.tokens.size(); ++k) {
+    if (k + kAhead < in.tokens.size()) counter.Prefetch(in.tokens[k + kAhead]);
+    counter.Add(in.tokens[k]);
+  }
+  LargeArray<std::uint32_t> counts(in.tokens.size());
+  for (std::size_t k = 0; k < in.tokens.size(); ++k) {
+    if (k + kAhead < in.tokens.size()) counter.Prefetch(in.tokens[k + kAhead]);
+    counts[k] = counter.Count(in.tokens[k]);
+  }
 
   // A rule under a key, in the order the table keeps them.
   struct Entry {
     std::uint32_t key;
     FilterEngine::Kind kind;
     std::uint32_t id;
+    FilterEngine::Filed filed;
     bool operator<(const Entry& other) const {
       return std::tie(key, kind, id) < std::tie(other.key, other.kind, other.id);
     }
   };
-  std::vector<Entry> entries;
-  entries.reserve(engine->filters_.size());
+  LargeArray<Entry> entries;
+  entries.reserve(engine->filters_.size() + engine->filters_.size() / 8);
   std::size_t live = 0;
   for (std::uint32_t id = 0; id < engine->filters_.size(); ++id) {
     const FilterEngine::Filter& filter = engine->filters_[id];
-    if (!in.cancelled.empty() && in.cancelled.contains(std::string(engine->Text(filter.textOffset, filter.textSize)))) {
+    if (!in.cancelled.empty() && in.cancelled.contains(engine->Text(filter.textOffset, filter.textSize))) {
       continue;
     }
     ++live;
     const FilterEngine::Kind kind = (filter.flags & kException)   ? FilterEngine::kExceptionRules
                                     : (filter.flags & kImportant) ? FilterEngine::kImportantRules
                                                                   : FilterEngine::kBlockingRules;
+    const FilterEngine::Filed filed{id, filter.patternOffset, filter.types, filter.party, kind};
     // The token fewest other rules share, avoiding those in nearly every URL.
     std::uint64_t bestScore = UINT64_MAX;
     std::uint32_t best = 0;
     for (std::uint32_t k = in.tokenStarts[id]; k < in.tokenStarts[id + 1]; ++k) {
-      const std::uint64_t score = counts.Count(in.tokens[k]) + (in.commonTokens[k] ? 1'000'000u : 0u);
+      const std::uint64_t score = counts[k] + (in.commonTokens[k] ? 1'000'000u : 0u);
       if (score < bestScore) {
         bestScore = score;
         best = in.tokens[k];
@@ -365,12 +397,12 @@ std::shared_ptr<const FilterEngine> FilterEngineBuilder::Build() {
     if (bestScore >= 1'000'000u && engine->SiteIndexable(filter)) {
       for (std::uint32_t d = filter.domainsOffset; d < filter.domainsOffset + filter.domainsCount; ++d) {
         const FilterEngine::DomainEntry& entry = engine->domains_[d];
-        if (!entry.exclude) entries.push_back({SiteKey(engine->Text(entry.offset, entry.size)), kind, id});
+        if (!entry.exclude) entries.push_back({SiteKey(engine->Text(entry.offset, entry.size)), kind, id, filed});
       }
     } else if (bestScore == UINT64_MAX) {
-      engine->untokened_[kind].push_back({id, filter.patternOffset, filter.types, filter.party, static_cast<std::uint8_t>(kind)});
+      engine->untokened_[kind].push_back(filed);
     } else {
-      entries.push_back({best, kind, id});
+      entries.push_back({best, kind, id, filed});
     }
   }
   engine->liveRules_ = live;
@@ -393,11 +425,7 @@ std::shared_ptr<const FilterEngine> FilterEngineBuilder::Build() {
   for (std::size_t i = 0; i < entries.size();) {
     const std::uint32_t key = entries[i].key;
     const auto start = static_cast<std::uint32_t>(engine->filed_.size());
-    for (; i < entries.size() && entries[i].key == key; ++i) {
-      const FilterEngine::Filter& filter = engine->filters_[entries[i].id];
-      engine->filed_.push_back(
-          {entries[i].id, filter.patternOffset, filter.types, filter.party, static_cast<std::uint8_t>(entries[i].kind)});
-    }
+    for (; i < entries.size() && entries[i].key == key; ++i) engine->filed_.push_back(entries[i].filed);
     FilterEngine::Slot slot{key + 1, start, static_cast<std::uint32_t>(engine->filed_.size())};
     for (std::uint32_t k = slot.start; k < slot.end; ++k) {
       const FilterEngine::Filed& filed = engine->filed_[k];
@@ -411,8 +439,14 @@ std::shared_ptr<const FilterEngine> FilterEngineBuilder::Build() {
     const std::uint32_t bit = (key * 0x9E3779B1u) >> engine->tokenBitsShift_;
     engine->tokenBits_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
   }
-  engine->text_.shrink_to_fit();
-  engine->filters_.shrink_to_fit();
+  // Copying an array to its exact size costs more time than the memory it
+  // frees is worth unless much of it is unused (lists of mostly cosmetic
+  // rules).
+  const auto trim = [](auto& array) {
+    if (array.capacity() > array.size() + array.size() / 2) array.shrink_to_fit();
+  };
+  trim(engine->text_);
+  trim(engine->filters_);
   engine->domains_.shrink_to_fit();
   pending_ = std::make_unique<Pending>();
   return engine;

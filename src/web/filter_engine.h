@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "web/filter_memory.h"
 #include "web/filter_rule.h"
 
 namespace zelm {
@@ -121,11 +122,11 @@ class FilterEngine {
     return std::string_view(text_).substr(offset, size);
   }
 
-  std::string text_;
-  std::vector<Filter> filters_;
+  LargeText text_;
+  LargeArray<Filter> filters_;
   std::vector<DomainEntry> domains_;
-  std::vector<Slot> table_;
-  std::vector<Filed> filed_;
+  LargeArray<Slot> table_;
+  LargeArray<Filed> filed_;
   std::vector<Filed> untokened_[kKinds];  // rules with no usable token: tried always
   // One bit per token of any index (a Bloom filter with one hash): most
   // tokens of a URL belong to no rule, and this small table, unlike the
