@@ -65,14 +65,14 @@ bool Glob(std::string_view pattern, std::string_view text, bool openStart, bool 
   }
 }
 
-// Hash of a lowercase token, read eight bytes at a time: a decision hashes
+// Hash of lowercase text, read eight bytes at a time: a decision hashes
 // every token of the URL, and one multiplication per byte would be most of
-// its cost. `text[size, size + kTokenHashPadding)` must be readable; those
-// bytes are masked off.
-constexpr std::size_t kTokenHashPadding = 8;
-std::uint32_t HashLowerToken(const char* text, std::size_t size) {
+// its cost. `text[size, size + kHashPadding)` must be readable; those bytes
+// are masked off.
+constexpr std::size_t kHashPadding = 8;
+inline std::uint32_t HashLower(const char* text, std::size_t size, std::uint64_t seed) {
   constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-  std::uint64_t hash = 0x243F6A8885A308D3ull ^ size;
+  std::uint64_t hash = seed ^ size;
   for (std::size_t at = 0; at < size; at += 8) {
     std::uint64_t word;
     std::memcpy(&word, text + at, sizeof word);
@@ -85,6 +85,29 @@ std::uint32_t HashLowerToken(const char* text, std::size_t size) {
   }
   const auto folded = static_cast<std::uint32_t>(hash ^ (hash >> 32));
   return folded == 0xFFFFFFFFu ? 0u : folded;  // the index stores hash + 1
+}
+
+// URL tokens and sites (for rules filed by site) hash apart.
+inline std::uint32_t HashLowerToken(const char* text, std::size_t size) {
+  return HashLower(text, size, 0x243F6A8885A308D3ull);
+}
+inline std::uint32_t HashLowerSite(const char* text, std::size_t size) {
+  return HashLower(text, size, 0x13198A2E03707344ull);
+}
+
+// `hash(text, size)` of a copy of `text` lowercased, with the padding.
+template <typename Hash>
+std::uint32_t HashCopy(std::string_view text, Hash hash) {
+  char padded[64 + kHashPadding];
+  std::string heap;
+  char* to = padded;
+  if (text.size() > 64) {
+    heap.resize(text.size() + kHashPadding);
+    to = heap.data();
+  }
+  for (std::size_t i = 0; i < text.size(); ++i) to[i] = Lower(text[i]);
+  std::memset(to + text.size(), 0, kHashPadding);
+  return hash(to, text.size());
 }
 
 bool IsTwoLetterTld(std::string_view label) {
@@ -121,21 +144,24 @@ bool HostMatchesDomain(std::string_view host, std::string_view domain) {
          (host.size() > domain.size() && host.ends_with(domain) && host[host.size() - domain.size() - 1] == '.');
 }
 
-// Tokens in nearly every URL: a rule filed under one of them would be
-// tried for almost every request.
-bool IsCommonUrlToken(std::string_view token) {
-  static constexpr std::array<std::string_view, 40> kCommon{
-      "http", "https", "www", "com", "net", "org", "html", "htm", "php", "js", "css", "jpg",
-      "jpeg", "png", "gif", "svg", "webp", "json", "cdn", "static", "assets", "min", "img", "images",
-      "image", "api", "v1", "v2", "id", "en", "de", "ru", "uk", "io", "co", "utm", "source", "src",
-      "info", "mail"};
-  return token.size() <= 2 || (token.size() <= 6 && std::find(kCommon.begin(), kCommon.end(), token) != kCommon.end());
+// How common a token is in URLs: 2 for those in nearly every URL, 1 for
+// those in very many, 0 for the rest. A rule filed under a common token
+// would be tried for most requests.
+std::uint8_t CommonTokenTier(std::string_view token) {
+  static constexpr std::array<std::string_view, 4> kEverywhere{"http", "https", "www", "com"};
+  static constexpr std::array<std::string_view, 36> kCommon{
+      "net", "org", "html", "htm", "php", "js", "css", "jpg", "jpeg", "png", "gif", "svg",
+      "webp", "json", "cdn", "static", "assets", "min", "img", "images", "image", "api", "v1", "v2",
+      "id", "en", "de", "ru", "uk", "io", "co", "utm", "source", "src", "info", "mail"};
+  if (token.size() > 6) return 0;
+  if (std::find(kEverywhere.begin(), kEverywhere.end(), token) != kEverywhere.end()) return 2;
+  return token.size() <= 2 || std::find(kCommon.begin(), kCommon.end(), token) != kCommon.end() ? 1 : 0;
 }
 
 // Appends to `tokens` the tokens of a pattern that a matching URL must
 // contain whole: runs of letters and digits bounded on both sides by
-// something that is not a wildcard. `common` marks those in nearly every URL.
-void AppendCandidateTokens(const FilterRule& rule, LargeArray<std::uint32_t>& tokens, std::vector<bool>& common) {
+// something that is not a wildcard. `common` gets how common each is in URLs.
+void AppendCandidateTokens(const FilterRule& rule, LargeArray<std::uint32_t>& tokens, std::vector<std::uint8_t>& common) {
   const std::string& pattern = rule.pattern;
   const std::size_t first = tokens.size();
   char run[64];
@@ -155,7 +181,7 @@ void AppendCandidateTokens(const FilterRule& rule, LargeArray<std::uint32_t>& to
     const std::uint32_t hash = TokenHash(std::string_view(pattern).substr(start, length));
     if (std::find(tokens.begin() + static_cast<std::ptrdiff_t>(first), tokens.end(), hash) != tokens.end()) continue;
     tokens.push_back(hash);
-    common.push_back(length <= sizeof run && IsCommonUrlToken(std::string_view(run, length)));
+    common.push_back(length <= sizeof run ? CommonTokenTier(std::string_view(run, length)) : 0);
   }
 }
 
@@ -196,11 +222,7 @@ struct TextHash {
 // Rules whose pattern has only tokens in nearly every URL but which apply
 // on named sites only are filed under those sites instead; a decision adds
 // the keys of the frame's host and its parent domains to the URL's tokens.
-std::uint32_t SiteKey(std::string_view host) {
-  std::uint32_t hash = 0x2545F491u;  // apart from the URL tokens' hashes
-  for (char c : host) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-  return hash == 0xFFFFFFFFu ? 0u : hash;
-}
+std::uint32_t SiteKey(std::string_view host) { return HashCopy(host, HashLowerSite); }
 
 constexpr std::uint32_t SlotOf(std::uint32_t key, std::size_t mask) {
   return static_cast<std::uint32_t>((key * 2654435761u) & mask);
@@ -208,18 +230,7 @@ constexpr std::uint32_t SlotOf(std::uint32_t key, std::size_t mask) {
 
 }  // namespace
 
-std::uint32_t TokenHash(std::string_view token) {
-  char padded[kTokenHashPadding + 64];
-  std::string heap;
-  char* to = padded;
-  if (token.size() > 64) {
-    heap.resize(token.size() + kTokenHashPadding);
-    to = heap.data();
-  }
-  for (std::size_t i = 0; i < token.size(); ++i) to[i] = Lower(token[i]);
-  std::memset(to + token.size(), 0, kTokenHashPadding);
-  return HashLowerToken(to, token.size());
-}
+std::uint32_t TokenHash(std::string_view token) { return HashCopy(token, HashLowerToken); }
 
 std::string_view RequestHost(std::string_view url) {
   const auto scheme = url.find("://");
@@ -256,7 +267,7 @@ struct FilterEngineBuilder::Pending {
   std::shared_ptr<FilterEngine> engine = std::shared_ptr<FilterEngine>(new FilterEngine());
   LargeArray<std::uint32_t> tokenStarts;  // per rule, into `tokens`; one more at the end
   LargeArray<std::uint32_t> tokens;
-  std::vector<bool> commonTokens;
+  std::vector<std::uint8_t> commonTokens;  // per token, CommonTokenTier
   std::unordered_set<std::string, TextHash, std::equal_to<>> cancelled;  // texts named by "$badfilter" lines
 };
 
@@ -388,7 +399,7 @@ std::shared_ptr<const FilterEngine> FilterEngineBuilder::Build() {
     std::uint64_t bestScore = UINT64_MAX;
     std::uint32_t best = 0;
     for (std::uint32_t k = in.tokenStarts[id]; k < in.tokenStarts[id + 1]; ++k) {
-      const std::uint64_t score = counts[k] + (in.commonTokens[k] ? 1'000'000u : 0u);
+      const std::uint64_t score = counts[k] + std::uint64_t{in.commonTokens[k]} * 1'000'000u;
       if (score < bestScore) {
         bestScore = score;
         best = in.tokens[k];
@@ -417,22 +428,32 @@ std::shared_ptr<const FilterEngine> FilterEngineBuilder::Build() {
   // thirds full.
   while (size < keys * 3 / 2) size *= 2;
   engine->table_.assign(size, FilterEngine::Slot{});
-  engine->filed_.reserve(entries.size());
   std::size_t bits = 1u << 12;
   while (bits < 16 * keys && bits < (1u << 21)) bits *= 2;
   engine->tokenBits_.assign(bits / 64, 0);
   engine->tokenBitsShift_ = static_cast<unsigned>(32 - std::countr_zero(bits));
   for (std::size_t i = 0; i < entries.size();) {
     const std::uint32_t key = entries[i].key;
-    const auto start = static_cast<std::uint32_t>(engine->filed_.size());
-    for (; i < entries.size() && entries[i].key == key; ++i) engine->filed_.push_back(entries[i].filed);
-    FilterEngine::Slot slot{key + 1, start, static_cast<std::uint32_t>(engine->filed_.size())};
-    for (std::uint32_t k = slot.start; k < slot.end; ++k) {
-      const FilterEngine::Filed& filed = engine->filed_[k];
+    std::size_t end = i;
+    while (end < entries.size() && entries[end].key == key) ++end;
+    FilterEngine::Slot slot;
+    slot.key = key + 1;
+    for (std::size_t k = i; k < end; ++k) {
+      const FilterEngine::Filed& filed = entries[k].filed;
       slot.types = static_cast<ResourceTypeMask>(slot.types | filed.types);
       slot.party = static_cast<std::uint8_t>(slot.party | filed.party);
       slot.kinds = static_cast<std::uint8_t>(slot.kinds | (1u << filed.kind));
     }
+    if (end - i == 1) {
+      slot.start = entries[i].filed.id;
+      slot.end = entries[i].filed.patternOffset;
+      slot.kinds |= FilterEngine::Slot::kSingleRule;
+    } else {
+      slot.start = static_cast<std::uint32_t>(engine->filed_.size());
+      for (std::size_t k = i; k < end; ++k) engine->filed_.push_back(entries[k].filed);
+      slot.end = static_cast<std::uint32_t>(engine->filed_.size());
+    }
+    i = end;
     std::uint32_t at = SlotOf(key, size - 1);
     while (engine->table_[at].key != 0) at = static_cast<std::uint32_t>((at + 1) & (size - 1));
     engine->table_[at] = slot;
@@ -447,6 +468,7 @@ std::shared_ptr<const FilterEngine> FilterEngineBuilder::Build() {
   };
   trim(engine->text_);
   trim(engine->filters_);
+  engine->filed_.shrink_to_fit();
   engine->domains_.shrink_to_fit();
   pending_ = std::make_unique<Pending>();
   return engine;
@@ -536,6 +558,10 @@ const FilterEngine::Filter* FilterEngine::FindIn(Kind kind, const Context& conte
   for (std::uint32_t at : context.slots) {
     const Slot& slot = table_[at];
     if ((slot.kinds & (1u << kind)) == 0) continue;
+    if (slot.Single()) {
+      if (tryRule({slot.start, slot.end, slot.types, slot.party, kind})) return &filters_[slot.start];
+      continue;
+    }
     // The run is ordered by kind.
     for (std::uint32_t k = slot.start; k < slot.end && filed_[k].kind <= kind; ++k) {
       if (filed_[k].kind == kind && tryRule(filed_[k])) return &filters_[filed_[k].id];
@@ -550,36 +576,38 @@ namespace {
 template <std::size_t N>
 class SmallList {
  public:
+  SmallList() = default;
+  SmallList(const SmallList&) = delete;
+  SmallList& operator=(const SmallList&) = delete;
+
   void Add(std::uint32_t value) {
-    if (size_ == N && heap_.empty()) heap_.assign(stack_.begin(), stack_.end());
-    if (heap_.empty()) {
-      stack_[size_] = value;
-    } else {
-      heap_.push_back(value);
-    }
-    ++size_;
+    if (size_ == capacity_) Grow();
+    data_[size_++] = value;
   }
-  std::span<const std::uint32_t> View() const { return {heap_.empty() ? stack_.data() : heap_.data(), size_}; }
+  std::span<const std::uint32_t> View() const { return {data_, size_}; }
   // Keeps, in order, the values for which `keep(value)` holds.
   template <typename Keep>
   void KeepIf(Keep&& keep) {
-    std::uint32_t* values = heap_.empty() ? stack_.data() : heap_.data();
     std::size_t kept = 0;
     for (std::size_t i = 0; i < size_; ++i) {
-      if (keep(values[i])) values[kept++] = values[i];
+      if (keep(data_[i])) data_[kept++] = data_[i];
     }
     size_ = kept;
-    if (!heap_.empty()) heap_.resize(kept);
   }
-  bool Contains(std::uint32_t value) const {
-    const auto view = View();
-    return std::find(view.begin(), view.end(), value) != view.end();
-  }
+  bool Contains(std::uint32_t value) const { return std::find(data_, data_ + size_, value) != data_ + size_; }
 
  private:
+  [[gnu::noinline]] void Grow() {
+    if (heap_.empty()) heap_.assign(data_, data_ + size_);
+    heap_.resize(size_ * 2);
+    data_ = heap_.data();
+    capacity_ = heap_.size();
+  }
+
   std::array<std::uint32_t, N> stack_;
   std::vector<std::uint32_t> heap_;
-  std::size_t size_ = 0;
+  std::uint32_t* data_ = stack_.data();
+  std::size_t size_ = 0, capacity_ = N;
 };
 
 // A URL lowercased, with one bit per byte telling whether it is a letter or
@@ -592,7 +620,7 @@ class LowercaseUrl {
     // Whole blocks of 16 bytes, and room after them for the eight-byte
     // reads of the token hash.
     const std::size_t blocks = (size_ + 15) / 16;
-    const std::size_t bytes = blocks * 16 + kTokenHashPadding;
+    const std::size_t bytes = blocks * 16 + kHashPadding;
     const std::size_t words = (blocks * 16 + 63) / 64;
     text_ = stackText_.data();
     bits_ = stackBits_.data();
@@ -663,7 +691,7 @@ class LowercaseUrl {
   std::size_t size_;
   char* text_;
   std::uint64_t* bits_;
-  std::array<char, 2048 + kTokenHashPadding> stackText_;
+  std::array<char, 2048 + kHashPadding> stackText_;
   std::array<std::uint64_t, 2048 / 64> stackBits_;
   std::vector<char> heapText_;
   std::vector<std::uint64_t> heapBits_;
@@ -673,7 +701,7 @@ class LowercaseUrl {
 
 BlockDecision FilterEngine::Decide(const BlockRequest& request) const {
   const LowercaseUrl lowerUrl(request.url);
-  std::array<char, 256> frameBuffer;
+  std::array<char, 256 + kHashPadding> frameBuffer;
   std::string frameHeap;
   Context context;
   context.url = request.url;
@@ -683,11 +711,12 @@ BlockDecision FilterEngine::Decide(const BlockRequest& request) const {
   context.hostEnd = context.hostBegin + host.size();
   const std::string_view frameHostRaw = RequestHost(request.frameUrl);
   char* frameHost = frameBuffer.data();
-  if (frameHostRaw.size() > frameBuffer.size()) {
-    frameHeap.resize(frameHostRaw.size());
+  if (frameHostRaw.size() + kHashPadding > frameBuffer.size()) {
+    frameHeap.resize(frameHostRaw.size() + kHashPadding);
     frameHost = frameHeap.data();
   }
   for (std::size_t i = 0; i < frameHostRaw.size(); ++i) frameHost[i] = Lower(frameHostRaw[i]);
+  std::memset(frameHost + frameHostRaw.size(), 0, kHashPadding);
   context.frameHost = std::string_view(frameHost, frameHostRaw.size());
   context.type = TypeBit(request.type);
   const bool thirdParty = !host.empty() && !context.frameHost.empty() && host != context.frameHost &&
@@ -707,7 +736,7 @@ BlockDecision FilterEngine::Decide(const BlockRequest& request) const {
   };
   lowerUrl.ForEachToken([&](const char* token, std::size_t size) { addKey(HashLowerToken(token, size)); });
   for (std::string_view site = context.frameHost; !site.empty();) {
-    addKey(SiteKey(site));
+    addKey(HashLowerSite(site.data(), site.size()));
     const auto dot = site.find('.');
     if (dot == std::string_view::npos) break;
     site.remove_prefix(dot + 1);
@@ -725,9 +754,15 @@ BlockDecision FilterEngine::Decide(const BlockRequest& request) const {
     if ((entry.types & context.type) == 0 || (entry.party & context.party) == 0) continue;
     if (slots.Contains(static_cast<std::uint32_t>(slot))) continue;
     slots.Add(static_cast<std::uint32_t>(slot));
-    __builtin_prefetch(&filed_[entry.start]);
+    if (entry.Single()) {
+      __builtin_prefetch(&filters_[entry.start]);
+      __builtin_prefetch(text_.data() + entry.end);
+    } else {
+      __builtin_prefetch(&filed_[entry.start]);
+    }
   }
   for (const std::uint32_t at : slots.View()) {
+    if (table_[at].Single()) continue;
     for (std::uint32_t k = table_[at].start; k < table_[at].end; ++k) {
       const Filed& filed = filed_[k];
       if ((filed.types & context.type) == 0 || (filed.party & context.party) == 0) continue;

@@ -89,12 +89,16 @@ class FilterEngine {
   enum Kind : std::uint8_t { kImportantRules, kBlockingRules, kExceptionRules, kKinds };
   struct Slot {
     std::uint32_t key = 0;  // token hash + 1; 0 marks an empty slot
-    std::uint32_t start = 0, end = 0;  // the token's run in `filed_`
+    // The token's run in `filed_`; for a token with a single rule (most),
+    // the rule's id and pattern offset, which spares a visit to `filed_`.
+    std::uint32_t start = 0, end = 0;
     // What any of the run's rules applies to, so that a run with no rule
     // for the request's type and party is passed over without a visit.
     ResourceTypeMask types = 0;
     std::uint8_t party = 0;
-    std::uint8_t kinds = 0;  // bit 1 << Kind
+    std::uint8_t kinds = 0;  // bit 1 << Kind, and kSingleRule
+    static constexpr std::uint8_t kSingleRule = 0x80;
+    bool Single() const { return (kinds & kSingleRule) != 0; }
   };
   // A rule as filed: its id with copies of the cheap tests, so that rules
   // for other types or the other party are passed over without a visit,

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "web/filter_memory.h"
+
 namespace zelm {
 
 bool FilterListWithinLimits(std::string_view text, std::string& error) {
@@ -46,6 +48,10 @@ bool ReadFilterListFile(const std::string& path, FollowLinks follow, std::string
     ok = false;
   }
   if (ok) {
+    // Big public lists span megabytes: faulting them in page by page took
+    // a good part of their loading.
+    text.reserve(static_cast<std::size_t>(info.st_size));
+    AdviseHugePages(text.data(), text.capacity());
     text.resize(static_cast<std::size_t>(info.st_size));
     std::size_t done = 0;
     // A file that grows while it is read is cut at the size it had; one

@@ -14,6 +14,9 @@ namespace zelm {
 
 void* AllocateLargeArray(std::size_t bytes);
 void FreeLargeArray(void* memory, std::size_t bytes);
+// Offers the whole 2 MiB pages inside memory that is not yet touched (a
+// large buffer just reserved) to the kernel for huge pages.
+void AdviseHugePages(void* memory, std::size_t bytes);
 
 template <typename T>
 struct LargeArrayAllocator {

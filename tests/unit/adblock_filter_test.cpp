@@ -184,6 +184,16 @@ TEST(AdBlockFilterSyntax, LongUrlsAreDecidedLikeShortOnes) {
   url += "end=/banner/";
   const BlockDecision decision = DecideWith("/banner/*\n", url.c_str(), "https://n.example/", kImage);
   EXPECT_TRUE(decision.block);
+
+  // A rule whose only token is in nearly every URL is filed under its
+  // site; a frame host too long for the stack still finds it there.
+  std::string frame = "https://";
+  for (int i = 0; i < 60; ++i) frame += "sub" + std::to_string(i) + ".";
+  const std::string onSite = frame + "example.com/", elsewhere = frame + "example.org/";
+  const char* list = "/js/*.js$domain=example.com\n";
+  EXPECT_TRUE(DecideWith(list, "https://cdn.other/js/a.js", onSite.c_str(), kScript).block);
+  EXPECT_FALSE(DecideWith(list, "https://cdn.other/js/a.js", elsewhere.c_str(), kScript).block);
+  EXPECT_TRUE(DecideWith(list, "https://cdn.other/js/a.js", "https://www.example.com/", kScript).block);
 }
 
 }  // namespace
