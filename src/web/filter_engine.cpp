@@ -490,9 +490,9 @@ struct FilterEngine::Context {
 std::size_t FilterEngine::MemoryBytes() const {
   std::size_t untokened = 0;
   for (const auto& rules : untokened_) untokened += rules.capacity() * sizeof(Filed);
-  return text_.capacity() + filters_.capacity() * sizeof(Filter) + domains_.capacity() * sizeof(DomainEntry) +
-         table_.capacity() * sizeof(Slot) + filed_.capacity() * sizeof(Filed) + untokened +
-         tokenBits_.capacity() * sizeof(std::uint64_t);
+  return LargeArrayFootprint(text_.capacity() + 1) + LargeArrayFootprint(filters_.capacity() * sizeof(Filter)) +
+         LargeArrayFootprint(table_.capacity() * sizeof(Slot)) + LargeArrayFootprint(filed_.capacity() * sizeof(Filed)) +
+         domains_.capacity() * sizeof(DomainEntry) + untokened + tokenBits_.capacity() * sizeof(std::uint64_t);
 }
 
 bool FilterEngine::DomainsAllow(const Filter& filter, std::string_view frameHost) const {
@@ -511,7 +511,12 @@ bool FilterEngine::DomainsAllow(const Filter& filter, std::string_view frameHost
 
 bool FilterEngine::Matches(const Filter& filter, const Context& context) const {
   if ((filter.types & context.type) == 0 || (filter.party & context.party) == 0) return false;
-  if (filter.domainsCount != 0 && !DomainsAllow(filter, context.frameHost)) return false;
+  // The pattern first: its text was fetched ahead, the sites were not, and
+  // most rules tried fail on the pattern.
+  return PatternMatches(filter, context) && (filter.domainsCount == 0 || DomainsAllow(filter, context.frameHost));
+}
+
+bool FilterEngine::PatternMatches(const Filter& filter, const Context& context) const {
   const std::string_view pattern = Text(filter.patternOffset, filter.patternSize);
   // The leading text up to the first wildcard is compared as it is; only
   // the rest needs the wildcard matcher.

@@ -120,6 +120,7 @@ class FilterEngine {
   // The table slot of a token's rules, or -1 when no rule is filed under it.
   std::int64_t FindSlot(std::uint32_t hash) const;
   bool Matches(const Filter& filter, const Context& context) const;
+  bool PatternMatches(const Filter& filter, const Context& context) const;
   bool DomainsAllow(const Filter& filter, std::string_view frameHost) const;
   bool SiteIndexable(const Filter& filter) const;
   std::string_view Text(std::uint32_t offset, std::uint32_t size) const {

@@ -12,7 +12,6 @@ namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kLargeArray = std::size_t{1} << 20;
-constexpr std::size_t kPage = 4096;
 
 constexpr std::size_t RoundUp(std::size_t bytes, std::size_t unit) { return (bytes + unit - 1) / unit * unit; }
 
@@ -20,9 +19,13 @@ constexpr std::size_t RoundUp(std::size_t bytes, std::size_t unit) { return (byt
 
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
 
+std::size_t LargeArrayFootprint(std::size_t bytes) {
+  return bytes < kLargeArray ? bytes : RoundUp(bytes, kHugePage);
+}
+
 void* AllocateLargeArray(std::size_t bytes) {
   if (bytes < kLargeArray) return ::operator new(bytes);
-  const std::size_t size = RoundUp(bytes, kPage);
+  const std::size_t size = LargeArrayFootprint(bytes);
   // Room to move the start to a 2 MiB boundary; the rest is given back.
   const std::size_t mapped = size + kHugePage;
   void* memory = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -47,11 +50,12 @@ void FreeLargeArray(void* memory, std::size_t bytes) {
     ::operator delete(memory);
     return;
   }
-  ::munmap(memory, RoundUp(bytes, kPage));
+  ::munmap(memory, LargeArrayFootprint(bytes));
 }
 
 #else
 
+std::size_t LargeArrayFootprint(std::size_t bytes) { return bytes; }
 void* AllocateLargeArray(std::size_t bytes) { return ::operator new(bytes); }
 void AdviseHugePages(void*, std::size_t) {}
 void FreeLargeArray(void* memory, std::size_t) { ::operator delete(memory); }

@@ -2,8 +2,9 @@
 // a process costs a page fault, and the arrays of two full filter lists
 // span thousands of pages: faulting them in one by one took about as long
 // as parsing the lists. Arrays of a megabyte or more are therefore mapped
-// on 2 MiB boundaries and offered to the kernel for huge pages, so that
-// one fault brings in 2 MiB where the kernel has such pages to give.
+// in whole 2 MiB pages on 2 MiB boundaries and offered to the kernel for
+// huge pages, so that one fault brings in 2 MiB where the kernel has such
+// pages to give.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,9 @@ namespace zelm {
 
 void* AllocateLargeArray(std::size_t bytes);
 void FreeLargeArray(void* memory, std::size_t bytes);
+// The memory an array of `bytes` takes: large arrays are mapped in whole
+// 2 MiB pages, which the kernel fills in whole when it has them.
+std::size_t LargeArrayFootprint(std::size_t bytes);
 // Offers the whole 2 MiB pages inside memory that is not yet touched (a
 // large buffer just reserved) to the kernel for huge pages.
 void AdviseHugePages(void* memory, std::size_t bytes);
