@@ -31,7 +31,8 @@ int RunFilterCheck(const std::vector<std::string>& listPaths, std::istream& in, 
   const std::clock_t loadCpuStart = std::clock();
   FilterEngineBuilder builder;
   for (const std::string& path : listPaths) {
-    std::string text, error;
+    LargeText text;
+    std::string error;
     if (!ReadFilterListFile(path, FollowLinks::Yes, text, error)) {
       err << path << ": " << error << '\n';
       return 2;

@@ -8,8 +8,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "web/filter_memory.h"
-
 namespace zelm {
 
 bool FilterListWithinLimits(std::string_view text, std::string& error) {
@@ -27,7 +25,10 @@ bool FilterListWithinLimits(std::string_view text, std::string& error) {
   return true;
 }
 
-bool ReadFilterListFile(const std::string& path, FollowLinks follow, std::string& text, std::string& error) {
+namespace {
+
+template <typename Text>
+bool ReadListInto(const std::string& path, FollowLinks follow, Text& text, std::string& error) {
   text.clear();
   // O_NONBLOCK: opening a FIFO for reading must not wait for a writer.
   const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (follow == FollowLinks::No ? O_NOFOLLOW : 0);
@@ -48,10 +49,6 @@ bool ReadFilterListFile(const std::string& path, FollowLinks follow, std::string
     ok = false;
   }
   if (ok) {
-    // Big public lists span megabytes: faulting them in page by page took
-    // a good part of their loading.
-    text.reserve(static_cast<std::size_t>(info.st_size));
-    AdviseHugePages(text.data(), text.capacity());
     text.resize(static_cast<std::size_t>(info.st_size));
     std::size_t done = 0;
     // A file that grows while it is read is cut at the size it had; one
@@ -74,6 +71,16 @@ bool ReadFilterListFile(const std::string& path, FollowLinks follow, std::string
   if (ok) ok = FilterListWithinLimits(text, error);
   if (!ok) text.clear();
   return ok;
+}
+
+}  // namespace
+
+bool ReadFilterListFile(const std::string& path, FollowLinks follow, std::string& text, std::string& error) {
+  return ReadListInto(path, follow, text, error);
+}
+
+bool ReadFilterListFile(const std::string& path, FollowLinks follow, LargeText& text, std::string& error) {
+  return ReadListInto(path, follow, text, error);
 }
 
 }  // namespace zelm

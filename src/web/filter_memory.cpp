@@ -39,12 +39,6 @@ void* AllocateLargeArray(std::size_t bytes) {
   return aligned;
 }
 
-void AdviseHugePages(void* memory, std::size_t bytes) {
-  const auto begin = RoundUp(reinterpret_cast<std::uintptr_t>(memory), kHugePage);
-  const auto end = (reinterpret_cast<std::uintptr_t>(memory) + bytes) / kHugePage * kHugePage;
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
 void FreeLargeArray(void* memory, std::size_t bytes) {
   if (bytes < kLargeArray) {
     ::operator delete(memory);
@@ -57,7 +51,6 @@ void FreeLargeArray(void* memory, std::size_t bytes) {
 
 std::size_t LargeArrayFootprint(std::size_t bytes) { return bytes; }
 void* AllocateLargeArray(std::size_t bytes) { return ::operator new(bytes); }
-void AdviseHugePages(void*, std::size_t) {}
 void FreeLargeArray(void* memory, std::size_t) { ::operator delete(memory); }
 
 #endif

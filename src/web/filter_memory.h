@@ -18,9 +18,6 @@ void FreeLargeArray(void* memory, std::size_t bytes);
 // The memory an array of `bytes` takes: large arrays are mapped in whole
 // 2 MiB pages, which the kernel fills in whole when it has them.
 std::size_t LargeArrayFootprint(std::size_t bytes);
-// Offers the whole 2 MiB pages inside memory that is not yet touched (a
-// large buffer just reserved) to the kernel for huge pages.
-void AdviseHugePages(void* memory, std::size_t bytes);
 
 template <typename T>
 struct LargeArrayAllocator {
