@@ -729,11 +729,11 @@ BlockDecision FilterEngine::Decide(const BlockRequest& request) const {
   context.party = thirdParty ? kThirdParty : kFirstParty;
 
   // The table slots of the URL's tokens, then of the frame's host and each
-  // parent domain (for rules filed by site), each once.
-  // Most of a decision's time goes to waiting for memory: the token bits,
-  // the table and the rules are far larger than the processor's caches.
-  // So the work runs in stages over all keys, each stage first asking for
-  // the memory of the next, so that the waits overlap instead of adding up.
+  // parent domain (for rules filed by site), each once. Most of a decision's
+  // time goes to waiting for memory: the token bits, the table and the
+  // rules are far larger than the processor's caches. So the work runs in
+  // stages over all keys, each stage first asking for the memory of the
+  // next, so that the waits overlap instead of adding up.
   SmallList<256> keys;
   const auto addKey = [&](std::uint32_t key) {
     __builtin_prefetch(&tokenBits_[((key * 0x9E3779B1u) >> tokenBitsShift_) >> 6]);
