@@ -110,6 +110,32 @@ std::uint32_t HashCopy(std::string_view text, Hash hash) {
   return hash(to, text.size());
 }
 
+// Whether `literal` is written in `text` at `at`. Most rules tried differ
+// at the first byte, which is compared before calling memcmp.
+bool LiteralAt(std::string_view text, std::size_t at, std::string_view literal) {
+  if (at > text.size() || text.size() - at < literal.size()) return false;
+  return literal.empty() ||
+         (text[at] == literal[0] && std::memcmp(text.data() + at + 1, literal.data() + 1, literal.size() - 1) == 0);
+}
+
+// The first place from `from` where `literal` (not empty) is written in
+// `text`: memchr finds its first byte, and the second is compared before
+// the rest, as URLs are full of the bytes rules start with ("/", ".").
+std::size_t FindLiteral(std::string_view text, std::string_view literal, std::size_t from) {
+  if (from > text.size() || text.size() - from < literal.size()) return std::string_view::npos;
+  const char* const base = text.data();
+  const char* const last = base + (text.size() - literal.size());  // the last possible start
+  for (const char* at = base + from; at <= last; ++at) {
+    at = static_cast<const char*>(std::memchr(at, literal[0], static_cast<std::size_t>(last - at) + 1));
+    if (at == nullptr) break;
+    if (literal.size() == 1 ||
+        (at[1] == literal[1] && std::memcmp(at + 2, literal.data() + 2, literal.size() - 2) == 0)) {
+      return static_cast<std::size_t>(at - base);
+    }
+  }
+  return std::string_view::npos;
+}
+
 bool IsTwoLetterTld(std::string_view label) {
   return label.size() == 2 && label[0] >= 'a' && label[0] <= 'z' && label[1] >= 'a' && label[1] <= 'z';
 }
@@ -525,7 +551,7 @@ bool FilterEngine::PatternMatches(const Filter& filter, const Context& context) 
   const std::string_view url = (filter.flags & kMatchCase) ? context.url : context.lower;
   const bool openEnd = (filter.flags & kRightAnchor) == 0;
   const auto matchesAt = [&](std::size_t at) {
-    return url.compare(at, literal.size(), literal) == 0 && Glob(rest, url.substr(at + literal.size()), false, openEnd);
+    return LiteralAt(url, at, literal) && Glob(rest, url.substr(at + literal.size()), false, openEnd);
   };
   if (filter.flags & kHostAnchor) {
     // At the start of the host or of any of its labels.
@@ -538,7 +564,7 @@ bool FilterEngine::PatternMatches(const Filter& filter, const Context& context) 
   // Anywhere: only where the literal text occurs, found with a fast
   // substring search.
   if (literal.empty()) return Glob(pattern, url, true, openEnd);
-  for (auto at = url.find(literal); at != std::string_view::npos; at = url.find(literal, at + 1)) {
+  for (auto at = FindLiteral(url, literal, 0); at != std::string_view::npos; at = FindLiteral(url, literal, at + 1)) {
     if (Glob(rest, url.substr(at + literal.size()), false, openEnd)) return true;
   }
   return false;
