@@ -49,6 +49,14 @@ def run(command, requests, env=None):
     return decisions, {k: int(v) for k, v in summary.items()}, done.stderr
 
 
+def load_figures(stderr):
+    """The key=value figures of the list load line an engine prints on stderr."""
+    for line in stderr.splitlines():
+        if "load_" in line:
+            return {k: float(v) for k, v in (item.split("=", 1) for item in line.split() if "=" in item)}
+    return {}
+
+
 def rule_shape(rule):
     """A coarse class of a filter, to group disagreements."""
     if not rule:
@@ -90,12 +98,14 @@ def main():
     ensure_peer(peer_dir)
     env = dict(os.environ, PEER_DIR=str(peer_dir))
 
-    ours_times, peer_times = [], []
+    ours_times, peer_times, ours_loads, peer_loads = [], [], [], []
     for _ in range(args.rounds):  # alternately, so both see the same machine load
         ours, ours_summary, ours_err = run([args.zelm_adblock, *lists], args.requests)
         peer, peer_summary, peer_err = run(["node", str(HERE / "adblock_peer.mjs"), *lists], args.requests, env)
         ours_times.append(ours_summary)
         peer_times.append(peer_summary)
+        ours_loads.append(load_figures(ours_err))
+        peer_loads.append(load_figures(peer_err))
 
     requests = [json.loads(line) for line in open(args.requests, encoding="utf-8") if line.strip()]
     assert len(requests) == len(ours) == len(peer), (len(requests), len(ours), len(peer))
@@ -115,12 +125,19 @@ def main():
     for key in ("median_ns", "p99_ns"):
         ours_value, peer_value = median(key, ours_times), median(key, peer_times)
         print(f"{key:28}{ours_value:>12.0f}{peer_value:>12.0f}{peer_value / max(ours_value, 1):>10.1f}x")
+    # List load of all the lists: zelm's processor time covers reading,
+    # parsing and indexing them; the peer reports the wall time of parsing
+    # text already read.
+    load = lambda key, runs: statistics.median(run.get(key, float("nan")) for run in runs)
+    print(f"{'list load cpu_ms':28}{load('load_cpu_ms', ours_loads):>12.0f}{'-':>12}")
+    print(f"{'list load wall_ms':28}{load('load_wall_ms', ours_loads):>12.0f}{load('load_ms', peer_loads):>12.0f}")
+    print(f"{'memory_kib (lists)':28}{load('memory_kib', ours_loads):>12.0f}{'-':>12}")
     print(f"{'blocks':28}{ours_blocks:>12}{peer_blocks:>12}")
     print(f"peer's blocks also blocked by zelm: {both}/{peer_blocks} = {100 * both / max(peer_blocks, 1):.2f} %")
     extra = ours_blocks - both
     print(f"zelm's blocks the peer allows:       {extra}/{ours_blocks} = {100 * extra / max(ours_blocks, 1):.2f} %")
-    print("zelm:", ours_err.strip().replace("\n", "; "))
-    print("peer:", peer_err.strip().replace("\n", "; "))
+    print("zelm, last round:", ours_err.strip().replace("\n", "; "))
+    print("peer, last round:", peer_err.strip().replace("\n", "; "))
     print("\nblocked only by the peer, by the peer's rule shape:")
     for shape, n in only_peer.most_common():
         print(f"  {n:6}  {shape}")

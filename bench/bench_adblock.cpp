@@ -136,7 +136,8 @@ std::shared_ptr<const FilterEngine> LoadBothLists(std::size_t& rules) {
   FilterEngineBuilder builder;
   rules = 0;
   for (const char* name : {"easylist.txt", "easyprivacy.txt"}) {
-    std::string text, error;
+    LargeText text;  // as the browser reads them
+    std::string error;
     if (ReadFilterListFile(kListDir + name, FollowLinks::Yes, text, error)) rules += builder.AddList(text).rules;
   }
   return builder.Build();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <istream>
 #include <ostream>
@@ -23,10 +24,15 @@ std::int64_t Percentile(std::vector<std::int64_t>& sorted, double fraction) {
 
 int RunFilterCheck(const std::vector<std::string>& listPaths, std::istream& in, std::ostream& out,
                    std::ostream& err) {
+  // Loading is reading, parsing and indexing every list; its processor
+  // time says what it costs, its wall time what a user waits on a busy
+  // machine.
   const auto loadStart = std::chrono::steady_clock::now();
+  const std::clock_t loadCpuStart = std::clock();
   FilterEngineBuilder builder;
   for (const std::string& path : listPaths) {
-    std::string text, error;
+    LargeText text;
+    std::string error;
     if (!ReadFilterListFile(path, FollowLinks::Yes, text, error)) {
       err << path << ": " << error << '\n';
       return 2;
@@ -34,10 +40,12 @@ int RunFilterCheck(const std::vector<std::string>& listPaths, std::istream& in, 
     builder.AddList(text);
   }
   const std::shared_ptr<const FilterEngine> engine = builder.Build();
+  const double loadCpuMs = 1000.0 * static_cast<double>(std::clock() - loadCpuStart) / CLOCKS_PER_SEC;
   const auto loadTime = std::chrono::steady_clock::now() - loadStart;
   // On stderr, so the decisions on stdout stay one line per request.
   err << "rules=" << engine->RuleCount() << " memory_kib=" << engine->MemoryBytes() / 1024
-      << " load_ms=" << std::chrono::duration_cast<std::chrono::milliseconds>(loadTime).count() << '\n';
+      << " load_cpu_ms=" << static_cast<std::int64_t>(loadCpuMs + 0.5)
+      << " load_wall_ms=" << std::chrono::duration_cast<std::chrono::milliseconds>(loadTime).count() << '\n';
 
   std::vector<std::int64_t> times;
   std::string line;

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "web/filter_memory.h"
 #include "web/filter_rule.h"
 
 namespace zelm {
@@ -82,43 +83,56 @@ class FilterEngine {
     std::uint16_t size;
     bool exclude;
   };
-  // Rules of one kind (exceptions, important, ordinary): each token's rules
-  // are a run of `ids`, found through an open-addressing table.
+  // Rules are filed by token in one open-addressing table; each token's
+  // rules are a run of `filed_`, ordered by kind, so one probe finds the
+  // rules of all three kinds.
+  enum Kind : std::uint8_t { kImportantRules, kBlockingRules, kExceptionRules, kKinds };
   struct Slot {
     std::uint32_t key = 0;  // token hash + 1; 0 marks an empty slot
-    std::uint32_t start = 0, end = 0;  // the token's run in `ids`
+    // The token's run in `filed_`; for a token with a single rule (most),
+    // the rule's id and pattern offset, which spares a visit to `filed_`.
+    std::uint32_t start = 0, end = 0;
+    // What any of the run's rules applies to, so that a run with no rule
+    // for the request's type and party is passed over without a visit.
+    ResourceTypeMask types = 0;
+    std::uint8_t party = 0;
+    std::uint8_t kinds = 0;  // bit 1 << Kind, and kSingleRule
+    static constexpr std::uint8_t kSingleRule = 0x80;
+    bool Single() const { return (kinds & kSingleRule) != 0; }
   };
   // A rule as filed: its id with copies of the cheap tests, so that rules
-  // for other types or the other party are passed over without a visit.
+  // for other types or the other party are passed over without a visit,
+  // and where its pattern is, so that it can be fetched early.
   struct Filed {
     std::uint32_t id;
+    std::uint32_t patternOffset;
     ResourceTypeMask types;
     std::uint8_t party;
-  };
-  struct Index {
-    std::vector<Slot> table;
-    std::vector<Filed> ids;
-    std::vector<std::uint32_t> untokened;  // rules with no usable token: tried always
-    std::size_t Bytes() const;
+    std::uint8_t kind;
   };
   struct Context;
 
-  const Filter* FindIn(const Index& index, const Context& context) const;
+  const Filter* FindIn(Kind kind, const Context& context) const;
   bool MayHaveToken(std::uint32_t hash) const {
     const std::uint32_t bit = (hash * 0x9E3779B1u) >> tokenBitsShift_;
     return (tokenBits_[bit >> 6] >> (bit & 63)) & 1u;
   }
+  // The table slot of a token's rules, or -1 when no rule is filed under it.
+  std::int64_t FindSlot(std::uint32_t hash) const;
   bool Matches(const Filter& filter, const Context& context) const;
+  bool PatternMatches(const Filter& filter, const Context& context) const;
   bool DomainsAllow(const Filter& filter, std::string_view frameHost) const;
   bool SiteIndexable(const Filter& filter) const;
   std::string_view Text(std::uint32_t offset, std::uint32_t size) const {
     return std::string_view(text_).substr(offset, size);
   }
 
-  std::string text_;
-  std::vector<Filter> filters_;
+  LargeText text_;
+  LargeArray<Filter> filters_;
   std::vector<DomainEntry> domains_;
-  Index important_, blocking_, exceptions_;
+  LargeArray<Slot> table_;
+  LargeArray<Filed> filed_;
+  std::vector<Filed> untokened_[kKinds];  // rules with no usable token: tried always
   // One bit per token of any index (a Bloom filter with one hash): most
   // tokens of a URL belong to no rule, and this small table, unlike the
   // indexes, stays in the processor's cache.

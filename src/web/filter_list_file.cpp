@@ -25,7 +25,10 @@ bool FilterListWithinLimits(std::string_view text, std::string& error) {
   return true;
 }
 
-bool ReadFilterListFile(const std::string& path, FollowLinks follow, std::string& text, std::string& error) {
+namespace {
+
+template <typename Text>
+bool ReadListInto(const std::string& path, FollowLinks follow, Text& text, std::string& error) {
   text.clear();
   // O_NONBLOCK: opening a FIFO for reading must not wait for a writer.
   const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (follow == FollowLinks::No ? O_NOFOLLOW : 0);
@@ -68,6 +71,16 @@ bool ReadFilterListFile(const std::string& path, FollowLinks follow, std::string
   if (ok) ok = FilterListWithinLimits(text, error);
   if (!ok) text.clear();
   return ok;
+}
+
+}  // namespace
+
+bool ReadFilterListFile(const std::string& path, FollowLinks follow, std::string& text, std::string& error) {
+  return ReadListInto(path, follow, text, error);
+}
+
+bool ReadFilterListFile(const std::string& path, FollowLinks follow, LargeText& text, std::string& error) {
+  return ReadListInto(path, follow, text, error);
 }
 
 }  // namespace zelm

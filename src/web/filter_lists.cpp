@@ -136,7 +136,7 @@ LoadedFilterLists LoadFilterLists(const std::string& userDataFolder) {
   FilterEngineBuilder builder;
   const auto add = [&](const std::string& name, const std::string& path, std::int64_t updated) {
     FilterListStatus status{name, 0, updated, {}};
-    std::string text;
+    LargeText text;
     if (ReadFilterListFile(path, FollowLinks::No, text, status.error)) status.rules = builder.AddList(text).rules;
     loaded.lists.push_back(std::move(status));
   };

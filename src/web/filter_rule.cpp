@@ -22,6 +22,17 @@ std::string LowerCopy(std::string_view s) {
   return out;
 }
 
+// The first of `chars` in `text`: a plain loop, as find_first_of searches
+// the set once per character of the text.
+std::size_t FindAnyOf(std::string_view text, std::string_view chars) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    for (char c : chars) {
+      if (text[i] == c) return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
 bool IsHostChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
          c == '.' || c == '_';
@@ -175,12 +186,16 @@ LineKind ParseFilterLine(std::string_view line, FilterRule& rule) {
   line = Trim(line);
   if (line.starts_with("\xEF\xBB\xBF")) line = Trim(line.substr(3));
   if (line.empty() || line[0] == '!' || line[0] == '[' || line[0] == '#') return LineKind::Ignored;
-  for (std::string_view cosmetic : {"##", "#@#", "#?#", "#$#", "#%#", "#@$#", "#@?#", "#+js"}) {
-    if (line.find(cosmetic) != std::string_view::npos) return LineKind::Ignored;
+  // Each cosmetic marker starts with "#", which network rules seldom hold.
+  for (auto hash = line.find('#'); hash != std::string_view::npos; hash = line.find('#', hash + 1)) {
+    const std::string_view from = line.substr(hash);
+    for (std::string_view cosmetic : {"##", "#@#", "#?#", "#$#", "#%#", "#@$#", "#@?#", "#+js"}) {
+      if (from.starts_with(cosmetic)) return LineKind::Ignored;
+    }
   }
 
   // Hosts-file lines: an address, then host names; a "#" starts a comment.
-  if (const auto space = line.find_first_of(" \t"); space != std::string_view::npos) {
+  if (const auto space = FindAnyOf(line, " \t"); space != std::string_view::npos) {
     std::string_view rest = Trim(line.substr(space));
     rest = Trim(rest.substr(0, rest.find('#')));
     if (!IsHostsAddress(line.substr(0, space)) || !IsPlainHost(rest)) return LineKind::Unsupported;
@@ -234,7 +249,7 @@ LineKind ParseFilterLine(std::string_view line, FilterRule& rule) {
   if (!rule.rightAnchor) {
     while (pattern.ends_with('*')) pattern.remove_suffix(1);
   }
-  if (pattern.find_first_of(" \t|") != std::string_view::npos) return LineKind::Unsupported;
+  if (FindAnyOf(pattern, " \t|") != std::string_view::npos) return LineKind::Unsupported;
   // A host anchor with nothing after it would block every request.
   if (rule.hostAnchor && pattern.empty()) return LineKind::Unsupported;
   // Neither a pattern nor an option that narrows it: every request.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "web/filter_engine.h"
+#include "web/filter_memory.h"
 
 namespace zelm {
 namespace {
@@ -184,6 +185,33 @@ TEST(AdBlockFilterSyntax, LongUrlsAreDecidedLikeShortOnes) {
   url += "end=/banner/";
   const BlockDecision decision = DecideWith("/banner/*\n", url.c_str(), "https://n.example/", kImage);
   EXPECT_TRUE(decision.block);
+
+  // A rule whose only token is in nearly every URL is filed under its
+  // site; a frame host too long for the stack still finds it there.
+  std::string frame = "https://";
+  for (int i = 0; i < 60; ++i) frame += "sub" + std::to_string(i) + ".";
+  const std::string onSite = frame + "example.com/", elsewhere = frame + "example.org/";
+  const char* list = "/js/*.js$domain=example.com\n";
+  EXPECT_TRUE(DecideWith(list, "https://cdn.other/js/a.js", onSite.c_str(), kScript).block);
+  EXPECT_FALSE(DecideWith(list, "https://cdn.other/js/a.js", elsewhere.c_str(), kScript).block);
+  EXPECT_TRUE(DecideWith(list, "https://cdn.other/js/a.js", "https://www.example.com/", kScript).block);
+}
+
+// The arrays of big lists live in whole 2 MiB mappings: growing through
+// small and mapped blocks keeps every element, and the memory counted is
+// what is mapped.
+TEST(AdBlockFilterMemory, LargeArraysKeepTheirContentsAndCountWholeMappings) {
+  EXPECT_EQ(LargeArrayFootprint(1000), 1000u);
+  EXPECT_EQ(LargeArrayFootprint(std::size_t{3} << 20), std::size_t{4} << 20);
+  LargeArray<std::uint32_t> numbers;
+  for (std::uint32_t i = 0; i < 1'500'000; ++i) numbers.push_back(i * 7);
+  std::size_t wrong = 0;
+  for (std::uint32_t i = 0; i < numbers.size(); ++i) wrong += numbers[i] != i * 7;
+  EXPECT_EQ(wrong, 0u);
+  LargeText text(std::size_t{5} << 20, 'x');
+  text += "end";
+  EXPECT_EQ(text.size(), (std::size_t{5} << 20) + 3);
+  EXPECT_TRUE(std::string_view(text).ends_with("xxend"));
 }
 
 }  // namespace
