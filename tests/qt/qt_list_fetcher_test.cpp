@@ -6,11 +6,6 @@
 #include <stdlib.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -21,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "local_http_server.h"
 #include "qt/web/qt_list_fetcher.h"
 #include "web/filter_lists.h"
 #include "web/filter_updater.h"
@@ -28,76 +24,30 @@
 namespace zelm {
 namespace {
 
-// The deadline is for answers that never come, generous for a busy machine.
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 60000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > timeoutMs) return false;
-    QEventLoop loop;
-    QTimer::singleShot(5, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return true;
-}
-
-// One request as the server saw it: its path and its headers (names in
-// lowercase).
-struct SeenRequest {
-  QByteArray path;
-  std::map<QByteArray, QByteArray> headers;
-};
+using qttest::LocalHttpServer;
+using qttest::SeenRequest;
+using qttest::WaitFor;
 
 // Answers each path with scripted raw bytes (status line, headers, body),
-// which may break the protocol on purpose, then closes the connection.
+// which may break the protocol on purpose.
 class ListServer {
  public:
-  ListServer() {
-    server_.listen(QHostAddress::LocalHost);
-    QObject::connect(&server_, &QTcpServer::newConnection, [this] { Accept(); });
-  }
-  std::string Url(const char* path) const {
-    return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + path;
-  }
+  std::string Url(const char* path) const { return http_.Url(path); }
   // `answer` gets the request and returns the bytes to send.
   void Serve(const QByteArray& path, std::function<QByteArray(const SeenRequest&)> answer) {
     answers_[path] = std::move(answer);
   }
-  const std::vector<SeenRequest>& Requests() const { return requests_; }
+  const std::vector<SeenRequest>& Requests() const { return http_.Requests(); }
 
  private:
-  void Accept() {
-    while (QTcpSocket* socket = server_.nextPendingConnection()) {
-      auto received = std::make_shared<QByteArray>();
-      QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, received] {
-        received->append(socket->readAll());
-        const qsizetype end = received->indexOf("\r\n\r\n");
-        if (end < 0) return;
-        Answer(*socket, received->left(end));
-        received->clear();
-      });
-      QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    }
-  }
-  void Answer(QTcpSocket& socket, const QByteArray& head) {
-    const QList<QByteArray> lines = head.split('\n');
-    SeenRequest seen;
-    seen.path = lines.value(0).trimmed().split(' ').value(1);
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-      const QByteArray line = lines[i].trimmed();
-      const qsizetype colon = line.indexOf(':');
-      if (colon > 0) seen.headers[line.left(colon).trimmed().toLower()] = line.mid(colon + 1).trimmed();
-    }
-    requests_.push_back(seen);
+  QByteArray Answer(const SeenRequest& seen) const {
     const auto found = answers_.find(seen.path);
-    socket.write(found != answers_.end() ? found->second(seen)
-                                         : QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"));
-    socket.disconnectFromHost();
+    return found != answers_.end() ? found->second(seen)
+                                   : QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
   }
 
-  QTcpServer server_;
   std::map<QByteArray, std::function<QByteArray(const SeenRequest&)>> answers_;
-  std::vector<SeenRequest> requests_;
+  LocalHttpServer http_{[this](const SeenRequest& seen) { return Answer(seen); }};
 };
 
 QByteArray Response(const QByteArray& status, const QByteArray& body, const QByteArray& headers = {}) {
@@ -192,9 +142,8 @@ TEST(QtListFetcher, GoodListReplacesTheOldOneWithItsVersion) {
   EXPECT_EQ(state.updated, kNow);
   // The request was conditional on the version in hand.
   ASSERT_EQ(server.Requests().size(), 1u);
-  const auto& headers = server.Requests()[0].headers;
-  EXPECT_EQ(headers.count("if-none-match") ? headers.at("if-none-match") : "", kOldEtag);
-  EXPECT_EQ(headers.count("if-modified-since") ? headers.at("if-modified-since") : "", kOldModified);
+  EXPECT_EQ(server.Requests()[0].Header("if-none-match"), kOldEtag);
+  EXPECT_EQ(server.Requests()[0].Header("if-modified-since"), kOldModified);
 }
 
 TEST(QtListFetcher, BrokenDownloadsKeepTheOldListByteForByte) {
@@ -235,10 +184,7 @@ TEST(QtListFetcher, NotModifiedAnswerChangesOnlyTheCheckTime) {
   // Like a real server: "304" only to a request that names the version in
   // hand; a plain request would get a different list.
   server.Serve("/alpha.txt", [](const SeenRequest& request) {
-    const auto tag = request.headers.find("if-none-match");
-    const auto date = request.headers.find("if-modified-since");
-    if (tag != request.headers.end() && tag->second == kOldEtag && date != request.headers.end() &&
-        date->second == kOldModified) {
+    if (request.Header("if-none-match") == kOldEtag && request.Header("if-modified-since") == kOldModified) {
       return QByteArray("HTTP/1.1 304 Not Modified\r\nETag: \"v1\"\r\nConnection: close\r\n\r\n");
     }
     return Response("200 OK", QByteArray::fromStdString(ListOf(45, "other.example")), "ETag: \"v9\"\r\n");

@@ -16,14 +16,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QEventLoop>
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -36,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "local_http_server.h"
 #include "qt/web/engine_switches.h"
 #include "qt/web/qt_web_engine.h"
 #include "qt/web/uri_pattern.h"
@@ -44,34 +42,13 @@
 namespace zelm {
 namespace {
 
-// ---------------------------------------------------------------------------
-// Waiting on the event loop
-
-void Pump(int milliseconds) {
-  QEventLoop loop;
-  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-// The deadline is for events that never come; a first engine start on a busy
-// machine can take many seconds.
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 90000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > timeoutMs) return false;
-    Pump(5);
-  }
-  return true;
-}
+using qttest::LocalHttpServer;
+using qttest::Pump;
+using qttest::SeenRequest;
+using qttest::WaitFor;
 
 // ---------------------------------------------------------------------------
 // The local site
-
-struct SeenRequest {
-  QByteArray path;
-  QByteArray host;
-};
 
 struct Resource {
   QByteArray contentType;
@@ -81,12 +58,7 @@ struct Resource {
 
 class TestSite {
  public:
-  TestSite() {
-    server_.listen(QHostAddress::LocalHost);
-    QObject::connect(&server_, &QTcpServer::newConnection, [this] { Accept(); });
-  }
-
-  quint16 Port() const { return server_.serverPort(); }
+  quint16 Port() const { return http_.Port(); }
   std::u16string Url(const char* path) const {
     return (QStringLiteral("http://127.0.0.1:%1").arg(Port()) + QLatin1String(path))
         .toStdU16String();
@@ -96,48 +68,20 @@ class TestSite {
     Serve(path, {"text/html; charset=utf-8", html, headers});
   }
 
-  const std::vector<SeenRequest>& Requests() const { return requests_; }
+  const std::vector<SeenRequest>& Requests() const { return http_.Requests(); }
   bool Saw(const QByteArray& path) const {
-    for (const SeenRequest& r : requests_)
+    for (const SeenRequest& r : Requests())
       if (r.path == path) return true;
     return false;
   }
   bool SawAnyUnder(const QByteArray& prefix) const {
-    for (const SeenRequest& r : requests_)
+    for (const SeenRequest& r : Requests())
       if (r.path.startsWith(prefix)) return true;
     return false;
   }
 
  private:
-  void Accept() {
-    while (QTcpSocket* socket = server_.nextPendingConnection()) {
-      auto received = std::make_shared<QByteArray>();
-      QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, received] {
-        received->append(socket->readAll());
-        const qsizetype end = received->indexOf("\r\n\r\n");
-        if (end < 0) return;
-        Answer(*socket, received->left(end));
-        received->clear();
-      });
-      QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    }
-  }
-
-  void Answer(QTcpSocket& socket, const QByteArray& head) {
-    const QList<QByteArray> lines = head.split('\n');
-    SeenRequest seen;
-    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-    seen.path = requestLine.value(1);
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-      const QByteArray line = lines[i].trimmed();
-      const qsizetype colon = line.indexOf(':');
-      if (colon < 0) continue;
-      const QByteArray name = line.left(colon).trimmed().toLower();
-      const QByteArray value = line.mid(colon + 1).trimmed();
-      if (name == "host") seen.host = value;
-    }
-    requests_.push_back(seen);
-
+  QByteArray Answer(const SeenRequest& seen) const {
     const auto found = resources_.find(seen.path);
     const bool known = found != resources_.end();
     const Resource resource = known ? found->second : Resource{"text/plain", "not found", {}};
@@ -146,13 +90,11 @@ class TestSite {
     response += "Content-Length: " + QByteArray::number(resource.body.size()) + "\r\n";
     response += "Cache-Control: no-store\r\nConnection: close\r\n";
     response += resource.extraHeaders + "\r\n" + resource.body;
-    socket.write(response);
-    socket.disconnectFromHost();
+    return response;
   }
 
-  QTcpServer server_;
   std::map<QByteArray, Resource> resources_;
-  std::vector<SeenRequest> requests_;
+  LocalHttpServer http_{[this](const SeenRequest& seen) { return Answer(seen); }};
 };
 
 TestSite* g_site = nullptr;  // made by main() before the engine starts
@@ -397,7 +339,7 @@ TEST_F(WebEngineTest, BrowserArgumentsAndCommandLineSwitchesReachTheEngine) {
   const auto seen = std::find_if(Site().Requests().begin(), Site().Requests().end(),
                                  [](const SeenRequest& r) { return r.path == "/mapped.html"; });
   ASSERT_NE(seen, Site().Requests().end());
-  EXPECT_EQ(seen->host, "zelm.test");
+  EXPECT_EQ(seen->Header("host"), "zelm.test");
 
   // The script engine flags come from the command line, as one switch
   // holding a space: split in two, the second flag would be lost and gc()
