@@ -276,8 +276,10 @@ class CommandsEndToEnd(BrowserTestCase):
         self.assertEqual(b.windows(SAVE_QUESTION), [])
         b.answer_save_bar(True)
         b.create_password("master pw 1")
-        wait_for(lambda: os.path.exists(b.vault), EVENT_TIMEOUT, "vault.bin")
-        self.assertEqual(read_vault(b.vault, "master pw 1"), [("https://login.example", "ana", "s3cret")])
+        # Creating the vault writes it once empty before the login goes in:
+        # wait for the write that holds the login, not for the file.
+        login = [("https://login.example", "ana", "s3cret")]
+        wait_for(lambda: read_vault(b.vault, "master pw 1") == login, EVENT_TIMEOUT, "vault.bin to hold the login")
         with open(b.vault, "rb") as f:
             self.assertNotIn(b"s3cret", f.read())
         self.assertEqual(os.stat(b.vault).st_mode & 0o777, 0o600)

@@ -285,9 +285,10 @@ class PageEndToEnd(BrowserTestCase):
 
         b.keys("ctrl+s")
         page = os.path.join(downloads, PDF_TITLE + ".html")
-        saved = wait_for(lambda: os.path.getsize(page) > 0 and e2e.read_text(page), EVENT_TIMEOUT,
-                         f"the saved page {page}", b.explain)
-        self.assertIn(f"<h1>{PDF_TITLE}</h1>", saved)
+        # The file is made empty first and then filled: wait for the heading,
+        # not for the file.
+        wait_for(lambda: f"<h1>{PDF_TITLE}</h1>" in e2e.read_text(page), EVENT_TIMEOUT,
+                 f"the saved page {page} with its heading", b.explain)
         # Besides the page, only the folder of its resources, when it has any.
         names = set(os.listdir(downloads)) - {PDF_TITLE + "_files"}
         self.assertEqual(names, {PDF_TITLE + ".pdf", PDF_TITLE + " (2).pdf", PDF_TITLE + ".html"})
