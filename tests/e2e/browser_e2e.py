@@ -66,7 +66,10 @@ class VirtualDisplay:
     def __enter__(self):
         read_fd, write_fd = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+            # -noreset: by default the server resets whenever its last client
+            # leaves, e.g. a window probe of the harness, and a browser
+            # connecting during that reset is turned away.
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
         os.close(write_fd)
         number = b""
@@ -77,7 +80,14 @@ class VirtualDisplay:
             number += chunk
         os.close(read_fd)
         self.name = ":" + number.decode().strip()
+        # The number comes once the server has its socket; a client is
+        # served only when it is fully up.
+        wait_for(self.accepts_clients, START_TIMEOUT, f"the display {self.name} to accept clients")
         return self
+
+    def accepts_clients(self):
+        return subprocess.run(["xdotool", "getdisplaygeometry"], env=dict(os.environ, DISPLAY=self.name),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
 
     def __exit__(self, *exc):
         self.proc.terminate()
