@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "web/page_events.h"
 #include "web/resource_type.h"
 
 namespace zelm {
@@ -156,6 +157,8 @@ class WebView {
   virtual void AddDocumentTitleChangedHandler(SenderHandler handler) = 0;
   virtual void AddSourceChangedHandler(SenderHandler handler) = 0;
   virtual void AddLoadProgressHandler(LoadProgressHandler handler) = 0;
+  // Replaces the page's set of behaviour events (see page_events.h).
+  virtual void SetPageEvents(PageEvents events) = 0;
 
   virtual void Navigate(std::u16string_view uri) = 0;
   // Runs a script in the current document; its result is not reported.

@@ -40,6 +40,9 @@ void WebViewHost::ConfigureWebView(TabId id, WebView& webView, const std::u16str
   webView.AddDocumentTitleChangedHandler(
       [this, id](WebView& sender) { OnDocumentTitleChanged(id, sender); });
   webView.AddSourceChangedHandler([this, id](WebView& sender) { OnSourceChanged(id, sender); });
+
+  PageEvents events;
+  webView.SetPageEvents(std::move(events));
   webView.Navigate(target);
 }
 

@@ -77,6 +77,9 @@ class FakeView final : public WebView,
     FileCompletion done;
   };
   std::vector<FileCall> pdfs, saves;
+  // The behaviour events the host installed; a test raises one by calling
+  // its member.
+  PageEvents pageEvents;
 
   // Events as the engine would raise them. Each sets the state first
   // (source, title) where the event implies it.
@@ -106,6 +109,7 @@ class FakeView final : public WebView,
   void AddDocumentTitleChangedHandler(SenderHandler handler) override;
   void AddSourceChangedHandler(SenderHandler handler) override;
   void AddLoadProgressHandler(LoadProgressHandler handler) override;
+  void SetPageEvents(PageEvents events) override { pageEvents = std::move(events); }
   void Navigate(std::u16string_view uri) override;
   void ExecuteScript(std::u16string_view script, ScriptWorld world) override;
   std::optional<std::u16string> Source() override { return source; }

@@ -149,6 +149,8 @@ void QtWebView::AddSourceChangedHandler(SenderHandler handler) {
   sourceHandlers_.push_back(std::move(handler));
 }
 
+void QtWebView::SetPageEvents(PageEvents events) { events_ = std::move(events); }
+
 void QtWebView::AddLoadProgressHandler(LoadProgressHandler handler) {
   progressHandlers_.push_back(std::move(handler));
 }

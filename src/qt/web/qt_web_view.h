@@ -50,6 +50,7 @@ class QtWebView final : public WebView, public WebViewSettings, public WebViewSu
   void AddDocumentTitleChangedHandler(SenderHandler handler) override;
   void AddSourceChangedHandler(SenderHandler handler) override;
   void AddLoadProgressHandler(LoadProgressHandler handler) override;
+  void SetPageEvents(PageEvents events) override;
 
   void Navigate(std::u16string_view uri) override;
   void ExecuteScript(std::u16string_view script, ScriptWorld world) override;
@@ -97,6 +98,7 @@ class QtWebView final : public WebView, public WebViewSettings, public WebViewSu
   std::vector<SenderHandler> titleHandlers_;
   std::vector<SenderHandler> sourceHandlers_;
   std::vector<LoadProgressHandler> progressHandlers_;
+  PageEvents events_;
   bool loading_ = false;
   // Files on their way, by path: the engine reports each by its path.
   std::multimap<QString, FileCompletion> pdfs_;
