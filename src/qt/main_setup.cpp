@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "qt/qt_translations.h"
 #include "setup/setup_program.h"
 #include "setup/spawn_launcher.h"
 #include "setup/webengine_runtime.h"
@@ -33,7 +34,10 @@ class QtSetupDialogs : public zelm::SetupDialogs {
   QtSetupDialogs(int& argc, char** argv) : argc_(argc), argv_(argv) {}
 
   bool Show(const zelm::MessageBoxRequest& box) override {
-    if (!app_) app_.emplace(argc_, argv_);
+    if (!app_) {
+      app_.emplace(argc_, argv_);
+      zelm::InstallPortugueseTranslations(*app_);
+    }
     const bool yesNo = box.buttons == zelm::BoxButtons::YesNo;
     QMessageBox message(box.icon == zelm::BoxIcon::Error ? QMessageBox::Critical : QMessageBox::Information,
                         QString::fromStdString(box.title), QString::fromStdString(box.text),

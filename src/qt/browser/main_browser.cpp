@@ -23,6 +23,7 @@
 #include "qt/browser/session_lock_watcher.h"
 #include "qt/browser/settings_popup_window.h"
 #include "qt/browser/vault_overlays.h"
+#include "qt/qt_translations.h"
 #include "qt/qt_chrome_style.h"
 #include "qt/qt_dialogs.h"
 #include "qt/web/qt_list_fetcher.h"
@@ -113,6 +114,7 @@ int main(int argc, char** argv) {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   QApplication::setApplicationName("ZelmBrowser");
+  zelm::InstallPortugueseTranslations(app);
 
   zelm::QtWebEngine engine;
   zelm::BrowserWindow window(zelm::ToQString(zelm::WindowTitle(options.isPrivate)));
