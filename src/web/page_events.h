@@ -24,7 +24,8 @@ struct TransferProgress {
 };
 
 // One file the engine is about to fetch for the user. Until Accept the
-// engine writes nothing; a transfer released without Accept is refused.
+// engine writes nothing, and Accept counts only inside the call that hands
+// the transfer over: one not accepted by then is refused.
 // Progress reaches the observer through the event loop, never from inside
 // Accept or Cancel, and stops once the handle is released.
 class DownloadTransfer {
