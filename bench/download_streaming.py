@@ -17,6 +17,7 @@ import argparse
 import hashlib
 import http.server
 import os
+import resource
 import shutil
 import subprocess
 import sys
@@ -30,7 +31,7 @@ sys.path.insert(0, os.path.join(ROOT, "bench"))
 import browser_e2e as e2e  # noqa: E402
 from browser_e2e import VirtualDisplay, wait_for  # noqa: E402
 from commands_e2e import UserBrowser  # noqa: E402
-from memory_vs_browsers import private_mb  # noqa: E402
+from memory_vs_browsers import cpu_seconds, private_mb  # noqa: E402
 
 BLOCK = hashlib.shake_256(b"zelm streaming block").digest(1 << 20)
 MEMORY_GOAL_MIB = 50
@@ -97,13 +98,15 @@ class ServerProcess:
 
 def run_curl(port, folder):
     out = os.path.join(folder, "curl.bin")
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     started = time.monotonic()
     subprocess.run(["curl", "-s", "-f", "-o", out, f"http://127.0.0.1:{port}/big.bin"], check=True)
     seconds = time.monotonic() - started
-    return out, seconds
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return out, seconds, (after.ru_utime + after.ru_stime) - (before.ru_utime + before.ru_stime)
 
 
-def run_browser(display, server, folder, size):
+def run_browser(display, server, folder):
     home = os.path.join(folder, "home")
     app = os.path.join(folder, "app")
     os.makedirs(home)
@@ -118,6 +121,7 @@ def run_browser(display, server, folder, size):
         # Settled: the first page and its renderer are up before the base line.
         time.sleep(5)
         baseline = private_mb(browser.proc.pid)
+        cpu_before = cpu_seconds(browser.proc.pid)
         browser.open_address("http://files.test/big.bin", new_tab=False)
         wait_for(lambda: os.path.exists(partial), 60, "the download to start", browser.explain)
         started = time.monotonic()
@@ -137,7 +141,8 @@ def run_browser(display, server, folder, size):
             time.sleep(CHECK_SECONDS)
         seconds = time.monotonic() - started
         after = private_mb(browser.proc.pid)
-        return target, seconds, baseline, peak, after, samples
+        cpu = cpu_seconds(browser.proc.pid) - cpu_before
+        return target, seconds, cpu, baseline, peak, after, samples
     finally:
         browser.close()
 
@@ -168,14 +173,15 @@ def main():
                 run_folder = os.path.join(folder, name.replace(" ", "_"))
                 os.makedirs(run_folder)
                 if name == "browser":
-                    path, seconds, baseline, peak, after, samples = run_browser(display, server, run_folder, size)
+                    path, seconds, cpu, baseline, peak, after, samples = run_browser(display, server, run_folder)
                 else:
-                    path, seconds = run_curl(server.port, run_folder)
+                    path, seconds, cpu = run_curl(server.port, run_folder)
                 if file_sha256(path) != wanted:
                     raise AssertionError(f"{name}: the file differs from what the server sent")
                 os.remove(path)
                 rates[name] = mib / seconds
-                print(f"{name:11} {mib:.0f} MiB in {seconds:6.1f} s = {rates[name]:6.1f} MiB/s", flush=True)
+                print(f"{name:11} {mib:.0f} MiB in {seconds:6.1f} s = {rates[name]:6.1f} MiB/s, "
+                      f"{cpu:5.1f} CPU s (whole process tree)", flush=True)
     finally:
         server.close()
         shutil.rmtree(folder, ignore_errors=True)
