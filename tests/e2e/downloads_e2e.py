@@ -19,7 +19,7 @@ import urllib.parse
 
 import browser_e2e as e2e
 from browser_e2e import EVENT_TIMEOUT, BrowserTestCase, wait_for
-from commands_e2e import PANEL, UserBrowser
+from commands_e2e import CONTENT_LEFT, PANEL, UserBrowser
 
 # Bytes no text or encoding step would leave alone: every byte value, in an
 # order that is not a repeat of a short block.
@@ -42,6 +42,12 @@ def list_corner(rows):
 
 def first_row_cancel(rows):
     return 10 + 14 + 76 // 2, list_corner(rows)[1] - 44 - 21
+
+
+MENU_TITLE = "Menu da pagina"
+MENU_PAGE = (f"<!doctype html><html><head><title>{MENU_TITLE}</title></head><body style='margin:0'>"
+             "<a href='/pelo%20menu.bin' style='display:block;height:300px;font:40px sans-serif'>um link</a>"
+             "<p>Salvar esta p\u00e1gina</p></body></html>")
 
 
 def attachment_page(script):
@@ -81,7 +87,10 @@ class DownloadSite:
                     quoted = urllib.parse.quote(HOSTILE, safe="")
                     self.send_body(BODY, "application/octet-stream",
                                    f"attachment; filename=\"x.bin\"; filename*=UTF-8''{quoted}")
-                elif path == "/plain.bin":
+                elif path == "/menu":
+                    # A link over the upper part of the page, nothing under the lower.
+                    self.send_body(MENU_PAGE.encode(), "text/html; charset=utf-8")
+                elif path in ("/plain.bin", "/pelo%20menu.bin"):
                     self.send_body(BODY, "application/octet-stream")
                 elif path == "/link":
                     # The download attribute names the file; a click the page makes itself.
@@ -208,6 +217,30 @@ class DownloadsEndToEnd(BrowserTestCase):
 
         b.open_address("http://files.test/link")
         self.wait_file(os.path.join(self.downloads, "nome do atributo.dat"))
+
+    def menu_item_above_last(self, x, y):
+        """Right-clicks the page and takes the item above the menu's last one
+        (Up from no item wraps to the last): "Salvar link como" over a link
+        (above "copy link address"), "Salvar página" elsewhere (above "view
+        page source")."""
+        b = self.browser
+        ox, oy = b.window_origin()
+        b._xdotool("mousemove", str(ox + x), str(oy + y), "click", "3")
+        menu = b.wait_popup("the page menu")
+        b.keys("Up", "Up", "Return")
+        b.wait_popup_closed(menu, "the page menu to close")
+
+    def test_save_link_and_save_page_from_the_page_menu_land_in_the_folder(self):
+        b = self.start()
+        b.open_address("http://files.test/menu", new_tab=False)
+        b.wait_title("http://files.test/menu", MENU_TITLE)
+        self.menu_item_above_last(CONTENT_LEFT + 150, 150)
+        self.wait_file(os.path.join(self.downloads, "pelo menu.bin"))
+        self.menu_item_above_last(CONTENT_LEFT + 150, 500)
+        page = os.path.join(self.downloads, MENU_TITLE + ".mhtml")
+        wait_for(lambda: "Salvar esta" in e2e.read_text(page), EVENT_TIMEOUT, f"the saved page {page}",
+                 lambda: f"folder: {self.names()}\n" + b.explain())
+        self.assertEqual(self.names(), [MENU_TITLE + ".mhtml", "pelo menu.bin"])
 
     def test_a_download_cancelled_from_the_list_leaves_no_partial_file(self):
         for theme in ("light", "dark"):
