@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libgl-dev
   xvfb xauth fonts-dejavu-core fonts-liberation2
   python3 openssl xdotool imagemagick libglib2.0-bin webext-ublock-origin-chromium xdg-utils
-  poppler-utils qt6-translations-l10n
+  poppler-utils qt6-translations-l10n curl
 )
 
 missing=()

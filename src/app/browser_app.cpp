@@ -50,6 +50,13 @@ BrowserApp::BrowserApp(LaunchOptions options, DataPaths paths, BrowserPlatform p
                   .clock = platform_.clock,
                   .contentRect = [this] { return shell_.ComputeContentRect(); },
                   .structureChanged = [this] { StructureChanged(); }}),
+      downloads_({.folder = platform_.downloadFolder,
+                  .status =
+                      [this](const std::u16string& text) {
+                        shell_.State().statusText = text;
+                        platform_.window.Invalidate();
+                      },
+                  .contentRect = [this] { return shell_.ComputeContentRect(); }}),
       sessionWriter_([path = paths_.sessionPath](const std::string& text) { return WriteSessionText(path, text); },
                      std::chrono::milliseconds(kSessionSaveIntervalMs)) {}
 
@@ -76,6 +83,9 @@ void BrowserApp::Start() {
                                    static_cast<std::int64_t>(std::time(nullptr)));
   host_.onTitleOrUrlChanged = [this](TabId id, const std::u16string& title, const std::u16string& url) {
     OnTitleOrUrlChanged(id, title, url);
+  };
+  host_.onDownloadRequested = [this](std::unique_ptr<DownloadTransfer> transfer) {
+    downloads_.Start(std::move(transfer));
   };
   host_.onRepaint = [this] {
     platform_.window.Invalidate();
@@ -192,6 +202,7 @@ void BrowserApp::ApplyTheme(Theme theme) {
   platform_.settingsPopup.Repaint();
   host_.SetDarkTheme(palette_.isDark);
   flows_.ShowAgain();
+  downloads_.Refresh();
   // The overlays are drawn with the main window and follow it.
   platform_.window.Invalidate();
 }
@@ -254,6 +265,7 @@ void BrowserApp::SetContentRect(const IntRect& rect) {
   flows_.ShowAgain();
   commandBar_.Place(rect);  // only while it is visible
   pageTools_.Refresh();
+  downloads_.Refresh();
 }
 
 void BrowserApp::Paint(Canvas& canvas, float width, float height) {

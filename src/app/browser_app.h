@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/command_bar.h"
+#include "app/downloads.h"
 #include "app/launch_content.h"
 #include "app/launch_options.h"
 #include "app/page_tools.h"
@@ -80,6 +81,7 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   }
   void OnRightPress(Point p) { commands_.OnRightPress(p); }
   PageTools& Tools() { return pageTools_; }
+  Downloads& GetDownloads() { return downloads_; }
 
   void OpenCommandBar(bool newTab);
   void OpenSettingsModal();
@@ -186,6 +188,7 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   VaultViews* vaultViews_ = nullptr;
   PrivateWindows privateWindows_;
   PageTools pageTools_;
+  Downloads downloads_;
   TabId focusedTab_ = 0;
   bool sessionChanged_ = false;
   bool sessionSaveFailing_ = false;  // the failure has been said; said again only after a success

@@ -22,7 +22,9 @@ bool RefusedInName(char16_t c) {
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-std::u16string CleanName(std::u16string_view text) {
+}  // namespace
+
+std::u16string CleanFileName(std::u16string_view text, std::size_t maxUnits) {
   std::u16string name;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
@@ -42,14 +44,20 @@ std::u16string CleanName(std::u16string_view text) {
   while (begin < end && trimmed(name[begin])) ++begin;
   while (end > begin && trimmed(name[end - 1])) --end;
   name = name.substr(begin, end - begin);
-  if (name.size() > kMaxStemUnits) {
-    std::size_t cut = kMaxStemUnits;
+  if (name.size() > maxUnits) {
+    std::size_t cut = maxUnits;
     if (IsLowSurrogate(name[cut])) --cut;  // keep the pair whole
     name.resize(cut);
     while (!name.empty() && trimmed(name.back())) name.pop_back();
   }
   return name;
 }
+
+std::string NumberedFileName(const std::string& stem, std::string_view extension, int n) {
+  return (n == 0 ? stem : stem + " (" + std::to_string(n) + ")") + std::string(extension);
+}
+
+namespace {
 
 std::u16string HostOf(std::u16string_view url) {
   const std::optional<std::u16string> origin = WebOrigin(url);
@@ -60,8 +68,8 @@ std::u16string HostOf(std::u16string_view url) {
 }  // namespace
 
 std::string PageFileStem(std::u16string_view title, std::u16string_view url) {
-  std::u16string name = CleanName(title);
-  if (name.empty()) name = CleanName(HostOf(url));
+  std::u16string name = CleanFileName(title);
+  if (name.empty()) name = CleanFileName(HostOf(url));
   if (name.empty()) name = u"pagina";
   return Utf16ToUtf8(name);
 }
@@ -77,16 +85,15 @@ std::optional<std::string> ReserveDownloadFile(const std::string& folder, const 
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   const std::string base = folder.back() == '/' ? folder : folder + "/";
-  for (int n = 1; n <= 1000; ++n) {
-    const std::string name = n == 1 ? stem : stem + " (" + std::to_string(n) + ")";
+  for (int n = 0; n <= kMaxFileNumber; ++n) {
     if (!companionSuffix.empty()) {
       std::error_code ignored;
-      if (std::filesystem::symlink_status(base + name + std::string(companionSuffix), ignored).type() !=
+      if (std::filesystem::symlink_status(base + NumberedFileName(stem, companionSuffix, n), ignored).type() !=
           std::filesystem::file_type::not_found) {
         continue;
       }
     }
-    const std::string path = base + name + std::string(extension);
+    const std::string path = base + NumberedFileName(stem, extension, n);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd >= 0) {
       ::close(fd);

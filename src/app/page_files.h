@@ -16,13 +16,24 @@ namespace zelm {
 inline constexpr std::size_t kMaxStemUnits = 80;
 std::string PageFileStem(std::u16string_view title, std::u16string_view url);
 
+// `text` made safe as (part of) a file name the same way: separators,
+// control, direction and refused characters become "_", lone surrogate
+// halves go, leading and trailing dots, spaces and "_" go; at most
+// `maxUnits` UTF-16 units, a surrogate pair kept whole.
+std::u16string CleanFileName(std::u16string_view text, std::size_t maxUnits = kMaxStemUnits);
+
+// The name `stem` + `extension` takes when it is already used: the stem
+// alone for n == 0, else "stem (n)" + `extension`.
+std::string NumberedFileName(const std::string& stem, std::string_view extension, int n);
+inline constexpr int kMaxFileNumber = 1000;
+
 // Creates an empty file `stem` + `extension` in `folder` (made if missing),
-// or "stem (2)" + `extension`, ... when the name is taken, and returns its
+// or "stem (1)" + `extension`, ... when the name is taken, and returns its
 // path. A name also counts as taken when `companionSuffix` is given and
 // stem + companionSuffix exists (the folder a complete page keeps its
 // resources in). The file is created exclusively, so nothing in the folder
 // is ever replaced. nullopt when the folder cannot be made or written, or
-// no free name is found among the first 1000.
+// no free name is found up to " (kMaxFileNumber)".
 std::optional<std::string> ReserveDownloadFile(const std::string& folder, const std::string& stem,
                                                std::string_view extension,
                                                std::string_view companionSuffix = {});

@@ -74,6 +74,8 @@ class WebViewHost {
   LoginFieldBlurredCallback onLoginFieldBlurred;
   LoginSubmittedCallback onLoginSubmitted;
   std::function<void()> onRepaint;  // the chrome must redraw the tab states (loading ones too)
+  // A page started a download; without a receiver the engine refuses it.
+  std::function<void(std::unique_ptr<DownloadTransfer> transfer)> onDownloadRequested;
   std::unique_ptr<WebEnvironment> environment;
   std::vector<std::function<void()>> pendingContinuations;
   std::unordered_map<TabId, WebViewEntry> entries;
@@ -149,6 +151,7 @@ class WebViewHost {
   void OnLoadProgress(TabId id, bool loading, std::int32_t percent);
   void OnWebMessage(TabId id, WebView& sender, const WebMessage& message) const;
   void OnWebResourceRequested(WebResourceRequest& request);
+  void AddDownloadEvents(PageEvents& events);
 
   WebEngine& engine_;
   BrowserState& model_;

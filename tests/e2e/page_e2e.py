@@ -278,7 +278,7 @@ class PageEndToEnd(BrowserTestCase):
         text = wait_for(pdf_text, EVENT_TIMEOUT, f"the PDF {pdf}", b.explain)
         self.assertIn(PDF_TITLE, text)
         b.keys("ctrl+p")
-        second = os.path.join(downloads, PDF_TITLE + " (2).pdf")
+        second = os.path.join(downloads, PDF_TITLE + " (1).pdf")
         wait_for(lambda: os.path.exists(second) and os.path.getsize(second) > 0, EVENT_TIMEOUT,
                  "a second PDF beside the first", b.explain)
         self.assertIn(PDF_TITLE, pdf_text(), "the first PDF was not replaced")
@@ -291,7 +291,7 @@ class PageEndToEnd(BrowserTestCase):
                  f"the saved page {page} with its heading", b.explain)
         # Besides the page, only the folder of its resources, when it has any.
         names = set(os.listdir(downloads)) - {PDF_TITLE + "_files"}
-        self.assertEqual(names, {PDF_TITLE + ".pdf", PDF_TITLE + " (2).pdf", PDF_TITLE + ".html"})
+        self.assertEqual(names, {PDF_TITLE + ".pdf", PDF_TITLE + " (1).pdf", PDF_TITLE + ".html"})
 
 
 if __name__ == "__main__":

@@ -694,6 +694,96 @@ TEST_F(WebEngineTest, FindZoomProgressAndFilesWorkOnARealPage) {
   EXPECT_TRUE(saved.readAll().contains("three"));
 }
 
+// ---------------------------------------------------------------------------
+// Downloads
+
+// What the page's download event received; each transfer is accepted
+// into the next of `paths` (the engine takes an answer only inside the
+// event), the progress of the newest one recorded.
+struct DownloadRecorder {
+  std::vector<std::unique_ptr<DownloadTransfer>> transfers;
+  std::vector<std::string> paths;
+  std::vector<TransferProgress> progress;
+  bool accepting = false;
+  void Attach(WebView& view) {
+    PageEvents events;
+    events.downloadRequested = [this](std::unique_ptr<DownloadTransfer> transfer) {
+      if (transfers.size() < paths.size()) {
+        progress.clear();
+        accepting = true;
+        transfer->Accept(paths[transfers.size()], [this](const TransferProgress& p) {
+          EXPECT_FALSE(accepting) << "progress came from inside Accept";
+          progress.push_back(p);
+        });
+        accepting = false;
+      }
+      transfers.push_back(std::move(transfer));
+    };
+    view.SetPageEvents(std::move(events));
+  }
+  std::optional<TransferState> WaitForEnd() {
+    if (!WaitFor([&] { return !progress.empty() && progress.back().state != TransferState::Running; })) {
+      return std::nullopt;
+    }
+    return progress.back().state;
+  }
+};
+
+TEST_F(WebEngineTest, DownloadsOfAPageStreamToTheAcceptedPathAndSavePageIsOneOfThem) {
+  QByteArray body;
+  for (unsigned i = 0; i < 300000; ++i) body += static_cast<char>((i * 7919u) >> 3);
+  Site().Serve("/report.bin", {"application/octet-stream", body,
+                               "Content-Disposition: attachment; filename=\"../relat\xc3\xb3rio.bin\"\r\n"});
+  Site().ServeHtml("/page.html", "<html><head><title>Saved page</title></head><body><p>Salva inteira</p></body></html>");
+  auto opened = OpenRecordedPage();
+  ASSERT_NE(opened, nullptr);
+  WebView& view = opened->View();
+  DownloadRecorder downloads;
+  const QString partial = Folder("downloads/relatorio.bin.part");
+  ASSERT_TRUE(QDir().mkpath(Folder("downloads")));
+  downloads.paths = {partial.toStdString(), Folder("downloads/saved.mhtml.part").toStdString()};
+  downloads.Attach(view);
+  ASSERT_TRUE(Load(view, opened->recorder, Site().Url("/page.html")));
+
+  view.Navigate(Site().Url("/report.bin"));
+  ASSERT_TRUE(WaitFor([&] { return downloads.transfers.size() == 1; }));
+  DownloadTransfer& file = *downloads.transfers.back();
+  EXPECT_EQ(file.Url(), Site().Url("/report.bin"));
+  // The engine's own reading of the header; the core cleans it.
+  EXPECT_NE(file.SuggestedName().find(u"relat\u00f3rio.bin"), std::u16string::npos);
+  EXPECT_EQ(downloads.WaitForEnd(), TransferState::Completed);
+  EXPECT_EQ(downloads.progress.back().received, body.size());
+  EXPECT_EQ(downloads.progress.back().total, body.size());
+  QFile written(partial);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(written.readAll() == body) << "the file differs from what the server sent";
+  EXPECT_EQ(QDir(Folder("downloads")).entryList(QDir::Files), QStringList{"relatorio.bin.part"})
+      << "the engine wrote nothing else beside it";
+
+  // The page menu's "Salvar página" arrives as a download of its own, one
+  // file; the browser's own Ctrl+S does not.
+  QWebEnginePage* page = Views().front()->page();
+  page->triggerAction(QWebEnginePage::SavePage);
+  ASSERT_TRUE(WaitFor([&] { return downloads.transfers.size() == 2; }));
+  EXPECT_EQ(downloads.WaitForEnd(), TransferState::Completed);
+  QFile saved(Folder("downloads/saved.mhtml.part"));
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(saved.readAll().contains("Salva inteira"));
+  std::optional<bool> pageWritten;
+  view.SaveCompletePage(Folder("ctrl-s.html").toStdString(), [&](bool written) { pageWritten = written; });
+  ASSERT_TRUE(WaitFor([&] { return pageWritten.has_value(); }));
+  EXPECT_TRUE(*pageWritten);
+  EXPECT_EQ(downloads.transfers.size(), 2u);
+
+  // Retry asks the same page again: a new transfer of the same address
+  // (left unaccepted, so the engine drops it).
+  ASSERT_TRUE(downloads.transfers.front()->Restart());
+  ASSERT_TRUE(WaitFor([&] { return downloads.transfers.size() == 3; }));
+  EXPECT_EQ(downloads.transfers.back()->Url(), Site().Url("/report.bin"));
+  EXPECT_EQ(QDir(Folder("downloads")).entryList(QDir::Files),
+            (QStringList{"relatorio.bin.part", "saved.mhtml.part"}));
+}
+
 }  // namespace
 }  // namespace zelm
 

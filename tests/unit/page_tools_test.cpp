@@ -169,7 +169,7 @@ TEST_F(PageToolsTest, PdfAndSavedPagesGoIntoTheDownloadFolderUnderFreeNames) {
   EXPECT_TRUE(std::filesystem::exists(view.pdfs[0].path)) << "the name is taken at once";
   Key(ShellCommand::PrintToPdf);
   ASSERT_EQ(view.pdfs.size(), 2u);
-  EXPECT_EQ(view.pdfs[1].path, folder + "/Relat\u00f3rio 2_3 (2).pdf");
+  EXPECT_EQ(view.pdfs[1].path, folder + "/Relat\u00f3rio 2_3 (1).pdf");
 
   view.pdfs[0].done(true);
   EXPECT_EQ(statuses.back(), u"PDF salvo em " + Utf8ToUtf16Lenient(view.pdfs[0].path));
@@ -181,7 +181,7 @@ TEST_F(PageToolsTest, PdfAndSavedPagesGoIntoTheDownloadFolderUnderFreeNames) {
   std::filesystem::create_directories(folder + "/Relat\u00f3rio 2_3_files");
   EXPECT_TRUE(Key(ShellCommand::SavePage));
   ASSERT_EQ(view.saves.size(), 1u);
-  EXPECT_EQ(view.saves[0].path, folder + "/Relat\u00f3rio 2_3 (2).html")
+  EXPECT_EQ(view.saves[0].path, folder + "/Relat\u00f3rio 2_3 (1).html")
       << "a resource folder already there is not written into";
 }
 
@@ -238,12 +238,12 @@ TEST(ReserveDownloadFileTest, NeverReplacesAFileAndRefusesNamesThatLeaveTheFolde
   }
   const auto second = ReserveDownloadFile(folder.Path(), "page", ".pdf");
   ASSERT_TRUE(second);
-  EXPECT_EQ(*second, folder.File("page (2).pdf"));
+  EXPECT_EQ(*second, folder.File("page (1).pdf"));
   EXPECT_EQ(sessiontest::ReadText(folder.File("page.pdf")), "keep me");
-  EXPECT_EQ(*ReserveDownloadFile(folder.Path(), "page", ".pdf"), folder.File("page (3).pdf"));
+  EXPECT_EQ(*ReserveDownloadFile(folder.Path(), "page", ".pdf"), folder.File("page (2).pdf"));
 
   std::filesystem::create_symlink(folder.File("page.pdf"), folder.File("link.pdf"));
-  EXPECT_EQ(*ReserveDownloadFile(folder.Path(), "link", ".pdf"), folder.File("link (2).pdf"))
+  EXPECT_EQ(*ReserveDownloadFile(folder.Path(), "link", ".pdf"), folder.File("link (1).pdf"))
       << "a link in the folder is never written through";
   for (const char* stem : {"..", ".", "../up", ""}) {
     EXPECT_FALSE(ReserveDownloadFile(folder.Path(), stem, ".pdf")) << stem;

@@ -2,7 +2,6 @@
 // window, or a scripted scenario, as the command line says).
 #include <QApplication>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 #include <QTimer>
 #include <chrono>
 #include <csignal>
@@ -13,12 +12,14 @@
 
 #include "app/address_tabs.h"
 #include "app/browser_app.h"
+#include "app/download_folder.h"
 #include "app/overlays.h"
 #include "app/scenario_runner.h"
 #include "app/single_instance.h"
 #include "model/session_file.h"
 #include "qt/browser/browser_window.h"
 #include "qt/browser/command_bar_popup.h"
+#include "qt/browser/download_overlays.h"
 #include "qt/browser/page_overlays.h"
 #include "qt/browser/session_lock_watcher.h"
 #include "qt/browser/settings_popup_window.h"
@@ -126,7 +127,7 @@ int main(int argc, char** argv) {
                            {engine, window, static_cast<QWidget*>(&window), SteadyNow,
                             [] { return zelm::CollectMemoryStats(); }, dialogs, commandBar, settingsPopup,
                             &listFetcher,
-                            QStandardPaths::writableLocation(QStandardPaths::DownloadLocation).toStdString()});
+                            zelm::DownloadFolderOfUser()});
   commandBar.Attach(browser.GetCommandBar());
   settingsPopup.Attach(browser.GetSettingsPopup());
   browser.Start();
@@ -134,6 +135,9 @@ int main(int argc, char** argv) {
       window, [&browser]() -> const zelm::ThemePalette& { return browser.Palette(); }, browser.Flows()));
   browser.Tools().AttachView(*new zelm::PageOverlays(
       window, [&browser]() -> const zelm::ThemePalette& { return browser.Palette(); }, browser.Tools()));
+  browser.GetDownloads().AttachView(*new zelm::DownloadOverlays(
+      window, [&browser]() -> const zelm::ThemePalette& { return browser.Palette(); }, browser.GetDownloads(),
+      [&browser] { return browser.GetShell().ComputeContentRect(); }));
   new zelm::SessionLockWatcher(&window, [&browser] { browser.LockVault(); });
   // Also for whoever started the browser from a terminal or a script.
   if (!browser.Content().notice.empty()) {

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "qt/web/message_bridge.h"
+#include "qt/web/qt_download.h"
 #include "qt/web/request_filter.h"
 
 namespace zelm {
@@ -79,10 +80,20 @@ QtWebView::QtWebView(QWebEngineView& view, QWebEnginePage& page, RequestFilter& 
   QObject::connect(
       &page, &QWebEnginePage::pdfPrintingFinished, relay_.get(),
       [this](const QString& filePath, bool success) { Finish(pdfs_, filePath, success); }, Qt::QueuedConnection);
-  // A complete page is written as a download the engine accepts by itself.
+  // A complete page is written as a download the engine accepts by itself;
+  // every other download of this page (a link, "Salvar link como", the
+  // menu's "Salvar página") is the browser's to accept, here and now, or
+  // the engine drops it.
   QObject::connect(page.profile(), &QWebEngineProfile::downloadRequested, relay_.get(),
                    [this](QWebEngineDownloadRequest* download) {
-                     if (!download || download->page() != page_ || !download->isSavePageDownload()) return;
+                     if (!download || download->page() != page_) return;
+                     if (download->state() == QWebEngineDownloadRequest::DownloadRequested) {
+                       if (events_.downloadRequested) {
+                         events_.downloadRequested(std::make_unique<QtDownloadTransfer>(*download));
+                       }
+                       return;
+                     }
+                     if (!download->isSavePageDownload()) return;
                      const QString path =
                          QDir(download->downloadDirectory()).filePath(download->downloadFileName());
                      QObject::connect(download, &QWebEngineDownloadRequest::isFinishedChanged, relay_.get(),
