@@ -42,6 +42,7 @@ void WebViewHost::ConfigureWebView(TabId id, WebView& webView, const std::u16str
   webView.AddSourceChangedHandler([this, id](WebView& sender) { OnSourceChanged(id, sender); });
 
   PageEvents events;
+  AddPromptEvents(id, events);
   webView.SetPageEvents(std::move(events));
   webView.Navigate(target);
 }

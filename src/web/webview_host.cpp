@@ -164,6 +164,11 @@ void Place(WebViewEntry& entry, const PixelRect& bounds) {
 }  // namespace
 
 void WebViewHost::LayoutWebViews() {
+  if (const auto full = entries.find(fullscreenTab_);
+      full != entries.end() && full->second.visible && full->second.controller) {
+    Place(full->second, contentRect);
+    return;
+  }
   std::vector<WebViewEntry*> panes;
   for (TabId id : splitTabs) {
     const auto it = entries.find(id);

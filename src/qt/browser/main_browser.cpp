@@ -20,6 +20,7 @@
 #include "qt/browser/browser_window.h"
 #include "qt/browser/command_bar_popup.h"
 #include "qt/browser/page_overlays.h"
+#include "qt/browser/prompt_card_widget.h"
 #include "qt/browser/session_lock_watcher.h"
 #include "qt/browser/settings_popup_window.h"
 #include "qt/browser/vault_overlays.h"
@@ -132,6 +133,8 @@ int main(int argc, char** argv) {
       window, [&browser]() -> const zelm::ThemePalette& { return browser.Palette(); }, browser.Flows()));
   browser.Tools().AttachView(*new zelm::PageOverlays(
       window, [&browser]() -> const zelm::ThemePalette& { return browser.Palette(); }, browser.Tools()));
+  browser.Prompts().AttachView(*new zelm::PromptCardWidget(
+      window, [&browser]() -> const zelm::ThemePalette& { return browser.Palette(); }, browser.Prompts()));
   new zelm::SessionLockWatcher(&window, [&browser] { browser.LockVault(); });
   // Also for whoever started the browser from a terminal or a script.
   if (!browser.Content().notice.empty()) {
