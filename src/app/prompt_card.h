@@ -28,7 +28,7 @@ struct PromptCard {
 };
 
 inline constexpr int kPermissionCardWidth = 440;
-inline constexpr int kPermissionCardHeight = 118;
+inline constexpr int kPermissionCardHeight = 134;
 inline constexpr int kWarningTextWidth = 600;
 
 // The permission card at the top centre of `content`; the certificate

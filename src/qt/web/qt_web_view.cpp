@@ -18,6 +18,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include <utility>
@@ -130,6 +131,10 @@ void AnswerSignIn(QAuthenticator* authenticator, const std::optional<SignInCrede
 }  // namespace
 
 void QtWebView::ConnectPrompts(QWebEnginePage& page) {
+  // Off by default in the engine, which then refuses the page itself; with
+  // them on, the request reaches the browser and the user decides.
+  page.settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+  page.settings()->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, true);
   QObject::connect(
       &page, &QWebEnginePage::featurePermissionRequested, relay_.get(),
       [this](const QUrl& origin, QWebEnginePage::Feature feature) {
