@@ -125,6 +125,10 @@ void BrowserApp::ConnectPagePrompts() {
   host_.onSignInRequired = [this](TabId, SignInRequest request) {
     AnswerSignIn(platform_.dialogs, std::move(request));
   };
+  host_.onNotification = [this](const PageNotification& notification) {
+    if (platform_.showDesktopNotification && platform_.showDesktopNotification(notification)) return;
+    prompts_.OnNotification(notification);
+  };
   host_.onFullscreenRequested = [this](TabId tab, FullscreenRequest request) {
     fullscreen_.OnPageRequest(tab, std::move(request));
   };

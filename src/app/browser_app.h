@@ -55,6 +55,9 @@ struct BrowserPlatform {
   SettingsPopupView& settingsPopup;
   ListFetcher* listFetcher = nullptr;  // filter-list downloads; none: lists are not updated
   std::string downloadFolder = {};  // UTF-8: where a PDF or a saved page goes
+  // Hands a site's notification to the desktop's notification service;
+  // false when none runs (the window shows it then).
+  std::function<bool(const PageNotification&)> showDesktopNotification = {};
 };
 
 class BrowserApp : private ShellContent, private CommandActions, private VaultViews {

@@ -74,6 +74,14 @@ void PagePrompts::OnCertificateError(TabId tab, CertificateProblem problem) {
   Ask(tab, std::move(problem));
 }
 
+void PagePrompts::OnNotification(const PageNotification& notification) {
+  const Space* space = setup_.state.ActiveSpace();
+  // Nothing on screen to show it over: it is dropped, as a closed
+  // notification would be.
+  if (!space || !space->activeTabId || !setup_.host.ShownBoundsOf(*space->activeTabId)) return;
+  Ask(*space->activeTabId, notification);
+}
+
 void PagePrompts::Ask(TabId tab, Question question) {
   waiting_[tab].push_back(std::move(question));
   Refresh();
@@ -84,8 +92,9 @@ void PagePrompts::Settle(Question& question, bool accept) {
     if (permission->answer) std::exchange(permission->answer, nullptr)(accept);
     return;
   }
-  auto& problem = std::get<CertificateProblem>(question);
-  if (problem.proceed) std::exchange(problem.proceed, nullptr)(accept);
+  if (auto* problem = std::get_if<CertificateProblem>(&question); problem && problem->proceed) {
+    std::exchange(problem->proceed, nullptr)(accept);
+  }
 }
 
 void PagePrompts::OnButton(PromptButton button) {
@@ -113,7 +122,7 @@ void PagePrompts::OnButton(PromptButton button) {
         }
       }
     }
-  } else {
+  } else if (std::holds_alternative<CertificateProblem>(question)) {
     Settle(question, accept);
     // "Voltar" goes back to where the user came from; with nowhere to go,
     // the engine's own error page stays.
@@ -156,6 +165,10 @@ PromptCard PagePrompts::CardFor(const Question& question, const IntRect& bounds)
     return MakePermissionCard(bounds, HostOf(permission->origin),
                               {u"Este site quer " + std::u16string(PermissionAction(permission->permission)) + u".",
                                u"Origem: " + permission->origin});
+  }
+  if (const auto* notification = std::get_if<PageNotification>(&question)) {
+    return MakeNoticeCard(bounds, notification->title.empty() ? HostOf(notification->origin) : notification->title,
+                          {notification->message, u"Notifica\u00e7\u00e3o de " + HostOf(notification->origin)});
   }
   const auto& problem = std::get<CertificateProblem>(question);
   const std::u16string host = HostOf(problem.url);

@@ -3,6 +3,10 @@
 // trusted. Each tab keeps its questions in order; the card shows the first
 // one of a tab that is on screen, and switching away keeps it waiting.
 //
+// A site's notification, when no notification service of the desktop
+// shows it, waits in the same line over the tab on screen when it came,
+// with "Fechar".
+//
 // Permission answers are remembered per site and permission until the
 // browser ends, never on disk: a private window runs as its own process
 // and forgets them with it. A certificate is never taken without the user
@@ -70,6 +74,7 @@ class PagePrompts {
 
   void OnPermissionRequested(TabId tab, PermissionRequest request);
   void OnCertificateError(TabId tab, CertificateProblem problem);
+  void OnNotification(const PageNotification& notification);
   // A button of the card shown; Escape and closing the card refuse.
   void OnButton(PromptButton button);
   // The tab is closed or unloaded: its questions are refused.
@@ -85,7 +90,7 @@ class PagePrompts {
   const PermissionMemory& Memory() const { return memory_; }
 
  private:
-  using Question = std::variant<PermissionRequest, CertificateProblem>;
+  using Question = std::variant<PermissionRequest, CertificateProblem, PageNotification>;
   void Ask(TabId tab, Question question);
   static void Settle(Question& question, bool accept);
   std::optional<TabId> TabToAsk() const;

@@ -47,6 +47,15 @@ PromptCard MakePermissionCard(const IntRect& content, std::u16string title, std:
   return card;
 }
 
+PromptCard MakeNoticeCard(const IntRect& content, std::u16string title, std::vector<std::u16string> lines) {
+  PromptCard card = MakePermissionCard(content, std::move(title), std::move(lines));
+  card.refuseLabel = u"Fechar";
+  card.acceptLabel.clear();
+  card.refuse = card.accept;
+  card.accept = {};
+  return card;
+}
+
 PromptCard MakeWarningCard(const IntRect& content, std::u16string title, std::vector<std::u16string> lines,
                            bool canProceed) {
   PromptCard card;

@@ -35,6 +35,9 @@ inline constexpr int kWarningTextWidth = 600;
 // warning fills it. Buttons sit at the card's bottom right (the warning's:
 // under its text, the safe choice first).
 PromptCard MakePermissionCard(const IntRect& content, std::u16string title, std::vector<std::u16string> lines);
+// A site's notification shown in the window (no notification service
+// runs): the permission card's place, with only "Fechar".
+PromptCard MakeNoticeCard(const IntRect& content, std::u16string title, std::vector<std::u16string> lines);
 PromptCard MakeWarningCard(const IntRect& content, std::u16string title, std::vector<std::u16string> lines,
                            bool canProceed);
 

@@ -67,6 +67,14 @@ struct SignInRequest {
   std::function<void(const std::optional<SignInCredentials>& credentials)> answer;
 };
 
+// A notification a site was allowed to show. Engine-wide: the engine does
+// not say which page sent it.
+struct PageNotification {
+  std::u16string origin;
+  std::u16string title;
+  std::u16string message;
+};
+
 struct PageEvents {
   // New windows and the page's own life (close, crash, script dialogs).
 

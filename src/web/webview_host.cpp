@@ -75,6 +75,9 @@ void WebViewHost::OnEnvironmentCreated(std::unique_ptr<WebEnvironment> created) 
   std::vector<std::function<void()>> continuations = std::move(pendingContinuations);
   pendingContinuations.clear();
   environment = std::move(created);
+  environment->SetNotificationHandler([this](const PageNotification& notification) {
+    if (onNotification) onNotification(notification);
+  });
   for (auto& continuation : continuations) continuation();
 }
 

@@ -80,6 +80,7 @@ class WebViewHost {
   std::function<void(TabId, FullscreenRequest)> onFullscreenRequested;
   std::function<void(TabId, CertificateProblem)> onCertificateError;
   std::function<void(TabId, SignInRequest)> onSignInRequired;
+  std::function<void(const PageNotification&)> onNotification;
   std::unique_ptr<WebEnvironment> environment;
   std::vector<std::function<void()>> pendingContinuations;
   std::unordered_map<TabId, WebViewEntry> entries;

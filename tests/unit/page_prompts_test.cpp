@@ -47,7 +47,11 @@ struct Browser {
       : paths(DeriveDataPaths(folder.Path())),
         app(ParseLaunchOptions("", folder.Path()), paths,
             {engine, window, nullptr, [this] { return now; }, [] { return MemoryStats{}; }, dialogs, commandBar,
-             settingsView}) {
+             settingsView, nullptr, "", [this](const PageNotification& notification) {
+               if (!desktopService) return false;
+               desktop.push_back(notification.title);
+               return true;
+             }}) {
     app.Start();
     app.Prompts().AttachView(cards);
   }
@@ -83,6 +87,8 @@ struct Browser {
   FakeCommandBarView commandBar;
   FakeSettingsPopupView settingsView;
   RecordingCardView cards;
+  bool desktopService = true;
+  std::vector<std::u16string> desktop;  // titles the desktop was given
   SteadyNanos now = 1'000'000'000'000;
   BrowserApp app;
 };
@@ -287,6 +293,26 @@ TEST(SignInTest, TheDialogNamesWhoAsksAndItsAnswerGoesToTheEngineOnly) {
   EXPECT_EQ(b.dialogs.signInTexts[2],
             u"O proxy proxy.lan pede um usu\u00e1rio e uma senha.\n\u00c1rea: \u201cProxy da firma\u201d");
   EXPECT_EQ(b.app.GetShell().State().statusText.find(u"s3cret"), std::u16string::npos);
+}
+
+TEST(PageNotificationTest, TheDesktopShowsItWhenItCanOtherwiseTheWindowDoesUntilClosed) {
+  Browser b;
+  b.Open(u"https://chat.example/");
+  ASSERT_TRUE(b.engine.notificationHandler) << "the environment hands sites' notifications on";
+  b.engine.notificationHandler({u"https://chat.example", u"Nova mensagem", u"Ol\u00e1!"});
+  EXPECT_EQ(b.desktop, std::vector<std::u16string>{u"Nova mensagem"});
+  EXPECT_FALSE(b.cards.shown);
+
+  b.desktopService = false;
+  b.engine.notificationHandler({u"https://chat.example", u"Outra mensagem", u"Tudo bem?"});
+  ASSERT_TRUE(b.cards.shown);
+  EXPECT_EQ(b.cards.shown->title, u"Outra mensagem");
+  EXPECT_TRUE(Mentions(*b.cards.shown, u"Tudo bem?"));
+  EXPECT_TRUE(Mentions(*b.cards.shown, u"chat.example"));
+  EXPECT_EQ(b.cards.shown->refuseLabel, u"Fechar");
+  EXPECT_TRUE(b.cards.shown->acceptLabel.empty());
+  b.app.Prompts().OnButton(PromptButton::Refuse);
+  EXPECT_FALSE(b.cards.shown);
 }
 
 // Fullscreen: a page fills the window and gives back exactly what was there.

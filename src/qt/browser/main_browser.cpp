@@ -19,6 +19,7 @@
 #include "model/session_file.h"
 #include "qt/browser/browser_window.h"
 #include "qt/browser/command_bar_popup.h"
+#include "qt/browser/desktop_notifications.h"
 #include "qt/browser/page_overlays.h"
 #include "qt/browser/prompt_card_widget.h"
 #include "qt/browser/session_lock_watcher.h"
@@ -125,7 +126,8 @@ int main(int argc, char** argv) {
                            {engine, window, static_cast<QWidget*>(&window), SteadyNow,
                             [] { return zelm::CollectMemoryStats(); }, dialogs, commandBar, settingsPopup,
                             &listFetcher,
-                            QStandardPaths::writableLocation(QStandardPaths::DownloadLocation).toStdString()});
+                            QStandardPaths::writableLocation(QStandardPaths::DownloadLocation).toStdString(),
+                            zelm::ShowDesktopNotification});
   commandBar.Attach(browser.GetCommandBar());
   settingsPopup.Attach(browser.GetSettingsPopup());
   browser.Start();
