@@ -28,6 +28,7 @@ from browser_e2e import EVENT_TIMEOUT, BrowserTestCase, wait_for
 from commands_e2e import CONTENT_LEFT, MAIN_TITLE, UserBrowser
 
 ACCENT = {"light": "007AFF", "dark": "5DA9FF"}
+CONTROL = {"light": "EAEAEA", "dark": "22252C"}
 SIGN_IN_TITLE = "Fazer login"
 USER, PASSWORD = "zelm", "pw-8812"
 
@@ -66,6 +67,14 @@ report("fs", "ready");
 report("size", innerWidth + "x" + innerHeight);
 </script>""",
     "/secret": "<!doctype html><title>Secret page</title><p>secret</p>",
+    "/notify": "<!doctype html><title>Chat</title>" + REPORT + """<script>
+Notification.requestPermission().then(function (answer) {
+  report("notify", answer);
+  if (answer !== "granted") return;
+  var n = new Notification("Nova mensagem", {body: "Oi, Zelm!"});
+  n.onshow = function () { report("notify", "shown"); };
+});
+</script>""",
 }
 
 
@@ -129,6 +138,10 @@ class PromptSite:
 class PromptBrowser(UserBrowser):
     """Started without --ignore-certificate-errors: the site's certificate
     is as untrusted as any self-signed one."""
+
+    def environment(self):
+        # No session bus: notifications have no desktop service to go to.
+        return dict(super().environment(), DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/zelm-bus")
 
     def launch(self, *args):
         with open(self.stderr_path, "ab") as err:
@@ -203,6 +216,20 @@ class PromptsEndToEnd(BrowserTestCase):
                     b.keys("Escape")
                 reports = self.wait_reports("geo", before + 1, f"the page's answer after {answer}")
                 self.assertEqual(reports[-1], "denied")
+
+    def test_an_allowed_notification_shows_in_the_window_without_a_notification_service(self):
+        b = self.start()
+        b.open_address(self.local("/notify"), new_tab=False)
+        self.wait_pixel(ALLOW_BUTTON_EDGE, ACCENT["light"], "the permission card")
+        b.click(ALLOW_BUTTON_EDGE[0] + 40, ALLOW_BUTTON_EDGE[1])
+        self.assertEqual(self.wait_reports("notify", 1, "the page's permission")[0], "granted")
+        # The notification's card has only "Fechar", where "Permitir" was.
+        self.wait_pixel(ALLOW_BUTTON_EDGE, CONTROL["light"], "the notification in the window")
+        b.shot("notification in the window")
+        self.assertEqual(self.wait_reports("notify", 2, "the page told it was shown")[1], "shown")
+        b.click(ALLOW_BUTTON_EDGE[0] + 40, ALLOW_BUTTON_EDGE[1])
+        wait_for(lambda: b.pixel(*ALLOW_BUTTON_EDGE) not in (CONTROL["light"], ACCENT["light"]), EVENT_TIMEOUT,
+                 "the card closed by Fechar", self.explain)
 
     def test_fullscreen_is_granted_and_escape_gives_the_layout_back(self):
         b = self.start()
