@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
 
 #include "qt/qpainter_canvas.h"
 
@@ -25,6 +27,14 @@ void PromptCardWidget::ShowPromptCard(const PromptCard& card) {
   card_ = card;
   hovered_ = PromptButton::None;
   setGeometry(card.rect.left, card.rect.top, card.rect.Width(), card.rect.Height());
+  if (card.warning) {
+    clearMask();
+  } else {
+    // The page shows round the card's rounded corners.
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(0, 0, card.rect.Width(), card.rect.Height()), 10, 10);
+    setMask(QRegion(outline.toFillPolygon().toPolygon()));
+  }
   raise();
   show();
   update();
