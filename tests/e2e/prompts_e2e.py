@@ -67,6 +67,9 @@ report("fs", "ready");
 report("size", innerWidth + "x" + innerHeight);
 </script>""",
     "/secret": "<!doctype html><title>Secret page</title><p>secret</p>",
+    "/mixed": "<!doctype html><title>Mixed</title>" + REPORT + """
+<img src="https://bad-cdn.test/behind-bad-certificate.png"
+     onload="report('img', 'loaded')" onerror="report('img', 'refused')">""",
     "/notify": "<!doctype html><title>Chat</title>" + REPORT + """<script>
 Notification.requestPermission().then(function (answer) {
   report("notify", answer);
@@ -265,6 +268,15 @@ class PromptsEndToEnd(BrowserTestCase):
                 b.click(*CONTINUE_BUTTON)
                 wait_for(lambda: "/secret" in self.pages.paths, EVENT_TIMEOUT, "the page's request", self.explain)
                 b.wait_title(url, "Secret page")
+
+    def test_a_resource_with_an_untrusted_certificate_is_refused_without_asking(self):
+        b = self.start()
+        url = self.local("/mixed")
+        b.open_address(url, new_tab=False)
+        self.assertEqual(self.wait_reports("img", 1, "the image's fate")[0], "refused")
+        self.assertNotIn("/behind-bad-certificate.png", self.pages.paths)
+        b.wait_title(url, "Mixed")
+        self.assertNotEqual(b.pixel(*BACK_BUTTON_EDGE), ACCENT["light"], "no warning for a resource")
 
     def test_a_sign_in_asks_and_loads_with_the_credentials_and_cancel_shows_the_servers_page(self):
         b = self.start()
