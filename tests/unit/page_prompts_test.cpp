@@ -102,9 +102,10 @@ bool Mentions(const PromptCard& card, std::u16string_view text) {
 }
 
 TEST(PermissionPromptTest, TheAnswerReachesThePageAtOnceAndIsRememberedPerSiteAndPermission) {
+  // Before the browser: questions still open are answered when it goes.
+  PageAnswers first, again, otherKind, otherSite;
   Browser b;
   const TabId tab = b.Open(u"https://maps.example/");
-  PageAnswers first, again, otherKind, otherSite;
 
   b.AskPermission(tab, u"https://maps.example", SitePermission::Geolocation, first);
   ASSERT_TRUE(b.cards.shown);
@@ -135,9 +136,10 @@ TEST(PermissionPromptTest, TheAnswerReachesThePageAtOnceAndIsRememberedPerSiteAn
 }
 
 TEST(PermissionPromptTest, EscapeRefusesAndIsRememberedButLeavesLoadingAloneOtherwise) {
+  // Before the browser: questions still open are answered when it goes.
+  PageAnswers page, later;
   Browser b;
   const TabId tab = b.Open(u"https://cam.example/");
-  PageAnswers page, later;
   b.AskPermission(tab, u"https://cam.example", SitePermission::Camera, page);
   ASSERT_TRUE(b.cards.shown);
   EXPECT_TRUE(b.PressEscape());
@@ -150,10 +152,11 @@ TEST(PermissionPromptTest, EscapeRefusesAndIsRememberedButLeavesLoadingAloneOthe
 }
 
 TEST(PermissionPromptTest, AQuestionWaitsForItsTabAndOneAnswerSettlesTheSameQuestionEverywhere) {
+  // Before the browser: questions still open are answered when it goes.
+  PageAnswers background, shown;
   Browser b;
   const TabId first = b.Open(u"https://news.example/a");
   const TabId second = b.Open(u"https://news.example/b");
-  PageAnswers background, shown;
   b.AskPermission(first, u"https://news.example", SitePermission::Notifications, background);
   EXPECT_FALSE(b.cards.shown) << "a tab out of sight does not ask";
   b.AskPermission(second, u"https://news.example", SitePermission::Notifications, shown);
@@ -171,10 +174,11 @@ TEST(PermissionPromptTest, AQuestionWaitsForItsTabAndOneAnswerSettlesTheSameQues
 }
 
 TEST(PermissionPromptTest, ClosingTheTabRefusesWhatItAsked) {
+  // Before the browser: questions still open are answered when it goes.
+  PageAnswers page;
   Browser b;
   b.Open(u"https://keep.example/");
   const TabId asking = b.Open(u"https://mic.example/");
-  PageAnswers page;
   b.AskPermission(asking, u"https://mic.example", SitePermission::Microphone, page);
   ASSERT_TRUE(b.cards.shown);
   b.app.GetShell().CloseTab(asking);
@@ -210,9 +214,10 @@ TEST(PermissionPromptTest, WithoutTheBrowserListeningEveryEventIsRefused) {
 }
 
 TEST(CertificateWarningTest, NothingIsTakenUntilTheUserChoosesToContinue) {
+  // Before the browser: questions still open are answered when it goes.
+  PageAnswers page;
   Browser b;
   const TabId tab = b.Open(u"https://start.example/");
-  PageAnswers page;
   b.ViewOf(tab).pageEvents.onCertificateError(
       {u"https://bad.example:8443/secret", u"engine words", -202, true, true, page.Recorder()});
   ASSERT_TRUE(b.cards.shown);
@@ -236,11 +241,12 @@ TEST(CertificateWarningTest, NothingIsTakenUntilTheUserChoosesToContinue) {
 }
 
 TEST(CertificateWarningTest, BackRefusesAndGoesBackAndResourcesAreRefusedUnasked) {
+  // Before the browser: questions still open are answered when it goes.
+  PageAnswers page, resource;
   Browser b;
   const TabId tab = b.Open(u"https://start.example/");
   fake::FakeView& view = b.ViewOf(tab);
   view.canGoBack = true;
-  PageAnswers page, resource;
   view.pageEvents.onCertificateError({u"https://cdn.bad.example/x.js", u"", -201, false, true, resource.Recorder()});
   EXPECT_EQ(resource.answers, std::vector<bool>{false});
   EXPECT_FALSE(b.cards.shown) << "a resource is never asked about";
@@ -254,9 +260,10 @@ TEST(CertificateWarningTest, BackRefusesAndGoesBackAndResourcesAreRefusedUnasked
 }
 
 TEST(CertificateWarningTest, AnErrorTheEngineWillNotOverrideOffersOnlyBack) {
+  // Before the browser: questions still open are answered when it goes.
+  PageAnswers page;
   Browser b;
   const TabId tab = b.Open(u"https://start.example/");
-  PageAnswers page;
   b.ViewOf(tab).pageEvents.onCertificateError(
       {u"https://pinned.example/", u"Pinned key mismatch", -150, true, false, page.Recorder()});
   ASSERT_TRUE(b.cards.shown);
@@ -351,6 +358,7 @@ TEST(PageFullscreenTest, EveryWayOutRestoresTheSplitTheSidebarAndTheWindowState)
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
+    PageAnswers accepted;
     Browser b;
     const TabId left = b.Open(u"https://a.example/");
     const TabId right = b.Open(u"https://video.example/");
@@ -364,7 +372,6 @@ TEST(PageFullscreenTest, EveryWayOutRestoresTheSplitTheSidebarAndTheWindowState)
     const Layout saved = LayoutOf(b);
     ASSERT_TRUE(saved.visible[0].value_or(false) && saved.visible[1].value_or(false)) << "both panes on screen";
 
-    PageAnswers accepted;
     int leaves = 0;
     b.ViewOf(right).pageEvents.onFullscreenRequested({true, accepted.Recorder(), [&leaves] { ++leaves; }});
     EXPECT_EQ(accepted.answers, std::vector<bool>{true});
@@ -389,10 +396,11 @@ TEST(PageFullscreenTest, EveryWayOutRestoresTheSplitTheSidebarAndTheWindowState)
 }
 
 TEST(PageFullscreenTest, OnlyTheShownPageGetsTheScreenAndLosesItWhenItIsNoLongerShown) {
+  // Before the browser: questions still open are answered when it goes.
+  PageAnswers refused, granted;
   Browser b;
   const TabId hidden = b.Open(u"https://old.example/");
   const TabId shown = b.Open(u"https://video.example/");
-  PageAnswers refused, granted;
   b.ViewOf(hidden).pageEvents.onFullscreenRequested({true, refused.Recorder(), {}});
   EXPECT_EQ(refused.answers, std::vector<bool>{false});
   EXPECT_TRUE(b.window.modes.empty());
