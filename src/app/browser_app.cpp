@@ -152,6 +152,7 @@ void BrowserApp::OnTitleOrUrlChanged(TabId id, const std::u16string& title, cons
   if (!url.empty()) {
     flows_.CloseSuggestions();  // the field belonged to the page before
     pageTools_.OnSourceChanged(id, url);
+    prompts_.OnPageChanged(id, url);
   }
   state_.SetTabTitleAndUrl(id, title, url);
   SaveSession();

@@ -131,6 +131,22 @@ void PagePrompts::OnButton(PromptButton button) {
   Refresh();
 }
 
+void PagePrompts::OnPageChanged(TabId tab, const std::u16string& url) {
+  const auto it = waiting_.find(tab);
+  if (it == waiting_.end()) return;
+  const std::optional<std::u16string> origin = WebOrigin(url);
+  for (auto q = it->second.begin(); q != it->second.end();) {
+    auto* permission = std::get_if<PermissionRequest>(&*q);
+    if (permission && permission->origin != origin) {
+      Settle(*q, false);
+      q = it->second.erase(q);
+    } else {
+      ++q;
+    }
+  }
+  Refresh();
+}
+
 void PagePrompts::Drop(TabId tab) {
   const auto it = waiting_.find(tab);
   if (it == waiting_.end()) return;

@@ -77,6 +77,8 @@ class PagePrompts {
   void OnNotification(const PageNotification& notification);
   // A button of the card shown; Escape and closing the card refuse.
   void OnButton(PromptButton button);
+  // The tab shows a new address: a site it left gets no for what it asked.
+  void OnPageChanged(TabId tab, const std::u16string& url);
   // The tab is closed or unloaded: its questions are refused.
   void Drop(TabId tab);
   // The shown tabs or their places changed: the card follows.

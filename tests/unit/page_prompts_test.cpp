@@ -188,6 +188,22 @@ TEST(PermissionPromptTest, ClosingTheTabRefusesWhatItAsked) {
       << "a question nobody answered is not remembered";
 }
 
+TEST(PermissionPromptTest, ASiteTheTabLeftGetsNoForWhatItAskedItsOwnPagesStillAsk) {
+  PageAnswers left, stays;
+  Browser b;
+  const TabId tab = b.Open(u"https://maps.example/a");
+  b.AskPermission(tab, u"https://maps.example", SitePermission::Geolocation, stays);
+  b.ViewOf(tab).FireSourceChanged(u"https://maps.example/b");
+  EXPECT_TRUE(b.cards.shown) << "another page of the same site still asks";
+  b.AskPermission(tab, u"https://maps.example", SitePermission::Camera, left);
+  b.ViewOf(tab).FireSourceChanged(u"https://elsewhere.example/");
+  EXPECT_EQ(stays.answers, std::vector<bool>{false});
+  EXPECT_EQ(left.answers, std::vector<bool>{false});
+  EXPECT_FALSE(b.cards.shown);
+  EXPECT_FALSE(b.app.Prompts().Memory().Answer(u"https://maps.example", SitePermission::Geolocation))
+      << "nobody answered: nothing to remember";
+}
+
 TEST(PermissionPromptTest, WithoutTheBrowserListeningEveryEventIsRefused) {
   fake::FakeEngine engine;
   BrowserState model;
