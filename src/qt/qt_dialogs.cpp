@@ -49,6 +49,15 @@ bool QtDialogs::PromptSignIn(std::u16string_view text, std::u16string& user, std
   dialog.setObjectName(QStringLiteral("ZelmSignInDialog"));
   dialog.setWindowTitle(ToQString(kSignInTitle));
   dialog.setMinimumWidth(420);
+  // The theme's colours for the window and its words, as the vault's
+  // dialogs have; the fields and buttons keep the system's.
+  const ThemePalette& theme = palette_();
+  QPalette colours = dialog.palette();
+  colours.setColor(QPalette::Window, ToQColor(theme.panelBackground));
+  colours.setColor(QPalette::WindowText, ToQColor(theme.text));
+  dialog.setPalette(colours);
+  dialog.setAutoFillBackground(true);
+  dialog.setFont(ChromeFont(14));
   auto* layout = new QVBoxLayout(&dialog);
   auto* message = new QLabel(ToQString(text), &dialog);
   message->setWordWrap(true);
