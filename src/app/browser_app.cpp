@@ -1,6 +1,7 @@
 #include "app/browser_app.h"
 
 #include "app/main_window_paint.h"
+#include "app/sign_in.h"
 #include "model/session_file.h"
 #include "web/page_message.h"
 
@@ -57,6 +58,16 @@ BrowserApp::BrowserApp(LaunchOptions options, DataPaths paths, BrowserPlatform p
                         platform_.window.Invalidate();
                       },
                   .contentRect = [this] { return shell_.ComputeContentRect(); }}),
+      prompts_({.state = state_, .host = host_, .changed = [this] { platform_.window.Invalidate(); }}),
+      fullscreen_({.window = platform_.window,
+                   .shell = shell_,
+                   .host = host_,
+                   .changed =
+                       [this](bool pageFullscreen) {
+                         pageTools_.SetHidden(pageFullscreen);
+                         prompts_.SetHidden(pageFullscreen);
+                         if (pageFullscreen) flows_.CloseSuggestions();
+                       }}),
       sessionWriter_([path = paths_.sessionPath](const std::string& text) { return WriteSessionText(path, text); },
                      std::chrono::milliseconds(kSessionSaveIntervalMs)) {}
 
@@ -100,6 +111,7 @@ void BrowserApp::Start() {
       [this](TabId tab, const std::u16string& site, const std::u16string& user, const std::u16string& password) {
         flows_.OfferToSave(tab, site, user, password);
       });
+  ConnectPagePrompts();
   host_.adBlocker.enabled = settings_.adblockEnabled;
   // A private window or a scenario run reads the lists but leaves updating
   // them to the normal browser. The first check follows the first load, on
@@ -113,10 +125,44 @@ void BrowserApp::Start() {
   if (!content_.notice.empty()) shell.statusText = content_.notice;
 }
 
+void BrowserApp::ConnectPagePrompts() {
+  host_.onPermissionRequested = [this](TabId tab, PermissionRequest request) {
+    prompts_.OnPermissionRequested(tab, std::move(request));
+  };
+  host_.onCertificateError = [this](TabId tab, CertificateProblem problem) {
+    prompts_.OnCertificateError(tab, std::move(problem));
+  };
+  host_.onSignInRequired = [this](TabId, SignInRequest request) {
+    AnswerSignIn(platform_.dialogs, std::move(request));
+  };
+  host_.onNotification = [this](const PageNotification& notification) {
+    if (platform_.showDesktopNotification && platform_.showDesktopNotification(notification)) return;
+    prompts_.OnNotification(notification);
+  };
+  host_.onFullscreenRequested = [this](TabId tab, FullscreenRequest request) {
+    fullscreen_.OnPageRequest(tab, std::move(request));
+  };
+}
+
+bool BrowserApp::OnKey(ShortcutKey key, KeyModifiers modifiers) {
+  flows_.CloseSuggestions();
+  if (key == ShortcutKey::Escape && !modifiers.ctrl && !modifiers.shift && !modifiers.alt) {
+    // Escape leaves a page's fullscreen first, then refuses the question
+    // on screen, and only then stops a load.
+    if (fullscreen_.OnEscape()) return true;
+    if (prompts_.Card()) {
+      prompts_.OnButton(PromptButton::Refuse);
+      return true;
+    }
+  }
+  return commands_.OnKey(key, modifiers);
+}
+
 void BrowserApp::OnTitleOrUrlChanged(TabId id, const std::u16string& title, const std::u16string& url) {
   if (!url.empty()) {
     flows_.CloseSuggestions();  // the field belonged to the page before
     pageTools_.OnSourceChanged(id, url);
+    prompts_.OnPageChanged(id, url);
   }
   state_.SetTabTitleAndUrl(id, title, url);
   SaveSession();
@@ -140,8 +186,10 @@ void BrowserApp::GoToTab(TabId id) {
 
 void BrowserApp::ApplyLifecycle(const LifecycleActions& actions) {
   host_.ApplyLifecycle(actions);
+  fullscreen_.OnTabsChanged();
   FocusIfShownChanged();
   pageTools_.Refresh();
+  prompts_.Refresh();
 }
 
 void BrowserApp::FocusShownPage() {
@@ -266,6 +314,7 @@ void BrowserApp::SetContentRect(const IntRect& rect) {
   commandBar_.Place(rect);  // only while it is visible
   pageTools_.Refresh();
   downloads_.Refresh();
+  prompts_.Refresh();
 }
 
 void BrowserApp::Paint(Canvas& canvas, float width, float height) {

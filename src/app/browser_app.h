@@ -10,6 +10,8 @@
 #include "app/downloads.h"
 #include "app/launch_content.h"
 #include "app/launch_options.h"
+#include "app/page_fullscreen.h"
+#include "app/page_prompts.h"
 #include "app/page_tools.h"
 #include "app/private_window.h"
 #include "app/shell.h"
@@ -54,6 +56,9 @@ struct BrowserPlatform {
   SettingsPopupView& settingsPopup;
   ListFetcher* listFetcher = nullptr;  // filter-list downloads; none: lists are not updated
   std::string downloadFolder = {};  // UTF-8: where a PDF or a saved page goes
+  // Hands a site's notification to the desktop's notification service;
+  // false when none runs (the window shows it then).
+  std::function<bool(const PageNotification&)> showDesktopNotification = {};
 };
 
 class BrowserApp : private ShellContent, private CommandActions, private VaultViews {
@@ -75,13 +80,12 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   }
   void OnWindowMoved() { commandBar_.Place(shell_.ComputeContentRect()); }
   // False when the key is left to the page.
-  bool OnKey(ShortcutKey key, KeyModifiers modifiers) {
-    flows_.CloseSuggestions();
-    return commands_.OnKey(key, modifiers);
-  }
+  bool OnKey(ShortcutKey key, KeyModifiers modifiers);
   void OnRightPress(Point p) { commands_.OnRightPress(p); }
   PageTools& Tools() { return pageTools_; }
   Downloads& GetDownloads() { return downloads_; }
+  PagePrompts& Prompts() { return prompts_; }
+  PageFullscreen& Fullscreen() { return fullscreen_; }
 
   void OpenCommandBar(bool newTab);
   void OpenSettingsModal();
@@ -142,6 +146,7 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   void OpenPrivateWindow() override { privateWindows_.Open(); }
   void OpenVaultManager() override { flows_.OpenVaultManager(); }
   void ToggleTheme() override { ApplyTheme(settings_.theme == Theme::Light ? Theme::Dark : Theme::Light); }
+  void ToggleFullscreen() override { fullscreen_.ToggleBrowser(); }
   bool Confirm(const std::u16string& question) override;
   bool RunPageCommand(ShellCommand command, TabId tab) override { return pageTools_.Run(command, tab); }
 
@@ -160,6 +165,8 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   }
   DialogBox ContentBox();
 
+  // The questions pages ask: permissions, certificates, sign-in, fullscreen.
+  void ConnectPagePrompts();
   void OnTitleOrUrlChanged(TabId id, const std::u16string& title, const std::u16string& url);
   // Also refreshes the popup's filter-list note.
   PopupStats CurrentPopupStats();
@@ -189,6 +196,8 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   PrivateWindows privateWindows_;
   PageTools pageTools_;
   Downloads downloads_;
+  PagePrompts prompts_;
+  PageFullscreen fullscreen_;
   TabId focusedTab_ = 0;
   bool sessionChanged_ = false;
   bool sessionSaveFailing_ = false;  // the failure has been said; said again only after a success

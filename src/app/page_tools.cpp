@@ -76,14 +76,20 @@ void PageTools::OnSourceChanged(TabId tab, const std::u16string& url) {
 
 void PageTools::ShowFind(bool focus) {
   const auto tab = ShownTab();
+  if (hidden_) return;
   if (!view_ || !tab || !find_.IsOpen(*tab)) return;
   view_->ShowFindBar(PlaceFindBar(setup_.contentRect()), find_.StateOf(*tab), focus);
   findShown_ = true;
 }
 
+void PageTools::SetHidden(bool hidden) {
+  hidden_ = hidden;
+  Refresh();
+}
+
 void PageTools::Refresh() {
   if (!view_) return;
-  const auto tab = ShownTab();
+  const auto tab = hidden_ ? std::nullopt : ShownTab();
   const IntRect content = setup_.contentRect();
   if (tab && find_.IsOpen(*tab)) {
     ShowFind(false);

@@ -63,6 +63,8 @@ class PageTools {
 
   // The shown tab, the content area or a load changed: the overlays follow.
   void Refresh();
+  // While a page fills the screen none of them is shown.
+  void SetHidden(bool hidden);
 
   const PageFind& Find() const { return find_; }
   const PageZoom& Zoom() const { return zoom_; }
@@ -81,6 +83,7 @@ class PageTools {
   PageFind find_;
   PageZoom zoom_;
   bool findShown_ = false;
+  bool hidden_ = false;
 };
 
 }  // namespace zelm

@@ -41,6 +41,10 @@ void Shell::PlaceOverlays() {
   OverlayPlacement placement;
   // Minimised, the header keeps its flag and comes back with the window.
   const bool minimized = window_.IsMinimized();
+  if (shell_.contentFullscreen) {
+    window_.PlaceOverlays(placement);
+    return;
+  }
   if (shell_.headerShown && !minimized) placement.header = HeaderOverlayRect(ComputeContentRect());
   if (!minimized && window_.IsShown()) {
     const IntRect client = window_.ClientRect();
@@ -50,6 +54,7 @@ void Shell::PlaceOverlays() {
 }
 
 void Shell::UpdateHover(bool inFront, std::optional<Point> cursor, bool settingsPopupOpen) {
+  if (shell_.contentFullscreen) return;
   HoverInput input;
   input.resizing = shell_.resizing;
   input.settingsPopupOpen = settingsPopupOpen;

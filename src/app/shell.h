@@ -54,6 +54,8 @@ struct ShellState {
   bool resizing = false;
   bool peeking = false;
   bool headerShown = false;
+  // A page fills the whole window: no chrome, no overlay, no peeking.
+  bool contentFullscreen = false;
 };
 
 class Shell {
@@ -66,7 +68,9 @@ class Shell {
   const AppSettings& Settings() const { return settings_; }
   const ShellState& State() const { return shell_; }
 
-  bool ChromeShown() const { return settings_.sidebarVisible || shell_.peeking; }
+  bool ChromeShown() const {
+    return !shell_.contentFullscreen && (settings_.sidebarVisible || shell_.peeking);
+  }
   IntRect ComputeContentRect() const;
   void UpdateLayout();
   // Shows, moves or hides the header overlay and the peek handle as the

@@ -45,6 +45,7 @@ ShellCommand ShortcutCommand(ShortcutKey key, KeyModifiers m) {
     }
   }
   if (key == K::F5) return ShellCommand::ReloadShownTab;
+  if (key == K::F11 && !m.ctrl && !m.alt) return ShellCommand::ToggleFullscreen;
   if (m.ctrl && !m.shift && key == K::Comma) return ShellCommand::OpenSettings;
   if (m.ctrl && m.shift) {
     switch (key) {
@@ -160,6 +161,7 @@ bool ShellCommands::Run(ShellCommand command) {
       if (!isPrivate_) actions_.OpenVaultManager();
       break;
     case ShellCommand::ToggleTheme: actions_.ToggleTheme(); break;
+    case ShellCommand::ToggleFullscreen: actions_.ToggleFullscreen(); break;
     case ShellCommand::TogglePinShownTab:
       if (shown) {
         state_.TogglePinned(*shown);

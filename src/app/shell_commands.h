@@ -18,7 +18,7 @@ namespace zelm {
 enum class ShortcutKey {
   Other, T, L, B, W, R, N, K, D, P, F5, Comma, Left, Right, Tab, PageUp, PageDown,
   Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
-  F, U, S, F3, Plus, Minus, Equal, Digit0, Escape,
+  F, U, S, F3, Plus, Minus, Equal, Digit0, Escape, F11,
 };
 
 struct KeyModifiers {
@@ -64,6 +64,7 @@ enum class ShellCommand {
   ViewSource,
   SavePage,
   StopLoading,
+  ToggleFullscreen,
 };
 
 // The checks in their order; the first that matches wins: Ctrl with
@@ -74,7 +75,7 @@ enum class ShellCommand {
 // The page keys follow: Ctrl+F find, F3 / Shift+F3 next and previous
 // match, Ctrl+= or Ctrl++ (Shift or not) and Ctrl+- zoom, Ctrl+0 resets
 // it, Ctrl+P a PDF, Ctrl+U the source, Ctrl+S the complete page, and
-// Escape alone stops a load.
+// Escape alone stops a load. F11 puts the browser in fullscreen and back.
 ShellCommand ShortcutCommand(ShortcutKey key, KeyModifiers modifiers);
 
 enum TabMenuId : int {
@@ -104,6 +105,7 @@ class CommandActions {
   virtual void OpenPrivateWindow() = 0;
   virtual void OpenVaultManager() = 0;  // the saved-passwords flow
   virtual void ToggleTheme() = 0;
+  virtual void ToggleFullscreen() = 0;  // F11
   // A yes/no question before something the user cannot take back.
   virtual bool Confirm(const std::u16string& question) = 0;
   // One of the page keys on the shown tab; false when it did nothing, so

@@ -49,6 +49,8 @@ struct MenuItem {
   bool operator==(const MenuItem&) const = default;
 };
 
+enum class WindowMode { Normal, Maximized, FullScreen };
+
 // The main window as the shell sees it.
 class ShellWindow {
  public:
@@ -58,6 +60,9 @@ class ShellWindow {
   virtual bool IsMaximized() const = 0;
   virtual bool IsMinimized() const = 0;
   virtual bool IsShown() const = 0;
+  virtual bool IsFullScreen() const = 0;
+  // Covers the screen, or goes back to a maximised or normal window.
+  virtual void SetWindowMode(WindowMode mode) = 0;
   virtual void Invalidate() = 0;
   virtual void RedrawNow() = 0;
   virtual void FocusMainWindow() = 0;

@@ -1,7 +1,16 @@
 #include "qt/qt_dialogs.h"
 
 #include <QAbstractButton>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/sign_in.h"
 
 #include "qt/qt_chrome_style.h"
 #include "qt/vault_dialog_widgets.h"
@@ -33,6 +42,50 @@ bool QtDialogs::PromptMasterPassword(bool createMode, std::u16string_view prompt
   if (dialog.exec() != QDialog::Accepted) return false;
   password = dialog.TakePassword();
   return true;
+}
+
+bool QtDialogs::PromptSignIn(std::u16string_view text, std::u16string& user, std::u16string& password) {
+  QDialog dialog(&owner_);
+  dialog.setObjectName(QStringLiteral("ZelmSignInDialog"));
+  dialog.setWindowTitle(ToQString(kSignInTitle));
+  dialog.setMinimumWidth(420);
+  // The theme's colours for the window and its words, as the vault's
+  // dialogs have; the fields and buttons keep the system's.
+  const ThemePalette& theme = palette_();
+  QPalette colours = dialog.palette();
+  colours.setColor(QPalette::Window, ToQColor(theme.panelBackground));
+  colours.setColor(QPalette::WindowText, ToQColor(theme.text));
+  dialog.setPalette(colours);
+  dialog.setAutoFillBackground(true);
+  dialog.setFont(ChromeFont(14));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* message = new QLabel(ToQString(text), &dialog);
+  message->setWordWrap(true);
+  layout->addWidget(message);
+  auto* form = new QFormLayout();
+  auto* userField = new QLineEdit(&dialog);
+  userField->setObjectName(QStringLiteral("ZelmSignInUser"));
+  auto* passwordField = new QLineEdit(&dialog);
+  passwordField->setObjectName(QStringLiteral("ZelmSignInPassword"));
+  passwordField->setEchoMode(QLineEdit::Password);
+  form->addRow(ToQString(kSignInUserLabel), userField);
+  form->addRow(ToQString(kSignInPasswordLabel), passwordField);
+  layout->addLayout(form);
+  auto* buttons = new QDialogButtonBox(&dialog);
+  QPushButton* confirm = buttons->addButton(ToQString(kSignInConfirmLabel), QDialogButtonBox::AcceptRole);
+  buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+  confirm->setDefault(true);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  userField->setFocus();
+  const bool confirmed = dialog.exec() == QDialog::Accepted;
+  if (confirmed) {
+    user = userField->text().toStdU16String();
+    password = passwordField->text().toStdU16String();
+  }
+  passwordField->clear();
+  return confirmed;
 }
 
 void QtDialogs::ShowVaultManager(PasswordVault& vault) {

@@ -36,6 +36,12 @@ class Dialogs {
   virtual bool PromptMasterPassword(bool createMode, std::u16string_view prompt,
                                     std::u16string& password) = 0;
 
+  // The sign-in dialog a site or a proxy asks through: `text` says who
+  // asks, then a user field and a masked password field with "Entrar" and
+  // "Cancelar". True with what was typed only when the user chose
+  // "Entrar"; the caller wipes the password after use.
+  virtual bool PromptSignIn(std::u16string_view text, std::u16string& user, std::u16string& password) = 0;
+
   // The vault manager window over an unlocked vault; returns when closed.
   virtual void ShowVaultManager(PasswordVault& vault) = 0;
 };

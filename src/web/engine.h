@@ -227,6 +227,8 @@ class WebEnvironment {
   // nullopt when the engine cannot make the response.
   virtual std::optional<WebResourceResponse> CreateWebResourceResponse(
       std::int32_t statusCode, std::u16string_view reasonPhrase, std::u16string_view headers) = 0;
+  // Receives every notification a site shows, from any web view.
+  virtual void SetNotificationHandler(std::function<void(const PageNotification&)> handler) = 0;
 };
 
 struct EnvironmentOptions {

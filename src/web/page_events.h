@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace zelm {
@@ -41,6 +42,66 @@ class DownloadTransfer {
   // Asks the page that started it for a new download of the same address;
   // it arrives as a new transfer. False when that page is gone.
   virtual bool Restart() = 0;
+// What a site may ask to use. Reading the clipboard is not among them: the
+// engine asks nobody for it and leaves it to a page setting, which stays off.
+enum class SitePermission {
+  Geolocation,
+  Notifications,
+  Camera,
+  Microphone,
+  CameraAndMicrophone,
+  ScreenCapture,  // the screen, with or without its sound
+  PointerLock,
+};
+
+// A site asks to use something. `answer` may be called later (once); the
+// page waits until then.
+struct PermissionRequest {
+  std::u16string origin;  // "https://host[:port]"
+  SitePermission permission = SitePermission::Geolocation;
+  std::function<void(bool allowed)> answer;
+};
+
+// The page's document entered (`on`) or left fullscreen. The browser
+// answers with `accept` at once; `leave` makes a page that is in fullscreen
+// leave it, and does nothing once the page is gone.
+struct FullscreenRequest {
+  bool on = false;
+  std::function<void(bool accepted)> accept;
+  std::function<void()> leave;
+};
+
+// A certificate the engine does not trust. `proceed` may be called later
+// (once); until then the load waits.
+struct CertificateProblem {
+  std::u16string url;
+  std::u16string error;  // the engine's own description
+  std::int32_t code = 0;  // the engine's error number (negative)
+  bool mainFrame = true;
+  bool overridable = true;  // the engine would take the certificate if asked to
+  std::function<void(bool accept)> proceed;
+};
+
+// A server or proxy wants a user and a password. `answer` must be called
+// before the event returns: nullopt cancels (the server's own 401 or 407
+// page is shown).
+struct SignInCredentials {
+  std::u16string user;
+  std::u16string password;
+};
+struct SignInRequest {
+  std::u16string url;    // what the page was loading
+  std::u16string realm;  // the server's words
+  std::u16string proxyHost;  // empty for the site itself
+  std::function<void(const std::optional<SignInCredentials>& credentials)> answer;
+};
+
+// A notification a site was allowed to show. Engine-wide: the engine does
+// not say which page sent it.
+struct PageNotification {
+  std::u16string origin;
+  std::u16string title;
+  std::u16string message;
 };
 
 struct PageEvents {
@@ -50,6 +111,11 @@ struct PageEvents {
   std::function<void(std::unique_ptr<DownloadTransfer> transfer)> downloadRequested;
 
   // Permissions, fullscreen, certificates and sign-in.
+  std::function<void(PermissionRequest request)> onPermissionRequested;
+  std::function<void(FullscreenRequest request)> onFullscreenRequested;
+  std::function<void(CertificateProblem problem)> onCertificateError;
+  // Runs inside the engine's own call: the dialog is modal.
+  std::function<void(SignInRequest request)> onSignInRequired;
 };
 
 }  // namespace zelm

@@ -43,6 +43,7 @@ void WebViewHost::ConfigureWebView(TabId id, WebView& webView, const std::u16str
 
   PageEvents events;
   AddDownloadEvents(events);
+  AddPromptEvents(id, events);
   webView.SetPageEvents(std::move(events));
   webView.Navigate(target);
 }

@@ -75,6 +75,9 @@ void WebViewHost::OnEnvironmentCreated(std::unique_ptr<WebEnvironment> created) 
   std::vector<std::function<void()>> continuations = std::move(pendingContinuations);
   pendingContinuations.clear();
   environment = std::move(created);
+  environment->SetNotificationHandler([this](const PageNotification& notification) {
+    if (onNotification) onNotification(notification);
+  });
   for (auto& continuation : continuations) continuation();
 }
 
@@ -164,6 +167,11 @@ void Place(WebViewEntry& entry, const PixelRect& bounds) {
 }  // namespace
 
 void WebViewHost::LayoutWebViews() {
+  if (const auto full = entries.find(fullscreenTab_);
+      full != entries.end() && full->second.visible && full->second.controller) {
+    Place(full->second, contentRect);
+    return;
+  }
   std::vector<WebViewEntry*> panes;
   for (TabId id : splitTabs) {
     const auto it = entries.find(id);

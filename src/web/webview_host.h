@@ -76,6 +76,13 @@ class WebViewHost {
   std::function<void()> onRepaint;  // the chrome must redraw the tab states (loading ones too)
   // A page started a download; without a receiver the engine refuses it.
   std::function<void(std::unique_ptr<DownloadTransfer> transfer)> onDownloadRequested;
+  // Questions the pages ask (page_events.h), with the tab asking. Without
+  // a handler the answer is no: nothing is allowed or taken unasked.
+  std::function<void(TabId, PermissionRequest)> onPermissionRequested;
+  std::function<void(TabId, FullscreenRequest)> onFullscreenRequested;
+  std::function<void(TabId, CertificateProblem)> onCertificateError;
+  std::function<void(TabId, SignInRequest)> onSignInRequired;
+  std::function<void(const PageNotification&)> onNotification;
   std::unique_ptr<WebEnvironment> environment;
   std::vector<std::function<void()>> pendingContinuations;
   std::unordered_map<TabId, WebViewEntry> entries;
@@ -106,6 +113,9 @@ class WebViewHost {
   void UnloadTab(TabId id);
   void SyncSplitToHost();
   void LayoutWebViews();
+  // The tab whose page fills the content area alone (0: none); the other
+  // panes on screen are hidden meanwhile and come back as they were.
+  void SetFullscreenTab(TabId id);
 
   void NavigateTab(TabId id, const std::u16string& url);
   void GoBack(TabId id);
@@ -145,6 +155,7 @@ class WebViewHost {
   // Configuration and event handlers of a new web view.
   void ConfigureWebView(TabId id, WebView& webView, const std::u16string& target);
   void ApplyColorScheme(WebView& webView) const;
+  void AddPromptEvents(TabId id, PageEvents& events);
   void OnSourceChanged(TabId id, WebView& sender) const;
   void OnDocumentTitleChanged(TabId id, WebView& sender) const;
   void OnNavigationCompleted() const;
@@ -157,6 +168,7 @@ class WebViewHost {
   BrowserState& model_;
   std::uint64_t wakeCount_ = 0;
   TabId focusWhenCreated_ = 0;
+  TabId fullscreenTab_ = 0;
 };
 
 }  // namespace zelm

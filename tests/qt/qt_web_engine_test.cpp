@@ -645,6 +645,27 @@ TEST_F(WebEngineTest, InPrivateControllerKeepsNothingUnderTheUserDataFolder) {
 // ---------------------------------------------------------------------------
 // Page tools
 
+TEST_F(WebEngineTest, APermissionRequestReachesTheBrowserAndItsAnswerReachesThePage) {
+  Site().ServeHtml("/geo.html", R"(<html><head><title>asking</title></head><body><script>
+navigator.geolocation.getCurrentPosition(function () { document.title = "allowed"; },
+    function (e) { document.title = "refused " + e.code; });
+</script></body></html>)");
+  auto opened = OpenRecordedPage();
+  ASSERT_NE(opened, nullptr);
+  std::vector<PermissionRequest> requests;
+  PageEvents events;
+  events.onPermissionRequested = [&requests](PermissionRequest request) { requests.push_back(std::move(request)); };
+  opened->View().SetPageEvents(std::move(events));
+  opened->View().Navigate(Site().Url("/geo.html"));
+  ASSERT_TRUE(WaitFor([&] { return !requests.empty(); })) << "the page's request never arrived";
+  EXPECT_EQ(requests[0].permission, SitePermission::Geolocation);
+  EXPECT_EQ(requests[0].origin, QStringLiteral("http://127.0.0.1:%1").arg(Site().Port()).toStdU16String());
+  EXPECT_FALSE(opened->recorder.HasTitle(u"refused 1")) << "the page waits for the answer";
+  requests[0].answer(false);
+  EXPECT_TRUE(WaitFor([&] { return opened->recorder.HasTitle(u"refused 1"); }))
+      << "the refusal did not reach the page as PERMISSION_DENIED";
+}
+
 TEST_F(WebEngineTest, FindZoomProgressAndFilesWorkOnARealPage) {
   Site().ServeHtml("/tools.html",
                    "<html><head><title>Tools page</title></head><body>"

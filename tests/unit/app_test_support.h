@@ -28,6 +28,14 @@ struct FakeShellWindow : ShellWindow {
   bool IsMaximized() const override { return maximized; }
   bool IsMinimized() const override { return minimized; }
   bool IsShown() const override { return shown; }
+  bool IsFullScreen() const override { return fullScreen; }
+  void SetWindowMode(WindowMode mode) override {
+    modes.push_back(mode);
+    fullScreen = mode == WindowMode::FullScreen;
+    maximized = mode == WindowMode::Maximized;
+  }
+  bool fullScreen = false;
+  std::vector<WindowMode> modes;
   void Invalidate() override { ++invalidations; }
   void RedrawNow() override { ++invalidations; }
   void FocusMainWindow() override { ++focusRequests; }
@@ -114,6 +122,16 @@ struct FakeDialogs : Dialogs {
     return true;
   }
   void ShowVaultManager(PasswordVault&) override { ++managerOpenings; }
+  // Sign-in: the next answer given, none = cancel.
+  std::optional<std::pair<std::u16string, std::u16string>> signIn;
+  std::vector<std::u16string> signInTexts;
+  bool PromptSignIn(std::u16string_view text, std::u16string& user, std::u16string& password) override {
+    signInTexts.emplace_back(text);
+    if (!signIn) return false;
+    user = signIn->first;
+    password = signIn->second;
+    return true;
+  }
 };
 
 }  // namespace zelm::apptest

@@ -74,6 +74,9 @@ class FakeEnvironment final : public WebEnvironment, public InPrivateControllerS
     if (!engine_.capabilities.responses) return std::nullopt;
     return WebResourceResponse{status, std::u16string(reason), std::u16string(headers)};
   }
+  void SetNotificationHandler(std::function<void(const PageNotification&)> handler) override {
+    engine_.notificationHandler = std::move(handler);
+  }
   std::unique_ptr<ControllerOptions> CreateControllerOptions() override {
     return std::make_unique<FakeOptions>();
   }

@@ -159,6 +159,9 @@ class FakeEngine final : public WebEngine {
   std::vector<std::string> environmentFolders;
   // Every web view ever requested, in request order.
   std::vector<std::shared_ptr<FakeView>> views;
+  // What the environment was given for sites' notifications; a test shows
+  // one by calling it.
+  std::function<void(const PageNotification&)> notificationHandler;
 
   bool CreateEnvironment(const std::string& userDataFolder,
                          const std::optional<EnvironmentOptions>& options,

@@ -154,6 +154,7 @@ struct RecordingActions : CommandActions {
   void OpenPrivateWindow() override { calls.push_back("private"); }
   void OpenVaultManager() override { calls.push_back("vault"); }
   void ToggleTheme() override { calls.push_back("theme"); }
+  void ToggleFullscreen() override { calls.push_back("fullscreen"); }
   bool Confirm(const std::u16string& question) override {
     questions.push_back(question);
     return answer;

@@ -20,6 +20,8 @@ struct FakeWindow : ShellWindow {
   bool IsMaximized() const override { return maximized; }
   bool IsMinimized() const override { return false; }
   bool IsShown() const override { return true; }
+  bool IsFullScreen() const override { return false; }
+  void SetWindowMode(WindowMode) override { calls.push_back("mode"); }
   void Invalidate() override { ++invalidations; }
   void RedrawNow() override { ++redraws; }
   void FocusMainWindow() override {}

@@ -38,6 +38,7 @@ struct Actions : CommandActions {
   void OpenPrivateWindow() override {}
   void OpenVaultManager() override {}
   void ToggleTheme() override {}
+  void ToggleFullscreen() override {}
   bool Confirm(const std::u16string& question) override {
     questions.push_back(question);
     return answer;

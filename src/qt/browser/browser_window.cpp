@@ -69,6 +69,7 @@ ShortcutKey ShortcutKeyOf(int key) {
     case Qt::Key_Minus: return ShortcutKey::Minus;
     case Qt::Key_Equal: return ShortcutKey::Equal;
     case Qt::Key_Escape: return ShortcutKey::Escape;
+    case Qt::Key_F11: return ShortcutKey::F11;
     default: return ShortcutKey::Other;
   }
 }
@@ -132,6 +133,14 @@ void BrowserWindow::SetCursor(CursorShape shape) {
 }
 
 void BrowserWindow::ToggleMaximized() { isMaximized() ? showNormal() : showMaximized(); }
+
+void BrowserWindow::SetWindowMode(WindowMode mode) {
+  switch (mode) {
+    case WindowMode::Normal: showNormal(); break;
+    case WindowMode::Maximized: showMaximized(); break;
+    case WindowMode::FullScreen: showFullScreen(); break;
+  }
+}
 
 void BrowserWindow::ShowDropOverlay(int zone, const IntRect& content) {
   const std::optional<IntRect> r = DropOverlayRect(content, zone);

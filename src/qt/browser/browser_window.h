@@ -53,6 +53,8 @@ class BrowserWindow : public QWidget, public ShellWindow {
   bool IsMaximized() const override { return isMaximized(); }
   bool IsMinimized() const override { return isMinimized(); }
   bool IsShown() const override { return isVisible(); }
+  bool IsFullScreen() const override { return isFullScreen(); }
+  void SetWindowMode(WindowMode mode) override;
   void Invalidate() override {
     regionsStale_ = true;
     update();

@@ -20,7 +20,9 @@
 #include "qt/browser/browser_window.h"
 #include "qt/browser/command_bar_popup.h"
 #include "qt/browser/download_overlays.h"
+#include "qt/browser/desktop_notifications.h"
 #include "qt/browser/page_overlays.h"
+#include "qt/browser/prompt_card_widget.h"
 #include "qt/browser/session_lock_watcher.h"
 #include "qt/browser/settings_popup_window.h"
 #include "qt/browser/vault_overlays.h"
@@ -127,7 +129,7 @@ int main(int argc, char** argv) {
                            {engine, window, static_cast<QWidget*>(&window), SteadyNow,
                             [] { return zelm::CollectMemoryStats(); }, dialogs, commandBar, settingsPopup,
                             &listFetcher,
-                            zelm::DownloadFolderOfUser()});
+                            zelm::DownloadFolderOfUser(), zelm::ShowDesktopNotification});
   commandBar.Attach(browser.GetCommandBar());
   settingsPopup.Attach(browser.GetSettingsPopup());
   browser.Start();
@@ -138,6 +140,8 @@ int main(int argc, char** argv) {
   browser.GetDownloads().AttachView(*new zelm::DownloadOverlays(
       window, [&browser]() -> const zelm::ThemePalette& { return browser.Palette(); }, browser.GetDownloads(),
       [&browser] { return browser.GetShell().ComputeContentRect(); }));
+  browser.Prompts().AttachView(*new zelm::PromptCardWidget(
+      window, [&browser]() -> const zelm::ThemePalette& { return browser.Palette(); }, browser.Prompts()));
   new zelm::SessionLockWatcher(&window, [&browser] { browser.LockVault(); });
   // Also for whoever started the browser from a terminal or a script.
   if (!browser.Content().notice.empty()) {

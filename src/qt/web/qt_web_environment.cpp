@@ -2,6 +2,9 @@
 
 #include <QPointer>
 #include <QTimer>
+#include <QUrl>
+#include <QWebEngineNotification>
+#include <QWebEngineProfile>
 #include <QWidget>
 
 #include <utility>
@@ -48,15 +51,28 @@ void QtWebEnvironment::CreateControllerWithOptions(WindowHandle parent,
   Create(parent, ours->inPrivate, std::move(done));
 }
 
+void QtWebEnvironment::SetNotificationHandler(std::function<void(const PageNotification&)> handler) {
+  *notifications_ = std::move(handler);
+}
+
 void QtWebEnvironment::Create(WindowHandle parent, bool inPrivate, ControllerCompletion done) {
   // The window may go away before the event loop gets here.
   QPointer<QWidget> widget = static_cast<QWidget*>(parent);
-  QTimer::singleShot(0, [profiles = profiles_, widget, inPrivate, done = std::move(done)] {
+  QTimer::singleShot(0, [profiles = profiles_, notifications = notifications_, widget, inPrivate,
+                         done = std::move(done)] {
     if (!widget) {
       done(nullptr);
       return;
     }
     QWebEngineProfile& profile = inPrivate ? profiles->OffTheRecord() : profiles->Persistent();
+    // Without a presenter the engine drops every notification unseen.
+    profile.setNotificationPresenter([notifications](std::unique_ptr<QWebEngineNotification> notification) {
+      notification->show();
+      if (*notifications) {
+        (*notifications)({notification->origin().toString(QUrl::RemovePath).toStdU16String(),
+                          notification->title().toStdU16String(), notification->message().toStdU16String()});
+      }
+    });
     done(QtWebController::Create(*widget, profile, profiles));
   });
 }

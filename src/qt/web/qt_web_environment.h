@@ -20,6 +20,7 @@ class QtWebEnvironment final : public WebEnvironment, public InPrivateController
   std::optional<WebResourceResponse> CreateWebResourceResponse(
       std::int32_t statusCode, std::u16string_view reasonPhrase,
       std::u16string_view headers) override;
+  void SetNotificationHandler(std::function<void(const PageNotification&)> handler) override;
 
   // InPrivateControllerSupport
   std::unique_ptr<ControllerOptions> CreateControllerOptions() override;
@@ -31,6 +32,9 @@ class QtWebEnvironment final : public WebEnvironment, public InPrivateController
   void Create(WindowHandle parent, bool inPrivate, ControllerCompletion done);
 
   std::shared_ptr<ProfileStore> profiles_;
+  // Shared with the profiles' presenters, which may be made later.
+  std::shared_ptr<std::function<void(const PageNotification&)>> notifications_ =
+      std::make_shared<std::function<void(const PageNotification&)>>();
 };
 
 }  // namespace zelm

@@ -4,16 +4,21 @@
 #include <QFileInfo>
 #include <QObject>
 #include <QStringView>
+#include <QAuthenticator>
 #include <QTimer>
 #include <QUrl>
+#include <QWebEngineCertificateError>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFindTextResult>
+#include <QWebEngineFullScreenRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineNavigationRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include <utility>
@@ -103,8 +108,133 @@ QtWebView::QtWebView(QWebEngineView& view, QWebEnginePage& page, RequestFilter& 
                                                                  QWebEngineDownloadRequest::DownloadCompleted);
                                       });
                    });
+  ConnectPrompts(page);
   filter.SetSink([this](WebResourceRequest& request) { Raise(resourceHandlers_, request); });
   bridge.SetSink([this](const WebMessage& message) { Raise(messageHandlers_, message); });
+}
+
+namespace {
+
+std::optional<SitePermission> PermissionOf(QWebEnginePage::Feature feature) {
+  switch (feature) {
+    case QWebEnginePage::Geolocation: return SitePermission::Geolocation;
+    case QWebEnginePage::Notifications: return SitePermission::Notifications;
+    case QWebEnginePage::MediaVideoCapture: return SitePermission::Camera;
+    case QWebEnginePage::MediaAudioCapture: return SitePermission::Microphone;
+    case QWebEnginePage::MediaAudioVideoCapture: return SitePermission::CameraAndMicrophone;
+    case QWebEnginePage::DesktopVideoCapture:
+    case QWebEnginePage::DesktopAudioVideoCapture: return SitePermission::ScreenCapture;
+    case QWebEnginePage::MouseLock: return SitePermission::PointerLock;
+  }
+  return std::nullopt;
+}
+
+void AnswerSignIn(QAuthenticator* authenticator, const std::optional<SignInCredentials>& credentials) {
+  if (!credentials) {
+    // A null authenticator cancels: the engine shows the server's page.
+    *authenticator = QAuthenticator();
+    return;
+  }
+  authenticator->setUser(ToQString(credentials->user));
+  authenticator->setPassword(ToQString(credentials->password));
+}
+
+}  // namespace
+
+void QtWebView::ConnectPrompts(QWebEnginePage& page) {
+  // Off by default in the engine, which then refuses the page itself; with
+  // them on, the request reaches the browser and the user decides.
+  page.settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+  page.settings()->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, true);
+  QObject::connect(
+      &page, &QWebEnginePage::featurePermissionRequested, relay_.get(),
+      [this](const QUrl& origin, QWebEnginePage::Feature feature) {
+        const QPointer<QWebEnginePage> asking = page_;
+        const auto answer = [asking, origin, feature](bool allowed) {
+          if (asking) {
+            asking->setFeaturePermission(origin, feature,
+                                         allowed ? QWebEnginePage::PermissionGrantedByUser
+                                                 : QWebEnginePage::PermissionDeniedByUser);
+          }
+        };
+        const std::optional<SitePermission> permission = PermissionOf(feature);
+        if (!permission || !events_.onPermissionRequested) return answer(false);
+        events_.onPermissionRequested(
+            {origin.toString(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toStdU16String(),
+             *permission, answer});
+      },
+      Qt::QueuedConnection);
+  QObject::connect(
+      &page, &QWebEnginePage::fullScreenRequested, relay_.get(),
+      [this](QWebEngineFullScreenRequest request) {
+        const QPointer<QWebEnginePage> asking = page_;
+        FullscreenRequest event{request.toggleOn(),
+                                [request](bool accepted) mutable {
+                                  if (accepted) {
+                                    request.accept();
+                                  } else {
+                                    request.reject();
+                                  }
+                                },
+                                [asking] {
+                                  if (asking) asking->triggerAction(QWebEnginePage::ExitFullScreen);
+                                }};
+        if (!events_.onFullscreenRequested) return event.accept(false);
+        events_.onFullscreenRequested(std::move(event));
+      },
+      Qt::QueuedConnection);
+  // The engine names no frame in a certificate error: it is the page's own
+  // when it is for the address the page is going to.
+  QObject::connect(&page, &QWebEnginePage::navigationRequested, relay_.get(),
+                   [this](QWebEngineNavigationRequest& request) {
+                     if (request.isMainFrame()) mainFrameTarget_ = request.url();
+                   });
+  QObject::connect(&page, &QWebEnginePage::certificateError, relay_.get(),
+                   [this](const QWebEngineCertificateError& reported) {
+                     // Deferred in the signal, answered when the user chose.
+                     QWebEngineCertificateError error = reported;
+                     error.defer();
+                     CertificateProblem problem{
+                         error.url().toString(QUrl::FullyEncoded).toStdU16String(),
+                         error.description().toStdU16String(),
+                         static_cast<std::int32_t>(error.type()),
+                         error.url().adjusted(QUrl::RemoveFragment) == mainFrameTarget_.adjusted(QUrl::RemoveFragment),
+                         error.isOverridable(),
+                         [error](bool accept) mutable {
+                           if (accept) {
+                             error.acceptCertificate();
+                           } else {
+                             error.rejectCertificate();
+                           }
+                         }};
+                     QMetaObject::invokeMethod(
+                         relay_.get(),
+                         [this, problem = std::move(problem)]() mutable {
+                           if (!events_.onCertificateError) return problem.proceed(false);
+                           events_.onCertificateError(std::move(problem));
+                         },
+                         Qt::QueuedConnection);
+                   });
+  // The engine wants the answer before the signal returns: the dialog is
+  // modal inside it.
+  QObject::connect(&page, &QWebEnginePage::authenticationRequired, relay_.get(),
+                   [this](const QUrl& url, QAuthenticator* authenticator) {
+                     if (!events_.onSignInRequired) return AnswerSignIn(authenticator, std::nullopt);
+                     events_.onSignInRequired({url.toString(QUrl::FullyEncoded).toStdU16String(),
+                                               authenticator->realm().toStdU16String(), u"",
+                                               [authenticator](const std::optional<SignInCredentials>& credentials) {
+                                                 AnswerSignIn(authenticator, credentials);
+                                               }});
+                   });
+  QObject::connect(&page, &QWebEnginePage::proxyAuthenticationRequired, relay_.get(),
+                   [this](const QUrl& url, QAuthenticator* authenticator, const QString& proxyHost) {
+                     if (!events_.onSignInRequired) return AnswerSignIn(authenticator, std::nullopt);
+                     events_.onSignInRequired({url.toString(QUrl::FullyEncoded).toStdU16String(),
+                                               authenticator->realm().toStdU16String(), proxyHost.toStdU16String(),
+                                               [authenticator](const std::optional<SignInCredentials>& credentials) {
+                                                 AnswerSignIn(authenticator, credentials);
+                                               }});
+                   });
 }
 
 QtWebView::~QtWebView() { Detach(); }

@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 #include <deque>
 #include <map>
@@ -77,6 +78,8 @@ class QtWebView final : public WebView, public WebViewSettings, public WebViewSu
   void Resume() override;
 
  private:
+  // Permissions, fullscreen, certificates and sign-in to the page events.
+  void ConnectPrompts(QWebEnginePage& page);
   // Hands a finished file to the completion waiting for its path.
   void Finish(std::multimap<QString, FileCompletion>& pending, const QString& path, bool written);
   template <typename Handler, typename... Args>
@@ -100,6 +103,7 @@ class QtWebView final : public WebView, public WebViewSettings, public WebViewSu
   std::vector<LoadProgressHandler> progressHandlers_;
   PageEvents events_;
   bool loading_ = false;
+  QUrl mainFrameTarget_;  // where the page's own last navigation went
   // Files on their way, by path: the engine reports each by its path.
   std::multimap<QString, FileCompletion> pdfs_;
   std::multimap<QString, FileCompletion> saves_;

@@ -1,0 +1,232 @@
+#include "app/page_prompts.h"
+
+#include <vector>
+
+#include "web/page_message.h"
+
+namespace zelm {
+
+std::u16string_view PermissionAction(SitePermission permission) {
+  switch (permission) {
+    case SitePermission::Geolocation: return u"saber a sua localiza\u00e7\u00e3o";
+    case SitePermission::Notifications: return u"mostrar notifica\u00e7\u00f5es";
+    case SitePermission::Camera: return u"usar a sua c\u00e2mera";
+    case SitePermission::Microphone: return u"usar o seu microfone";
+    case SitePermission::CameraAndMicrophone: return u"usar a sua c\u00e2mera e o seu microfone";
+    case SitePermission::ScreenCapture: return u"ver e gravar a sua tela";
+    case SitePermission::PointerLock: return u"esconder e prender o ponteiro do mouse";
+  }
+  return u"usar um recurso do computador";
+}
+
+std::u16string CertificateErrorText(std::int32_t code, const std::u16string& engineText) {
+  switch (code) {
+    case -200: return u"o certificado foi emitido para outro nome de site";
+    case -201: return u"o certificado expirou ou ainda n\u00e3o \u00e9 v\u00e1lido";
+    case -202: return u"o certificado n\u00e3o foi emitido por uma autoridade confi\u00e1vel";
+    case -206: return u"o certificado foi revogado";
+    case -207: return u"o certificado \u00e9 inv\u00e1lido";
+    case -208: return u"o certificado usa uma assinatura fraca";
+    case -211: return u"o certificado usa uma chave fraca";
+    default: break;
+  }
+  return engineText.empty() ? u"o certificado n\u00e3o \u00e9 confi\u00e1vel" : engineText;
+}
+
+std::u16string HostOf(const std::u16string& url) {
+  const std::optional<std::u16string> origin = WebOrigin(url);
+  if (!origin) return url;
+  const std::size_t scheme = origin->find(u"://");
+  return scheme == std::u16string::npos ? *origin : origin->substr(scheme + 3);
+}
+
+std::optional<bool> PermissionMemory::Answer(const std::u16string& origin, SitePermission permission) const {
+  const auto it = answers_.find({origin, permission});
+  if (it == answers_.end()) return std::nullopt;
+  return it->second;
+}
+
+void PermissionMemory::Remember(const std::u16string& origin, SitePermission permission, bool allowed) {
+  answers_[{origin, permission}] = allowed;
+}
+
+PagePrompts::~PagePrompts() {
+  for (auto& [tab, questions] : waiting_) {
+    for (Question& question : questions) Settle(question, false);
+  }
+}
+
+void PagePrompts::OnPermissionRequested(TabId tab, PermissionRequest request) {
+  if (const std::optional<bool> known = memory_.Answer(request.origin, request.permission)) {
+    if (request.answer) request.answer(*known);
+    return;
+  }
+  Ask(tab, std::move(request));
+}
+
+void PagePrompts::OnCertificateError(TabId tab, CertificateProblem problem) {
+  // Only the page itself may be let through by the user; a frame or a
+  // resource is refused, never asked about.
+  if (!problem.mainFrame) {
+    if (problem.proceed) problem.proceed(false);
+    return;
+  }
+  Ask(tab, std::move(problem));
+}
+
+void PagePrompts::OnNotification(const PageNotification& notification) {
+  const Space* space = setup_.state.ActiveSpace();
+  // Nothing on screen to show it over: it is dropped, as a closed
+  // notification would be.
+  if (!space || !space->activeTabId || !setup_.host.ShownBoundsOf(*space->activeTabId)) return;
+  Ask(*space->activeTabId, notification);
+}
+
+void PagePrompts::Ask(TabId tab, Question question) {
+  waiting_[tab].push_back(std::move(question));
+  Refresh();
+}
+
+void PagePrompts::Settle(Question& question, bool accept) {
+  if (auto* permission = std::get_if<PermissionRequest>(&question)) {
+    if (permission->answer) std::exchange(permission->answer, nullptr)(accept);
+    return;
+  }
+  if (auto* problem = std::get_if<CertificateProblem>(&question); problem && problem->proceed) {
+    std::exchange(problem->proceed, nullptr)(accept);
+  }
+}
+
+void PagePrompts::OnButton(PromptButton button) {
+  if (!cardTab_ || button == PromptButton::None) return;
+  const TabId tab = *cardTab_;
+  auto it = waiting_.find(tab);
+  if (it == waiting_.end() || it->second.empty()) return;
+  Question question = std::move(it->second.front());
+  it->second.pop_front();
+  const bool accept = button == PromptButton::Accept;
+  if (const auto* permission = std::get_if<PermissionRequest>(&question)) {
+    const std::u16string origin = permission->origin;
+    const SitePermission kind = permission->permission;
+    memory_.Remember(origin, kind, accept);
+    Settle(question, accept);
+    // The same question waiting anywhere else has its answer now.
+    for (auto& [other, questions] : waiting_) {
+      for (auto q = questions.begin(); q != questions.end();) {
+        const auto* same = std::get_if<PermissionRequest>(&*q);
+        if (same && same->origin == origin && same->permission == kind) {
+          Settle(*q, accept);
+          q = questions.erase(q);
+        } else {
+          ++q;
+        }
+      }
+    }
+  } else if (std::holds_alternative<CertificateProblem>(question)) {
+    Settle(question, accept);
+    // "Voltar" goes back to where the user came from; with nowhere to go,
+    // the engine's own error page stays.
+    if (!accept) setup_.host.GoBack(tab);
+  }
+  Refresh();
+}
+
+void PagePrompts::OnPageChanged(TabId tab, const std::u16string& url) {
+  const auto it = waiting_.find(tab);
+  if (it == waiting_.end()) return;
+  const std::optional<std::u16string> origin = WebOrigin(url);
+  for (auto q = it->second.begin(); q != it->second.end();) {
+    auto* permission = std::get_if<PermissionRequest>(&*q);
+    if (permission && permission->origin != origin) {
+      Settle(*q, false);
+      q = it->second.erase(q);
+    } else {
+      ++q;
+    }
+  }
+  Refresh();
+}
+
+void PagePrompts::Drop(TabId tab) {
+  const auto it = waiting_.find(tab);
+  if (it == waiting_.end()) return;
+  std::deque<Question> questions = std::move(it->second);
+  waiting_.erase(it);
+  for (Question& question : questions) Settle(question, false);
+  Refresh();
+}
+
+void PagePrompts::SetHidden(bool hidden) {
+  hidden_ = hidden;
+  Refresh();
+}
+
+std::optional<TabId> PagePrompts::TabToAsk() const {
+  // The active tab first, then any other pane of the split on screen.
+  std::vector<TabId> candidates;
+  if (const Space* space = setup_.state.ActiveSpace(); space && space->activeTabId) {
+    candidates.push_back(*space->activeTabId);
+  }
+  for (const auto& [tab, questions] : waiting_) candidates.push_back(tab);
+  for (TabId tab : candidates) {
+    const auto it = waiting_.find(tab);
+    if (it == waiting_.end() || it->second.empty()) continue;
+    if (setup_.host.ShownBoundsOf(tab)) return tab;
+  }
+  return std::nullopt;
+}
+
+PromptCard PagePrompts::CardFor(const Question& question, const IntRect& bounds) const {
+  if (const auto* permission = std::get_if<PermissionRequest>(&question)) {
+    return MakePermissionCard(bounds, HostOf(permission->origin),
+                              {u"Este site quer " + std::u16string(PermissionAction(permission->permission)) + u".",
+                               u"Origem: " + permission->origin});
+  }
+  if (const auto* notification = std::get_if<PageNotification>(&question)) {
+    return MakeNoticeCard(bounds, notification->title.empty() ? HostOf(notification->origin) : notification->title,
+                          {notification->message, u"Notifica\u00e7\u00e3o de " + HostOf(notification->origin)});
+  }
+  const auto& problem = std::get<CertificateProblem>(question);
+  const std::u16string host = HostOf(problem.url);
+  std::vector<std::u16string> lines{
+      u"O certificado de seguran\u00e7a de " + host + u" n\u00e3o \u00e9 confi\u00e1vel:",
+      CertificateErrorText(problem.code, problem.error) + u".",
+      u"Algu\u00e9m pode estar tentando se passar pelo site para roubar os seus dados",
+      u"(senhas, mensagens ou cart\u00f5es de cr\u00e9dito).",
+  };
+  if (!problem.overridable) lines.push_back(u"Este site n\u00e3o permite continuar com este certificado.");
+  return MakeWarningCard(bounds, u"A conex\u00e3o com " + host + u" n\u00e3o \u00e9 segura", std::move(lines),
+                         problem.overridable);
+}
+
+void PagePrompts::Refresh() {
+  // A page that went away (tab closed or unloaded) takes its questions
+  // with it: they are refused.
+  for (auto& [tab, questions] : waiting_) {
+    if (setup_.host.entries.count(tab) != 0) continue;
+    for (Question& question : questions) Settle(question, false);
+    questions.clear();
+  }
+  std::optional<PromptCard> card;
+  std::optional<TabId> cardTab = hidden_ ? std::nullopt : TabToAsk();
+  if (cardTab) {
+    const PixelRect b = *setup_.host.ShownBoundsOf(*cardTab);
+    card = CardFor(waiting_.at(*cardTab).front(), {b.left, b.top, b.right, b.bottom});
+  }
+  for (auto it = waiting_.begin(); it != waiting_.end();) {
+    it = it->second.empty() ? waiting_.erase(it) : std::next(it);
+  }
+  if (card == card_ && cardTab == cardTab_) return;
+  card_ = std::move(card);
+  cardTab_ = cardTab;
+  if (view_) {
+    if (card_) {
+      view_->ShowPromptCard(*card_);
+    } else {
+      view_->HidePromptCard();
+    }
+  }
+  if (setup_.changed) setup_.changed();
+}
+
+}  // namespace zelm

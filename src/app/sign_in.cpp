@@ -1,0 +1,45 @@
+#include "app/sign_in.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "web/page_message.h"
+
+namespace zelm {
+namespace {
+
+void Wipe(std::u16string& secret) {
+  std::fill_n(static_cast<volatile char16_t*>(secret.data()), secret.size(), u'\0');
+  secret.clear();
+}
+
+}  // namespace
+
+std::u16string SignInText(const SignInRequest& request) {
+  std::u16string text;
+  if (!request.proxyHost.empty()) {
+    text = u"O proxy " + request.proxyHost + u" pede um usu\u00e1rio e uma senha.";
+  } else {
+    text = WebOrigin(request.url).value_or(request.url) + u" pede um usu\u00e1rio e uma senha.";
+  }
+  if (!request.realm.empty()) text += u"\n\u00c1rea: \u201c" + request.realm + u"\u201d";
+  if (request.proxyHost.empty() && request.url.rfind(u"http:", 0) == 0) {
+    text += u"\nA conex\u00e3o com este site n\u00e3o \u00e9 segura: a senha viaja sem criptografia.";
+  }
+  return text;
+}
+
+void AnswerSignIn(Dialogs& dialogs, SignInRequest request) {
+  if (!request.answer) return;
+  // Filled in place and wiped after: no stray copy of the password.
+  std::optional<SignInCredentials> credentials(std::in_place);
+  if (!dialogs.PromptSignIn(SignInText(request), credentials->user, credentials->password)) {
+    Wipe(credentials->password);
+    request.answer(std::nullopt);
+    return;
+  }
+  request.answer(credentials);
+  Wipe(credentials->password);
+}
+
+}  // namespace zelm

@@ -1,0 +1,27 @@
+// HTTP and proxy authentication: the page's load waits while the user types
+// a user and a password into the sign-in dialog; cancelling lets the
+// server's own page ("401 Unauthorized") show. The password goes to the
+// engine and nowhere else: it is never logged, shown or kept.
+#pragma once
+
+#include <string>
+
+#include "ui/dialogs.h"
+#include "web/page_events.h"
+
+namespace zelm {
+
+inline constexpr std::u16string_view kSignInTitle = u"Fazer login";
+inline constexpr std::u16string_view kSignInUserLabel = u"Usu\u00e1rio:";
+inline constexpr std::u16string_view kSignInPasswordLabel = u"Senha:";
+inline constexpr std::u16string_view kSignInConfirmLabel = u"Entrar";
+
+// What the dialog says: who asks (the site's origin or the proxy), the
+// realm in quotes, and a warning when the password would cross the network
+// in the clear.
+std::u16string SignInText(const SignInRequest& request);
+
+// Asks through the dialog and answers the engine.
+void AnswerSignIn(Dialogs& dialogs, SignInRequest request);
+
+}  // namespace zelm

@@ -1,0 +1,35 @@
+// The questions a page asks of the browser, handed on with the tab that
+// asked, and the page that fills the content area alone.
+#include "web/webview_host.h"
+
+namespace zelm {
+
+void WebViewHost::AddPromptEvents(TabId id, PageEvents& events) {
+  events.onPermissionRequested = [this, id](PermissionRequest request) {
+    if (onPermissionRequested) return onPermissionRequested(id, std::move(request));
+    if (request.answer) request.answer(false);
+  };
+  events.onFullscreenRequested = [this, id](FullscreenRequest request) {
+    if (onFullscreenRequested) return onFullscreenRequested(id, std::move(request));
+    if (request.accept) request.accept(false);
+  };
+  events.onCertificateError = [this, id](CertificateProblem problem) {
+    if (onCertificateError) return onCertificateError(id, std::move(problem));
+    if (problem.proceed) problem.proceed(false);
+  };
+  events.onSignInRequired = [this, id](SignInRequest request) {
+    if (onSignInRequired) return onSignInRequired(id, std::move(request));
+    if (request.answer) request.answer(std::nullopt);
+  };
+}
+
+void WebViewHost::SetFullscreenTab(TabId id) {
+  fullscreenTab_ = id;
+  for (auto& [tab, entry] : entries) {
+    if (!entry.visible || !entry.controller) continue;
+    entry.controller->SetIsVisible(id == 0 || tab == id);
+  }
+  LayoutWebViews();
+}
+
+}  // namespace zelm

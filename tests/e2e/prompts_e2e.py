@@ -1,0 +1,301 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the questions a page asks the user: a permission
+(geolocation) refused with "Bloquear" or Escape, a page's fullscreen ended by
+Escape, an untrusted certificate that keeps the page from loading until
+"Continuar mesmo assim (inseguro)", and an HTTP sign-in.
+
+The pages come from a small site in this process, on one port for HTTP and
+TLS (a self-signed certificate made with openssl when the site starts); it
+records every path requested and what the pages report. The browser runs
+without --ignore-certificate-errors, so the certificate is really untrusted.
+
+Usage: prompts_e2e.py ZELM_BROWSER [unittest args]
+With ZELM_E2E_SHOTS set to a folder, screenshots of the permission card and
+the certificate warning (light and dark) are written there.
+"""
+import base64
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import unittest
+import urllib.parse
+
+import browser_e2e as e2e
+import site_server
+from browser_e2e import EVENT_TIMEOUT, BrowserTestCase, wait_for
+from commands_e2e import CONTENT_LEFT, MAIN_TITLE, UserBrowser
+
+ACCENT = {"light": "007AFF", "dark": "5DA9FF"}
+CONTROL = {"light": "EAEAEA", "dark": "22252C"}
+SIGN_IN_TITLE = "Fazer login"
+USER, PASSWORD = "zelm", "pw-8812"
+
+# Where the browser draws its cards in the default 1280x760 window, content
+# right of the 244-pixel sidebar (1036 wide): the permission card (440 wide)
+# is centred 10 pixels under the top, "Bloquear" and "Permitir" at its
+# bottom right; the certificate warning's 600-pixel text block is centred
+# with its "Voltar" and "Continuar" buttons 344 pixels down.
+PERMISSION_CARD_LEFT = CONTENT_LEFT + (1036 - 440) // 2
+BLOCK_BUTTON = (PERMISSION_CARD_LEFT + 251, 112)
+ALLOW_BUTTON_EDGE = (PERMISSION_CARD_LEFT + 318, 112)
+WARNING_LEFT = CONTENT_LEFT + (1036 - 600) // 2
+BACK_BUTTON_EDGE = (WARNING_LEFT + 4, 360)
+CONTINUE_BUTTON = (WARNING_LEFT + 136 + 140, 360)
+
+REPORT = """<script>
+function report(key, value) { fetch("/report?" + key + "=" + encodeURIComponent(value)); }
+</script>"""
+PAGES = {
+    "/geo": "<!doctype html><title>Geo</title>" + REPORT + """<script>
+navigator.geolocation.getCurrentPosition(
+    function () { report("geo", "allowed"); },
+    function (e) { report("geo", e.code === e.PERMISSION_DENIED ? "denied" : "error " + e.code); });
+</script>""",
+    "/fullscreen": "<!doctype html><title>Video</title>" + REPORT + """
+<style>body{margin:0} button{width:100vw;height:100vh;font:30px sans-serif}</style>
+<button id="b">Tela cheia</button><script>
+document.getElementById("b").onclick = function () {
+  document.documentElement.requestFullscreen().catch(function (e) { report("fs", "refused"); });
+};
+document.addEventListener("fullscreenchange", function () {
+  report("fs", document.fullscreenElement ? "on" : "off");
+});
+addEventListener("resize", function () { report("size", innerWidth + "x" + innerHeight); });
+report("fs", "ready");
+report("size", innerWidth + "x" + innerHeight);
+</script>""",
+    "/secret": "<!doctype html><title>Secret page</title><p>secret</p>",
+    "/mixed": "<!doctype html><title>Mixed</title>" + REPORT + """
+<img src="https://bad-cdn.test/behind-bad-certificate.png"
+     onload="report('img', 'loaded')" onerror="report('img', 'refused')">""",
+    "/notify": "<!doctype html><title>Chat</title>" + REPORT + """<script>
+Notification.requestPermission().then(function (answer) {
+  report("notify", answer);
+  if (answer !== "granted") return;
+  var n = new Notification("Nova mensagem", {body: "Oi, Zelm!"});
+  n.onshow = function () { report("notify", "shown"); };
+});
+</script>""",
+}
+
+
+class PromptSite:
+    """Serves the pages on every host name over HTTP and TLS; `paths` lists
+    every path requested, `reports` what the pages reported."""
+
+    def __enter__(self):
+        site = self
+        self.paths, self.reports = [], []
+        self.folder = tempfile.mkdtemp(prefix="zelm-prompt-site-")
+
+        class Handler(site_server.Handler):
+            protocol_version = "HTTP/1.0"
+
+            def send(self, status, text, headers=()):
+                body = text.encode("utf-8")
+                self.send_response(status)
+                for name, value in headers:
+                    self.send_header(name, value)
+                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def do_GET(self):
+                parts = urllib.parse.urlsplit(self.path)
+                site.paths.append(parts.path)
+                if parts.path == "/report":
+                    site.reports.extend(urllib.parse.parse_qsl(parts.query))
+                    self.send(204, "")
+                elif parts.path == "/auth":
+                    self.sign_in()
+                elif parts.path in PAGES:
+                    self.send(200, PAGES[parts.path])
+                else:
+                    self.send(404, "<title>404</title>")
+
+            def sign_in(self):
+                wanted = "Basic " + base64.b64encode(f"{USER}:{PASSWORD}".encode()).decode()
+                if self.headers.get("Authorization") == wanted:
+                    self.send(200, f"<title>Autorizado {USER}</title>")
+                else:
+                    self.send(401, "<title>Sem acesso</title><p>401</p>",
+                              [("WWW-Authenticate", 'Basic realm="Equipe Zelm"')])
+
+        self.server = site_server.SniffingServer(("127.0.0.1", 0), Handler, site_server.make_context(self.folder))
+        self.port = self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        return self
+
+    def reported(self, key):
+        return [v for k, v in self.reports if k == key]
+
+    def __exit__(self, *exc):
+        self.server.shutdown()
+        self.server.server_close()
+        subprocess.run(["rm", "-rf", self.folder], check=False)
+
+
+class PromptBrowser(UserBrowser):
+    """Started without --ignore-certificate-errors: the site's certificate
+    is as untrusted as any self-signed one."""
+
+    def environment(self):
+        # No session bus: notifications have no desktop service to go to.
+        return dict(super().environment(), DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/zelm-bus")
+
+    def launch(self, *args):
+        with open(self.stderr_path, "ab") as err:
+            self.proc = subprocess.Popen(
+                [self.exe, *args, "--webEngineArgs", f"--host-resolver-rules=MAP * 127.0.0.1:{self.site.port}"],
+                cwd=self.folder, env=self.environment(), stdout=subprocess.DEVNULL, stderr=err)
+
+
+class PromptsEndToEnd(BrowserTestCase):
+    folder_prefix = "zelm-prompts-"
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.pages = PromptSite().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.pages.__exit__()
+        super().tearDownClass()
+
+    def setUp(self):
+        super().setUp()
+        self.pages.paths.clear()
+        self.pages.reports.clear()
+        self.home = os.path.join(self.folder, "home")
+        os.makedirs(self.home)
+        self.browser = None
+
+    def tearDown(self):
+        if self.browser:
+            self.browser.kill()
+        super().tearDown()
+
+    def start(self, theme="light"):
+        if self.browser:
+            self.browser.kill()
+        app = os.path.join(self.folder, "app-" + theme)
+        os.makedirs(app, exist_ok=True)
+        self.browser = PromptBrowser(self.display, self.pages, app, self.home)
+        self.browser.write_session(e2e.one_space([]), theme=theme)
+        self.browser.start()
+        return self.browser
+
+    def explain(self):
+        return f"paths: {self.pages.paths[-15:]}\nreports: {self.pages.reports[-10:]}\n" + self.browser.explain()
+
+    def wait_reports(self, key, count, what):
+        """Waits until the pages reported `key` `count` times; returns the reports."""
+        return wait_for(lambda: len(self.pages.reported(key)) >= count and self.pages.reported(key), EVENT_TIMEOUT,
+                        what, self.explain)
+
+    def wait_pixel(self, point, colour, what):
+        wait_for(lambda: self.browser.pixel(*point) == colour, EVENT_TIMEOUT, what, self.explain)
+
+    def local(self, path):
+        # localhost is a secure context without TLS, as geolocation wants.
+        return f"http://localhost:{self.pages.port}{path}"
+
+    def test_a_refused_location_reaches_the_page_as_denied(self):
+        for theme, answer in (("light", "Bloquear"), ("dark", "Escape")):
+            with self.subTest(theme=theme, answer=answer):
+                b = self.start(theme)
+                before = len(self.pages.reported("geo"))
+                b.open_address(self.local("/geo"), new_tab=False)
+                self.wait_pixel(ALLOW_BUTTON_EDGE, ACCENT[theme], "the permission card")
+                b.shot(f"permission card {theme}")
+                self.assertEqual(len(self.pages.reported("geo")), before, "the page waits for the answer")
+                if answer == "Bloquear":
+                    b.click(*BLOCK_BUTTON)
+                else:
+                    b.keys("Escape")
+                reports = self.wait_reports("geo", before + 1, f"the page's answer after {answer}")
+                self.assertEqual(reports[-1], "denied")
+
+    def test_an_allowed_notification_shows_in_the_window_without_a_notification_service(self):
+        b = self.start()
+        b.open_address(self.local("/notify"), new_tab=False)
+        self.wait_pixel(ALLOW_BUTTON_EDGE, ACCENT["light"], "the permission card")
+        b.click(ALLOW_BUTTON_EDGE[0] + 40, ALLOW_BUTTON_EDGE[1])
+        self.assertEqual(self.wait_reports("notify", 1, "the page's permission")[0], "granted")
+        # The notification's card has only "Fechar", where "Permitir" was.
+        self.wait_pixel(ALLOW_BUTTON_EDGE, CONTROL["light"], "the notification in the window")
+        b.shot("notification in the window")
+        self.assertEqual(self.wait_reports("notify", 2, "the page told it was shown")[1], "shown")
+        b.click(ALLOW_BUTTON_EDGE[0] + 40, ALLOW_BUTTON_EDGE[1])
+        wait_for(lambda: b.pixel(*ALLOW_BUTTON_EDGE) not in (CONTROL["light"], ACCENT["light"]), EVENT_TIMEOUT,
+                 "the card closed by Fechar", self.explain)
+
+    def test_fullscreen_is_granted_and_escape_gives_the_layout_back(self):
+        b = self.start()
+        b.open_address(self.local("/fullscreen"), new_tab=False)
+        self.wait_reports("fs", 1, "the video page")
+        width, height = b.size()
+        beside_sidebar = f"{width - CONTENT_LEFT}x{height}"
+        self.wait_size(lambda size: size == beside_sidebar, "the page right of the sidebar")
+        b.click(CONTENT_LEFT + 300, 300)
+        self.assertEqual(self.wait_reports("fs", 2, "the page's fullscreen")[-1], "on")
+        # Without a window manager on the test display the window keeps its
+        # size; with one it covers the screen. Either way the page fills it.
+        self.wait_size(lambda size: size == "%dx%d" % b.size(), "the page filling the whole window")
+        b.keys("Escape")
+        self.assertEqual(self.wait_reports("fs", 3, "the page leaving fullscreen")[-1], "off")
+        self.wait_size(lambda size: size == beside_sidebar, "the page back beside the sidebar")
+        self.assertEqual(b.size(), (width, height), "the window as it was")
+
+    def wait_size(self, predicate, what):
+        wait_for(lambda: self.pages.reported("size") and predicate(self.pages.reported("size")[-1]), EVENT_TIMEOUT,
+                 what, self.explain)
+
+    def test_an_untrusted_certificate_is_not_passed_until_the_user_continues(self):
+        for theme in ("light", "dark"):
+            with self.subTest(theme=theme):
+                b = self.start(theme)
+                self.pages.paths.clear()
+                url = "https://secure.test/secret"
+                b.open_address(url, new_tab=False)
+                self.wait_pixel(BACK_BUTTON_EDGE, ACCENT[theme], "the certificate warning")
+                b.shot(f"certificate warning {theme}")
+                self.assertNotIn("/secret", self.pages.paths, "nothing was sent before the user chose")
+                b.click(*CONTINUE_BUTTON)
+                wait_for(lambda: "/secret" in self.pages.paths, EVENT_TIMEOUT, "the page's request", self.explain)
+                b.wait_title(url, "Secret page")
+
+    def test_a_resource_with_an_untrusted_certificate_is_refused_without_asking(self):
+        b = self.start()
+        url = self.local("/mixed")
+        b.open_address(url, new_tab=False)
+        self.assertEqual(self.wait_reports("img", 1, "the image's fate")[0], "refused")
+        self.assertNotIn("/behind-bad-certificate.png", self.pages.paths)
+        b.wait_title(url, "Mixed")
+        self.assertNotEqual(b.pixel(*BACK_BUTTON_EDGE), ACCENT["light"], "no warning for a resource")
+
+    def test_a_sign_in_asks_and_loads_with_the_credentials_and_cancel_shows_the_servers_page(self):
+        b = self.start()
+        url = "http://intranet.test/auth"
+        b.open_address(url, new_tab=False)
+        b.answer(SIGN_IN_TITLE, "Escape")
+        b.wait_title(url, "Sem acesso")
+
+        b.open_address(url, new_tab=False)
+        dialog = b.wait_window(SIGN_IN_TITLE)
+        b.shot("sign in")
+        b._xdotool("windowfocus", "--sync", dialog)
+        b.type(USER)
+        b.keys("Tab")
+        b.type(PASSWORD)
+        b.keys("Return")
+        b.wait_title(url, f"Autorizado {USER}")
+
+
+if __name__ == "__main__":
+    e2e.BROWSER = sys.argv[1]
+    unittest.main(argv=[sys.argv[0], *sys.argv[2:]], verbosity=2)
