@@ -42,6 +42,8 @@ class DownloadTransfer {
   // Asks the page that started it for a new download of the same address;
   // it arrives as a new transfer. False when that page is gone.
   virtual bool Restart() = 0;
+};
+
 // What a site may ask to use. Reading the clipboard is not among them: the
 // engine asks nobody for it and leaves it to a page setting, which stays off.
 enum class SitePermission {
