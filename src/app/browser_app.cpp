@@ -50,6 +50,12 @@ BrowserApp::BrowserApp(LaunchOptions options, DataPaths paths, BrowserPlatform p
                   .clock = platform_.clock,
                   .contentRect = [this] { return shell_.ComputeContentRect(); },
                   .structureChanged = [this] { StructureChanged(); }}),
+      pageWindows_({.state = state_,
+                    .host = host_,
+                    .clock = platform_.clock,
+                    .applyLifecycle = [this](const LifecycleActions& actions) { ApplyLifecycle(actions); },
+                    .closeTab = [this](TabId tab) { shell_.CloseTab(tab); },
+                    .structureChanged = [this] { StructureChanged(); }}),
       sessionWriter_([path = paths_.sessionPath](const std::string& text) { return WriteSessionText(path, text); },
                      std::chrono::milliseconds(kSessionSaveIntervalMs)) {}
 
@@ -77,6 +83,7 @@ void BrowserApp::Start() {
   host_.onTitleOrUrlChanged = [this](TabId id, const std::u16string& title, const std::u16string& url) {
     OnTitleOrUrlChanged(id, title, url);
   };
+  pageWindows_.Attach();
   host_.onRepaint = [this] {
     platform_.window.Invalidate();
     pageTools_.Refresh();  // a load started, moved on or ended
@@ -261,10 +268,15 @@ void BrowserApp::Paint(Canvas& canvas, float width, float height) {
   ChromeInput input{shell.selection, shell.hoveredTabId, shell.hoverKind,
                     shell.hoverId,   platform_.window.IsMaximized(), shell.peeking,
                     shell_.ScrollRequest()};
+  MainWindowPaint paint{width, height, state_, settings_, palette_, input, HasWebViews()};
   for (const auto& [id, entry] : host_.entries) {
     if (entry.loading) input.loading.push_back(id);
+    if (entry.crashed && entry.visible) {
+      const PixelRect& b = entry.bounds;
+      paint.crashedPanes.push_back({id, RectF{static_cast<float>(b.left), static_cast<float>(b.top),
+                                              static_cast<float>(b.right), static_cast<float>(b.bottom)}});
+    }
   }
-  const MainWindowPaint paint{width, height, state_, settings_, palette_, input, HasWebViews()};
   ScrollAreas drawn;
   PaintMainWindow(canvas, paint, shell_.State().hitRegions, &drawn);
   shell_.OnPainted(drawn);

@@ -10,6 +10,7 @@
 #include "app/launch_content.h"
 #include "app/launch_options.h"
 #include "app/page_tools.h"
+#include "app/page_windows.h"
 #include "app/private_window.h"
 #include "app/shell.h"
 #include "app/shell_commands.h"
@@ -186,6 +187,7 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   VaultViews* vaultViews_ = nullptr;
   PrivateWindows privateWindows_;
   PageTools pageTools_;
+  PageWindows pageWindows_;
   TabId focusedTab_ = 0;
   bool sessionChanged_ = false;
   bool sessionSaveFailing_ = false;  // the failure has been said; said again only after a success

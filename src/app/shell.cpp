@@ -134,6 +134,7 @@ void Shell::OnLeftPress(Point p, Modifiers modifiers) {
       // While the page loads the button is a stop button.
       if (auto tab = shownTab(); tab && !content_.StopLoading(*tab)) content_.Reload(*tab);
       break;
+    case HitKind::HitReloadCrashed: content_.Reload(region->id); break;
     case HitKind::HitToggleSidebar: ToggleSidebar(); break;
     case HitKind::HitSettings: window_.OpenSettings(); break;
     case HitKind::HitAddress: window_.OpenCommandBar(false); break;

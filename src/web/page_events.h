@@ -8,11 +8,36 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <string>
 
 namespace zelm {
 
+class WebController;
+
+// The page asks for a new window: a link with a target, window.open, a
+// middle-click or Ctrl+click on a link, the page menu's open-link actions.
+struct NewWindowRequest {
+  std::u16string url;
+  // The user asked for it to open behind the page (middle-click,
+  // Ctrl+click, the menu's "new tab"); otherwise it takes the view.
+  bool background = false;
+  // Started by a user gesture (a click, a key); the engine's pop-up rule.
+  bool userInitiated = false;
+  // Makes the new page already holding the request, in the opener's
+  // profile, so window.opener and postMessage reach it. Only callable while
+  // the event runs (the engine forgets the request after it); null when the
+  // page could not be made. A request never opened is refused.
+  std::function<std::unique_ptr<WebController>()> open;
+};
+
 struct PageEvents {
   // New windows and the page's own life (close, crash, script dialogs).
+  std::function<void(NewWindowRequest& request)> newWindowRequested;
+  // The page asked to close its window (window.close()).
+  std::function<void()> closeRequested;
+  // The page's renderer process ended (crashed, killed, out of memory).
+  std::function<void()> renderProcessGone;
 
   // Downloads.
 

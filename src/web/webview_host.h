@@ -36,6 +36,9 @@ struct WebViewEntry {
   std::u16string url;  // last URL given to this web view, after the ultra-light rewrite
   bool loading = false;
   std::int32_t loadPercent = 0;
+  // The renderer died: the web view stays hidden, the chrome shows the
+  // crash card in its place, until the tab is reloaded.
+  bool crashed = false;
 };
 
 class WebViewHost {
@@ -74,6 +77,11 @@ class WebViewHost {
   LoginFieldBlurredCallback onLoginFieldBlurred;
   LoginSubmittedCallback onLoginSubmitted;
   std::function<void()> onRepaint;  // the chrome must redraw the tab states (loading ones too)
+  // A tab's page asked for a new window; the request can only be opened
+  // during the call.
+  std::function<void(TabId opener, NewWindowRequest& request)> onNewWindow;
+  // A tab's page asked to close (window.close()).
+  std::function<void(TabId id)> onPageCloseRequested;
   std::unique_ptr<WebEnvironment> environment;
   std::vector<std::function<void()>> pendingContinuations;
   std::unordered_map<TabId, WebViewEntry> entries;
@@ -105,9 +113,17 @@ class WebViewHost {
   void SyncSplitToHost();
   void LayoutWebViews();
 
+  // Gives the tab a web view the engine already made and set loading `url`
+  // (a new window's page); false when the tab has one or the controller is
+  // null.
+  bool AdoptWebView(TabId id, std::unique_ptr<WebController> controller, const std::u16string& url);
+  // The tab's renderer died and it has not been reloaded since.
+  bool IsCrashed(TabId id) const;
+
   void NavigateTab(TabId id, const std::u16string& url);
   void GoBack(TabId id);
   void GoForward(TabId id);
+  // Also brings back a crashed page.
   void Reload(TabId id);
   // Stops the tab's load; false when it was not loading (or has no page).
   bool StopLoading(TabId id);
@@ -137,11 +153,17 @@ class WebViewHost {
   void CreateControllerForTab(TabId id, const std::u16string& url, std::uint64_t wake);
   void OnControllerCreated(TabId id, const std::u16string& target, std::uint64_t wake,
                            std::unique_ptr<WebController> controller);
+  // Makes the controller the tab's web view, placed and shown as the
+  // model says, with its configuration and handlers; returns its page.
+  WebView* Install(TabId id, std::unique_ptr<WebController> controller, const std::u16string& url);
   void OnSuspendCompleted(TabId id, bool suspended);
   WebView* WebViewOf(TabId id);
 
   // Configuration and event handlers of a new web view.
-  void ConfigureWebView(TabId id, WebView& webView, const std::u16string& target);
+  void ConfigureWebView(TabId id, WebView& webView);
+  void AddWindowEvents(TabId id, PageEvents& events);
+  void OnNewWindowRequested(TabId opener, NewWindowRequest& request);
+  void OnRenderProcessGone(TabId id);
   void ApplyColorScheme(WebView& webView) const;
   void OnSourceChanged(TabId id, WebView& sender) const;
   void OnDocumentTitleChanged(TabId id, WebView& sender) const;

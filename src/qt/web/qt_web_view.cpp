@@ -10,6 +10,7 @@
 #include <QWebEngineFindTextResult>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -92,6 +93,15 @@ QtWebView::QtWebView(QWebEngineView& view, QWebEnginePage& page, RequestFilter& 
                                                                  QWebEngineDownloadRequest::DownloadCompleted);
                                       });
                    });
+  // Direct: the request exists only while the signal runs, and the new
+  // page must adopt it then.
+  QObject::connect(&page, &QWebEnginePage::newWindowRequested, relay_.get(),
+                   [this](QWebEngineNewWindowRequest& request) { OnNewWindowRequested(request); },
+                   Qt::DirectConnection);
+  QObject::connect(&page, &QWebEnginePage::windowCloseRequested, relay_.get(),
+                   [this] { RaiseEvent(events_.closeRequested); }, Qt::QueuedConnection);
+  QObject::connect(&page, &QWebEnginePage::renderProcessTerminated, relay_.get(),
+                   [this] { RaiseEvent(events_.renderProcessGone); }, Qt::QueuedConnection);
   filter.SetSink([this](WebResourceRequest& request) { Raise(resourceHandlers_, request); });
   bridge.SetSink([this](const WebMessage& message) { Raise(messageHandlers_, message); });
 }
@@ -113,6 +123,25 @@ void QtWebView::Raise(const std::vector<Handler>& handlers, Args&... args) {
     handler(*this, args...);
     if (alive.expired()) return;
   }
+}
+
+template <typename... Args>
+void QtWebView::RaiseEvent(const std::function<void(Args...)>& event, Args... args) {
+  if (!event) return;
+  // By copy: the handler may replace the set or release this view.
+  const std::function<void(Args...)> handler = event;
+  handler(args...);
+}
+
+void QtWebView::OnNewWindowRequested(QWebEngineNewWindowRequest& request) {
+  if (!events_.newWindowRequested || !opener_) return;  // not opened: the engine refuses it
+  using Destination = QWebEngineNewWindowRequest::DestinationType;
+  NewWindowRequest asked;
+  asked.url = request.requestedUrl().toString(QUrl::FullyEncoded).toStdU16String();
+  asked.background = request.destination() == Destination::InNewBackgroundTab;
+  asked.userInitiated = request.isUserInitiated();
+  asked.open = [this, &request]() -> std::unique_ptr<WebController> { return opener_(request); };
+  RaiseEvent<NewWindowRequest&>(events_.newWindowRequested, asked);
 }
 
 void QtWebView::AddWebResourceRequestedFilter(std::u16string_view uriPattern, WebResourceContext) {

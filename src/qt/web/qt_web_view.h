@@ -16,6 +16,7 @@
 #include "web/engine.h"
 
 class QObject;
+class QWebEngineNewWindowRequest;
 class QWebEnginePage;
 class QWebEngineView;
 
@@ -34,6 +35,11 @@ class QtWebView final : public WebView, public WebViewSettings, public WebViewSu
 
   // Stops every event of the page from reaching the handlers.
   void Detach();
+
+  // Makes a controller whose page has adopted the request (its opener
+  // kept); null when it cannot. Called during the engine's signal only.
+  using PageOpener = std::function<std::unique_ptr<WebController>(QWebEngineNewWindowRequest& request)>;
+  void SetPageOpener(PageOpener opener) { opener_ = std::move(opener); }
 
   WebViewSettings* Settings() override { return this; }
   WebViewProfileAccess* QueryProfileAccess() override { return nullptr; }
@@ -79,6 +85,10 @@ class QtWebView final : public WebView, public WebViewSettings, public WebViewSu
  private:
   // Hands a finished file to the completion waiting for its path.
   void Finish(std::multimap<QString, FileCompletion>& pending, const QString& path, bool written);
+  void OnNewWindowRequested(QWebEngineNewWindowRequest& request);
+  // Calls a page event if it is set and this view is still attached.
+  template <typename... Args>
+  void RaiseEvent(const std::function<void(Args...)>& event, Args... args);
   template <typename Handler, typename... Args>
   void Raise(const std::vector<Handler>& handlers, Args&... args);
 
@@ -99,6 +109,7 @@ class QtWebView final : public WebView, public WebViewSettings, public WebViewSu
   std::vector<SenderHandler> sourceHandlers_;
   std::vector<LoadProgressHandler> progressHandlers_;
   PageEvents events_;
+  PageOpener opener_;
   bool loading_ = false;
   // Files on their way, by path: the engine reports each by its path.
   std::multimap<QString, FileCompletion> pdfs_;
