@@ -1,6 +1,7 @@
 #include "app/browser_app.h"
 
 #include "app/main_window_paint.h"
+#include "app/script_dialogs.h"
 #include "model/session_file.h"
 #include "web/page_message.h"
 
@@ -84,6 +85,9 @@ void BrowserApp::Start() {
     OnTitleOrUrlChanged(id, title, url);
   };
   pageWindows_.Attach();
+  host_.onScriptDialog = [this](TabId, const ScriptDialog& dialog) {
+    return AskScriptDialog(platform_.dialogs, dialog);
+  };
   host_.onRepaint = [this] {
     platform_.window.Invalidate();
     pageTools_.Refresh();  // a load started, moved on or ended

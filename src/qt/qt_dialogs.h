@@ -23,6 +23,7 @@ class QtDialogs final : public Dialogs {
   bool AskYesNo(std::u16string_view caption, std::u16string_view text) override;
   void ShowMessage(std::u16string_view caption, std::u16string_view text, MessageIcon icon) override;
   bool PromptMasterPassword(bool createMode, std::u16string_view prompt, std::u16string& password) override;
+  bool AskPage(PageDialogRequest& request) override;
   void ShowVaultManager(PasswordVault& vault) override;
 
  private:

@@ -31,6 +31,22 @@ struct NewWindowRequest {
   std::function<std::unique_ptr<WebController>()> open;
 };
 
+// A script dialog the page opens (alert, confirm, prompt) or the engine's
+// question before the page is left (a beforeunload handler asked for it).
+enum class ScriptDialogKind { Alert, Confirm, Prompt, LeavePage };
+
+struct ScriptDialog {
+  ScriptDialogKind kind = ScriptDialogKind::Alert;
+  std::u16string origin;  // the asking page's origin, as the engine gives it
+  std::u16string message;
+  std::u16string defaultText;  // what a prompt's field starts with
+};
+
+struct ScriptDialogAnswer {
+  bool accepted = false;  // OK (an alert's only button), or leaving the page
+  std::u16string text;    // what the prompt's field held when accepted
+};
+
 struct PageEvents {
   // New windows and the page's own life (close, crash, script dialogs).
   std::function<void(NewWindowRequest& request)> newWindowRequested;
@@ -38,6 +54,9 @@ struct PageEvents {
   std::function<void()> closeRequested;
   // The page's renderer process ended (crashed, killed, out of memory).
   std::function<void()> renderProcessGone;
+  // Asked while the page waits (the engine holds its script until the
+  // answer returns).
+  std::function<ScriptDialogAnswer(const ScriptDialog& dialog)> scriptDialog;
 
   // Downloads.
 

@@ -82,6 +82,8 @@ class WebViewHost {
   std::function<void(TabId opener, NewWindowRequest& request)> onNewWindow;
   // A tab's page asked to close (window.close()).
   std::function<void(TabId id)> onPageCloseRequested;
+  // A page's script dialog; without it every dialog is refused.
+  std::function<ScriptDialogAnswer(TabId id, const ScriptDialog& dialog)> onScriptDialog;
   std::unique_ptr<WebEnvironment> environment;
   std::vector<std::function<void()>> pendingContinuations;
   std::unordered_map<TabId, WebViewEntry> entries;

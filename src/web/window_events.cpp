@@ -1,5 +1,5 @@
-// What a page asks of its own window: a new one, closing it, and what the
-// host does when its renderer dies.
+// What a page asks of its own window: a new one, closing it, a script
+// dialog, and what the host does when its renderer dies.
 #include "web/webview_host.h"
 
 namespace zelm {
@@ -10,6 +10,9 @@ void WebViewHost::AddWindowEvents(TabId id, PageEvents& events) {
     if (onPageCloseRequested) onPageCloseRequested(id);
   };
   events.renderProcessGone = [this, id] { OnRenderProcessGone(id); };
+  events.scriptDialog = [this, id](const ScriptDialog& dialog) {
+    return onScriptDialog ? onScriptDialog(id, dialog) : ScriptDialogAnswer{};
+  };
 }
 
 void WebViewHost::OnNewWindowRequested(TabId opener, NewWindowRequest& request) {

@@ -114,6 +114,16 @@ struct FakeDialogs : Dialogs {
     return true;
   }
   void ShowVaultManager(PasswordVault&) override { ++managerOpenings; }
+
+  // Page dialogs: each recorded; accepted with `pageText` typed when given.
+  std::vector<PageDialogRequest> pageDialogs;
+  bool acceptPage = true;
+  std::optional<std::u16string> pageText;
+  bool AskPage(PageDialogRequest& request) override {
+    pageDialogs.push_back(request);
+    if (acceptPage && pageText && request.input) request.input = pageText;
+    return acceptPage;
+  }
 };
 
 }  // namespace zelm::apptest

@@ -307,6 +307,17 @@ TEST_F(BrowserAppTest, TheCrashCardIsPaintedOverTheDeadPageAndItsButtonReloadsIt
   EXPECT_EQ(canvas.Text(u"Esta p\u00E1gina parou de funcionar"), nullptr) << "the page is back";
 }
 
+TEST_F(BrowserAppTest, APagesScriptDialogIsAskedInPortugueseThroughTheWindowsDialogs) {
+  Submit(true, u"https://site.example/");
+  dialogs.acceptPage = false;
+  const ScriptDialogAnswer answer = engine.views.back()->pageEvents.scriptDialog(
+      {ScriptDialogKind::Confirm, u"https://site.example/", u"Continuar?", u""});
+  EXPECT_FALSE(answer.accepted);
+  ASSERT_EQ(dialogs.pageDialogs.size(), 1u);
+  EXPECT_EQ(dialogs.pageDialogs[0].caption, u"site.example diz");
+  EXPECT_EQ(dialogs.pageDialogs[0].rejectLabel, u"Cancelar");
+}
+
 class PrivateBrowserAppTest : public BrowserAppTest {
  protected:
   PrivateBrowserAppTest() : BrowserAppTest("--private") {}

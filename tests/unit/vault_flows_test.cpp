@@ -44,6 +44,10 @@ class ScriptedDialogs : public Dialogs {
     password = *typed;
     return true;
   }
+  bool AskPage(PageDialogRequest& request) override {
+    shown.push_back(u"page|" + request.caption);
+    return false;
+  }
   void ShowVaultManager(PasswordVault& vault) override {
     shown.push_back(u"manager|" + std::u16string(1, char16_t(u'0' + vault.SnapshotLogins().size())));
   }

@@ -16,13 +16,14 @@
 #include "qt/web/message_bridge.h"
 #include "qt/web/profile_store.h"
 #include "qt/web/request_filter.h"
+#include "qt/web/script_dialog_page.h"
 
 namespace zelm {
 
 std::unique_ptr<QtWebController> QtWebController::Create(QWidget& parent,
                                                          QWebEngineProfile& profile,
                                                          std::shared_ptr<ProfileStore> store) {
-  auto* page = new QWebEnginePage(&profile);
+  auto* page = new ScriptDialogPage(&profile);
   ShareStoreWith(*page, store);
   auto* filter = new RequestFilter(page);
   page->setUrlRequestInterceptor(filter);

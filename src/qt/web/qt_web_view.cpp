@@ -21,6 +21,7 @@
 
 #include "qt/web/message_bridge.h"
 #include "qt/web/request_filter.h"
+#include "qt/web/script_dialog_page.h"
 
 namespace zelm {
 namespace {
@@ -102,6 +103,13 @@ QtWebView::QtWebView(QWebEngineView& view, QWebEnginePage& page, RequestFilter& 
                    [this] { RaiseEvent(events_.closeRequested); }, Qt::QueuedConnection);
   QObject::connect(&page, &QWebEnginePage::renderProcessTerminated, relay_.get(),
                    [this] { RaiseEvent(events_.renderProcessGone); }, Qt::QueuedConnection);
+  if (auto* dialogs = dynamic_cast<ScriptDialogPage*>(&page)) {
+    dialogs->SetSink([this](const ScriptDialog& dialog) {
+      if (!events_.scriptDialog) return ScriptDialogAnswer{};
+      const auto ask = events_.scriptDialog;  // the dialog's own event loop may replace the set
+      return ask(dialog);
+    });
+  }
   filter.SetSink([this](WebResourceRequest& request) { Raise(resourceHandlers_, request); });
   bridge.SetSink([this](const WebMessage& message) { Raise(messageHandlers_, message); });
 }
@@ -110,6 +118,7 @@ QtWebView::~QtWebView() { Detach(); }
 
 void QtWebView::Detach() {
   relay_.reset();
+  if (auto* dialogs = dynamic_cast<ScriptDialogPage*>(page_.data())) dialogs->SetSink({});
   if (filter_) filter_->SetSink({});
   if (bridge_) bridge_->SetSink({});
 }
