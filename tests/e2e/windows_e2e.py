@@ -47,6 +47,13 @@ fetch("/report?child=" + via + "&opener-" + via + "=" + (window.opener ? "yes" :
 });
 </script></body></html>"""
 
+DIALOG_PAGE = """<!doctype html><html><head><title>Dialogs</title></head><body>
+<button style="BLOCKtop:20px" onclick="fetch('/report?confirm=' + confirm('Apagar tudo?'))">confirm</button>
+<button style="BLOCKtop:130px"
+  onclick="fetch('/report?prompt=' + encodeURIComponent(prompt('Seu nome?', '')))">prompt</button>
+<button style="BLOCKtop:240px" onclick="alert('Pronto'); fetch('/report?alert=closed')">alert</button>
+</body></html>""".replace("BLOCK", BLOCK)
+
 CRASH_PAGE = "<!doctype html><html><head><title>Will crash</title></head><body><h1>Fragile</h1></body></html>"
 
 # The crash card's button for a pane of `width` x `height` at (left, 0):
@@ -94,6 +101,8 @@ class WindowSite:
                     self.send_page(OPENER_PAGE)
                 elif parts.path == "/child":
                     self.send_page(CHILD_PAGE)
+                elif parts.path == "/dialogs":
+                    self.send_page(DIALOG_PAGE)
                 elif parts.path == "/crash":
                     self.send_page(CRASH_PAGE)
                 else:
@@ -211,6 +220,25 @@ class WindowsEndToEnd(BrowserTestCase):
         # The opener is shown again and answers clicks.
         self.click_page(100, 20 + 45)
         self.wait_report("child", "link")
+
+    def test_script_dialogs_ask_in_portuguese_and_answer_the_page(self):
+        b = self.start()
+        page = "http://pages.test/dialogs"
+        b.open_address(page)
+        b.wait_title(page, "Dialogs")
+        title = "pages.test diz"
+        self.click_page(100, 20 + 45)
+        b.answer(title, "Escape")
+        self.wait_report("confirm", "false")
+        self.click_page(100, 20 + 45)
+        b.answer(title, "Return")
+        self.wait_report("confirm", "true")
+        self.click_page(100, 130 + 45)
+        b.answer(title, "Return", text="Ana Souza")
+        self.wait_report("prompt", "Ana Souza")
+        self.click_page(100, 240 + 45)
+        b.answer(title, "Return")
+        self.wait_report("alert", "closed")
 
     def test_a_killed_renderer_shows_the_card_and_recarregar_brings_the_page_back(self):
         for theme in ("light", "dark"):

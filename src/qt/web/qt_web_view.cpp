@@ -1,6 +1,8 @@
 #include "qt/web/qt_web_view.h"
 
+#include <QAction>
 #include <QDir>
+#include <QMenu>
 #include <QFileInfo>
 #include <QObject>
 #include <QStringView>
@@ -103,6 +105,8 @@ QtWebView::QtWebView(QWebEngineView& view, QWebEnginePage& page, RequestFilter& 
                    [this] { RaiseEvent(events_.closeRequested); }, Qt::QueuedConnection);
   QObject::connect(&page, &QWebEnginePage::renderProcessTerminated, relay_.get(),
                    [this] { RaiseEvent(events_.renderProcessGone); }, Qt::QueuedConnection);
+  QObject::connect(&view, &QWidget::customContextMenuRequested, relay_.get(),
+                   [this](const QPoint& at) { ShowPageMenu(at); });
   if (auto* dialogs = dynamic_cast<ScriptDialogPage*>(&page)) {
     dialogs->SetSink([this](const ScriptDialog& dialog) {
       if (!events_.scriptDialog) return ScriptDialogAnswer{};
@@ -292,7 +296,23 @@ void QtWebView::SetAreDevToolsEnabled(bool) {}
 void QtWebView::SetIsStatusBarEnabled(bool) {}
 
 void QtWebView::SetAreDefaultContextMenusEnabled(bool enabled) {
-  if (view_) view_->setContextMenuPolicy(enabled ? Qt::DefaultContextMenu : Qt::NoContextMenu);
+  if (view_) view_->setContextMenuPolicy(enabled ? Qt::CustomContextMenu : Qt::NoContextMenu);
+}
+
+void QtWebView::ShowPageMenu(const QPoint& at) {
+  if (!view_ || !page_) return;
+  QMenu* menu = view_->createStandardContextMenu();
+  // The menu's "new tab" opens behind the page, as a middle-click does; the
+  // engine's own item would take the view.
+  QAction* newTab = page_->action(QWebEnginePage::OpenLinkInNewTab);
+  if (menu->actions().contains(newTab)) {
+    QAction* behind = page_->action(QWebEnginePage::OpenLinkInNewBackgroundTab);
+    behind->setText(newTab->text());
+    menu->insertAction(newTab, behind);
+    menu->removeAction(newTab);
+  }
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(view_->mapToGlobal(at));
 }
 
 void QtWebView::TrySuspend(std::function<void(bool suspended)> done) {

@@ -16,6 +16,7 @@
 #include "web/engine.h"
 
 class QObject;
+class QPoint;
 class QWebEngineNewWindowRequest;
 class QWebEnginePage;
 class QWebEngineView;
@@ -86,6 +87,8 @@ class QtWebView final : public WebView, public WebViewSettings, public WebViewSu
   // Hands a finished file to the completion waiting for its path.
   void Finish(std::multimap<QString, FileCompletion>& pending, const QString& path, bool written);
   void OnNewWindowRequested(QWebEngineNewWindowRequest& request);
+  // The page menu, with "open link in new tab" opening behind the page.
+  void ShowPageMenu(const QPoint& at);
   // Calls a page event if it is set and this view is still attached.
   template <typename... Args>
   void RaiseEvent(const std::function<void(Args...)>& event, Args... args);
