@@ -1,7 +1,6 @@
 #include "app/browser_app.h"
 
 #include "app/main_window_paint.h"
-#include "app/script_dialogs.h"
 #include "model/session_file.h"
 #include "web/page_message.h"
 
@@ -56,7 +55,8 @@ BrowserApp::BrowserApp(LaunchOptions options, DataPaths paths, BrowserPlatform p
                     .clock = platform_.clock,
                     .applyLifecycle = [this](const LifecycleActions& actions) { ApplyLifecycle(actions); },
                     .closeTab = [this](TabId tab) { shell_.CloseTab(tab); },
-                    .structureChanged = [this] { StructureChanged(); }}),
+                    .structureChanged = [this] { StructureChanged(); },
+                    .dialogs = platform_.dialogs}),
       sessionWriter_([path = paths_.sessionPath](const std::string& text) { return WriteSessionText(path, text); },
                      std::chrono::milliseconds(kSessionSaveIntervalMs)) {}
 
@@ -85,9 +85,6 @@ void BrowserApp::Start() {
     OnTitleOrUrlChanged(id, title, url);
   };
   pageWindows_.Attach();
-  host_.onScriptDialog = [this](TabId, const ScriptDialog& dialog) {
-    return AskScriptDialog(platform_.dialogs, dialog);
-  };
   host_.onRepaint = [this] {
     platform_.window.Invalidate();
     pageTools_.Refresh();  // a load started, moved on or ended

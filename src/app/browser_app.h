@@ -89,6 +89,7 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   void ApplySettings(const AppSettings& next);
   void OnLifecycleTimer() {
     shell_.OnLifecycleTimer();
+    pageWindows_.OnTimer();
     flows_.OnTimer();
   }
   // The front end's suggestion list and save bar; until attached the vault
@@ -135,6 +136,7 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   void GoForward(TabId id) override { host_.GoForward(id); }
   void Reload(TabId id) override { host_.Reload(id); }
   bool StopLoading(TabId id) override { return host_.StopLoading(id); }
+  bool CloseThroughPage(TabId id) override { return pageWindows_.AskToClose(id); }
   void StructureChanged() override;
 
   // CommandActions: what the shortcuts and the menu ask of the application.

@@ -1,5 +1,7 @@
 #include "app/page_windows.h"
 
+#include "app/script_dialogs.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -24,6 +26,7 @@ PageWindows::PageWindows(PageWindowsSetup setup) : setup_(std::move(setup)) {}
 void PageWindows::Attach() {
   setup_.host.onNewWindow = [this](TabId opener, NewWindowRequest& request) { OnNewWindow(opener, request); };
   setup_.host.onPageCloseRequested = [this](TabId tab) { OnCloseRequested(tab); };
+  setup_.host.onScriptDialog = [this](TabId tab, const ScriptDialog& dialog) { return OnScriptDialog(tab, dialog); };
 }
 
 TabId PageWindows::OnNewWindow(TabId opener, NewWindowRequest& request) {
@@ -71,9 +74,53 @@ void PageWindows::OnCloseRequested(TabId tab) {
       setup_.state.SpaceOfTab(opener->second) == space) {
     setup_.applyLifecycle(setup_.state.ActivateTab(opener->second, setup_.clock()));
   }
+  closing_.erase(tab);
+  closingNow_ = tab;
   setup_.closeTab(tab);
+  closingNow_ = 0;
   openerOf_.erase(tab);
   std::erase_if(openerOf_, [tab](const auto& link) { return link.second == tab; });
+}
+
+bool PageWindows::AskToClose(TabId tab) {
+  if (tab == closingNow_) return false;
+  if (closing_.contains(tab)) return true;  // asked already; its answer is on its way
+  if (!setup_.host.RequestPageClose(tab)) return false;
+  closing_[tab] = setup_.clock();
+  return true;
+}
+
+ScriptDialogAnswer PageWindows::OnScriptDialog(TabId tab, const ScriptDialog& dialog) {
+  if (dialog.kind != ScriptDialogKind::LeavePage) return AskScriptDialog(setup_.dialogs, dialog);
+  ++askingToLeave_[tab];
+  const ScriptDialogAnswer answer = AskScriptDialog(setup_.dialogs, dialog);
+  if (--askingToLeave_[tab] == 0) askingToLeave_.erase(tab);
+  const auto closing = closing_.find(tab);
+  if (closing != closing_.end()) {
+    // Staying keeps the tab; leaving lets the engine's close follow, given
+    // its own time again.
+    if (answer.accepted) {
+      closing->second = setup_.clock();
+    } else {
+      closing_.erase(closing);
+    }
+  }
+  return answer;
+}
+
+void PageWindows::OnTimer() {
+  const SteadyNanos now = setup_.clock();
+  std::vector<TabId> silent;
+  for (const auto& [tab, asked] : closing_) {
+    if (now - asked >= kPageCloseWait && !askingToLeave_.contains(tab)) silent.push_back(tab);
+  }
+  for (TabId tab : silent) {
+    if (setup_.state.FindTab(tab)) {
+      OnCloseRequested(tab);
+    } else {
+      closing_.erase(tab);
+    }
+  }
 }
 
 }  // namespace zelm

@@ -1,5 +1,6 @@
-// New windows that pages ask for open as tabs of the shown space, and a
-// page that closes itself closes its tab.
+// New windows that pages ask for open as tabs of the shown space, a page
+// that closes itself closes its tab, and a tab the user closes asks its
+// page first (a page with a beforeunload handler may want to confirm).
 //
 // A new tab goes right after its opener in the space's list (after the
 // tabs that opener already opened next to it, so links opened one after
@@ -14,6 +15,7 @@
 #include <unordered_map>
 
 #include "model/browser_state.h"
+#include "ui/dialogs.h"
 #include "web/webview_host.h"
 
 namespace zelm {
@@ -27,7 +29,13 @@ struct PageWindowsSetup {
   // Closes a tab the way the chrome does (it can be reopened).
   std::function<void(TabId)> closeTab;
   std::function<void()> structureChanged;  // a tab was added: save and redraw
+  Dialogs& dialogs;  // where script dialogs are asked
 };
+
+// How long a page that was asked to close may stay silent (no answer, no
+// question on screen) before its tab closes anyway: a hung page never
+// keeps a tab open.
+inline constexpr SteadyNanos kPageCloseWait = 10'000'000'000;
 
 // Where a tab opened by `opener` goes in `space`'s list: after the opener
 // and the run of tabs right behind it that it opened itself. No value when
@@ -44,9 +52,22 @@ class PageWindows {
 
   // The new tab's id, or 0 when the request was refused.
   TabId OnNewWindow(TabId opener, NewWindowRequest& request);
+  // The page may close: its tab closes now.
   void OnCloseRequested(TabId tab);
+  // The user closes the tab: true when its page was asked and answers
+  // later, false when the tab is to close at once.
+  bool AskToClose(TabId tab);
+  ScriptDialogAnswer OnScriptDialog(TabId tab, const ScriptDialog& dialog);
+  // Closes the tabs whose pages stayed silent for kPageCloseWait.
+  void OnTimer();
 
  private:
+  // Tabs whose page was asked to close, with when; and those whose page is
+  // asking the user about leaving right now.
+  std::unordered_map<TabId, SteadyNanos> closing_;
+  std::unordered_map<TabId, int> askingToLeave_;
+  TabId closingNow_ = 0;  // the close the page agreed to, under way
+
   PageWindowsSetup setup_;
   // Which tab opened which, for the order of the next ones.
   std::unordered_map<TabId, TabId> openerOf_;

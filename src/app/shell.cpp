@@ -192,7 +192,7 @@ void Shell::OnMiddlePress(Point p) {
 void Shell::CloseTab(TabId id) {
   auto& selection = shell_.selection;
   selection.erase(std::remove(selection.begin(), selection.end(), id), selection.end());
-  if (!state_.FindTab(id)) return;
+  if (!state_.FindTab(id) || content_.CloseThroughPage(id)) return;
   Apply(state_.CloseTab(id, clock_()));
   content_.StructureChanged();
 }

@@ -121,6 +121,9 @@ class WebViewHost {
   bool AdoptWebView(TabId id, std::unique_ptr<WebController> controller, const std::u16string& url);
   // The tab's renderer died and it has not been reloaded since.
   bool IsCrashed(TabId id) const;
+  // Asks the tab's page whether it may close (onPageCloseRequested follows
+  // when it may); false when it has no live page to ask.
+  bool RequestPageClose(TabId id);
 
   void NavigateTab(TabId id, const std::u16string& url);
   void GoBack(TabId id);

@@ -22,6 +22,13 @@ void WebViewHost::OnNewWindowRequested(TabId opener, NewWindowRequest& request) 
   onNewWindow(opener, request);
 }
 
+bool WebViewHost::RequestPageClose(TabId id) {
+  const auto it = entries.find(id);
+  if (it == entries.end() || !it->second.webView || it->second.crashed) return false;
+  it->second.webView->RequestClose();
+  return true;
+}
+
 void WebViewHost::OnRenderProcessGone(TabId id) {
   const auto it = entries.find(id);
   if (it == entries.end()) return;

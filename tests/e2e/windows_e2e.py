@@ -18,13 +18,14 @@ import urllib.parse
 
 import browser_e2e as e2e
 from browser_e2e import EVENT_TIMEOUT, BrowserTestCase, wait_for
-from commands_e2e import UserBrowser
+from commands_e2e import EMPTY_SIDEBAR, UserBrowser, wait_for_quietly
 
 CONTENT_LEFT = 244  # the default sidebar's width: where the page starts
 
 # Big blocks at fixed places of the page, so clicks need no layout.
 BLOCK = "position:absolute;left:20px;width:360px;height:90px;display:block;font:20px sans-serif;"
-OPENER_PAGE = """<!doctype html><html><head><title>Opener</title></head><body>
+# Titles are set last: a title seen means the blocks are there to click.
+OPENER_PAGE = """<!doctype html><html><head></head><body>
 <a id="link" href="/child?via=link" target="_blank" rel="opener" style="BLOCKtop:20px;background:#cde">target _blank</a>
 <button id="open" style="BLOCKtop:130px" onclick="window.open('/child?via=open')">window.open</button>
 <button id="features" style="BLOCKtop:240px"
@@ -36,6 +37,7 @@ OPENER_PAGE = """<!doctype html><html><head><title>Opener</title></head><body>
 window.addEventListener("message", function (e) { fetch("/report?message=" + encodeURIComponent(e.data)); });
 // No click started this one: the pop-up rule keeps it closed.
 window.open("/child?via=auto");
+document.title = "Opener";
 </script></body></html>""".replace("BLOCK", BLOCK)
 
 CHILD_PAGE = """<!doctype html><html><head><title>Child</title></head><body><h1>Child</h1><script>
@@ -47,12 +49,22 @@ fetch("/report?child=" + via + "&opener-" + via + "=" + (window.opener ? "yes" :
 });
 </script></body></html>"""
 
-DIALOG_PAGE = """<!doctype html><html><head><title>Dialogs</title></head><body>
+DIALOG_PAGE = """<!doctype html><html><head></head><body>
 <button style="BLOCKtop:20px" onclick="fetch('/report?confirm=' + confirm('Apagar tudo?'))">confirm</button>
 <button style="BLOCKtop:130px"
   onclick="fetch('/report?prompt=' + encodeURIComponent(prompt('Seu nome?', '')))">prompt</button>
 <button style="BLOCKtop:240px" onclick="alert('Pronto'); fetch('/report?alert=closed')">alert</button>
+<script>document.title = "Dialogs";</script>
 </body></html>""".replace("BLOCK", BLOCK)
+
+LEAVE_PAGE = """<!doctype html><html><head><title>Unsaved</title></head><body>
+<textarea style="BLOCKtop:20px" onfocus="fetch('/report?typed=yes')"></textarea>
+<script>
+window.addEventListener("beforeunload", function (e) { e.preventDefault(); e.returnValue = ""; });
+</script></body></html>""".replace("BLOCK", BLOCK)
+
+# A window title as xdotool's pattern: the question mark is literal.
+LEAVE_TITLE = "Sair desta p\u00e1gina\\?"
 
 CRASH_PAGE = "<!doctype html><html><head><title>Will crash</title></head><body><h1>Fragile</h1></body></html>"
 
@@ -103,6 +115,8 @@ class WindowSite:
                     self.send_page(CHILD_PAGE)
                 elif parts.path == "/dialogs":
                     self.send_page(DIALOG_PAGE)
+                elif parts.path == "/leave":
+                    self.send_page(LEAVE_PAGE)
                 elif parts.path == "/crash":
                     self.send_page(CRASH_PAGE)
                 else:
@@ -239,6 +253,27 @@ class WindowsEndToEnd(BrowserTestCase):
         self.click_page(100, 240 + 45)
         b.answer(title, "Return")
         self.wait_report("alert", "closed")
+
+    def test_closing_a_tab_whose_page_guards_leaving_asks_first(self):
+        b = self.start()
+        page = "http://pages.test/leave"
+        b.open_address(page)
+        b.wait_title(page, "Unsaved")
+        # The engine asks only for a page the user has interacted with. The
+        # title can come before the field: clicked until the field reports.
+        def focused():
+            self.click_page(100, 20 + 45)
+            return wait_for_quietly(lambda: self.pages.reported("typed", "yes"), 3)
+        wait_for(focused, EVENT_TIMEOUT, "the page's field to take the click", b.explain)
+        b.type("rascunho")
+        b.click(*EMPTY_SIDEBAR)
+        b.keys("ctrl+w")
+        b.answer(LEAVE_TITLE, "Escape")
+        self.assertIn(page, self.tab_urls(), "the user chose to stay")
+        b.click(*EMPTY_SIDEBAR)
+        b.keys("ctrl+w")
+        b.answer(LEAVE_TITLE, "Return")
+        self.wait_tabs(lambda urls: page not in urls, "the tab to close after Sair")
 
     def test_a_killed_renderer_shows_the_card_and_recarregar_brings_the_page_back(self):
         for theme in ("light", "dark"):

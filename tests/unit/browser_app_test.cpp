@@ -318,6 +318,18 @@ TEST_F(BrowserAppTest, APagesScriptDialogIsAskedInPortugueseThroughTheWindowsDia
   EXPECT_EQ(dialogs.pageDialogs[0].rejectLabel, u"Cancelar");
 }
 
+TEST_F(BrowserAppTest, CtrlWAsksThePageAndClosesTheTabWhenThePageAgrees) {
+  Submit(true, u"https://form.example/");
+  const TabId tab = ShownTab();
+  fake::FakeView& page = *engine.views.back();
+  app.OnKey(ShortcutKey::W, {true, false, false});
+  EXPECT_EQ(page.closeRequests, 1);
+  ASSERT_NE(app.Model().FindTab(tab), nullptr);
+  page.pageEvents.closeRequested();
+  EXPECT_EQ(app.Model().FindTab(tab), nullptr);
+  EXPECT_TRUE(page.closed);
+}
+
 class PrivateBrowserAppTest : public BrowserAppTest {
  protected:
   PrivateBrowserAppTest() : BrowserAppTest("--private") {}

@@ -279,6 +279,11 @@ std::unique_ptr<WebController> FakeEngine::MakeControllerNow(bool inPrivate, Fak
   return std::make_unique<FakeController>(std::move(view), *this, capabilities.coreWebView);
 }
 
+void FakeView::RequestClose() {
+  ++closeRequests;
+  Log("request-close");
+}
+
 FakeView* FakeView::FireNewWindow(std::u16string_view url, bool background, bool userInitiated) {
   if (!Usable("new-window")) return nullptr;
   FakeView* opened = nullptr;

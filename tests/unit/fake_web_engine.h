@@ -126,6 +126,8 @@ class FakeView final : public WebView,
   void GoForward() override { ++forwards; }
   void Reload() override { ++reloads; }
   void Stop() override;
+  void RequestClose() override;
+  int closeRequests = 0;
   void FindText(std::u16string_view text, bool backward, FindCompletion done) override;
   void SetZoomFactor(double factor) override;
   void PrintToPdf(const std::string& path, FileCompletion done) override;

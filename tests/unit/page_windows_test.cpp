@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/page_windows.h"
+#include "app_test_support.h"
 #include "web_test_support.h"
 
 namespace zelm {
@@ -21,7 +22,8 @@ class PageWindowsTest : public ::testing::Test {
                  .clock = [this] { return f.now; },
                  .applyLifecycle = [this](const LifecycleActions& actions) { f.Apply(actions); },
                  .closeTab = [this](TabId tab) { f.Apply(f.model.CloseTab(tab, f.now)); },
-                 .structureChanged = [this] { ++structureChanges; }}) {
+                 .structureChanged = [this] { ++structureChanges; },
+                 .dialogs = dialogs}) {
     windows.Attach();
   }
 
@@ -40,6 +42,7 @@ class PageWindowsTest : public ::testing::Test {
   }
 
   HostFixture f;
+  apptest::FakeDialogs dialogs;
   int structureChanges = 0;
   PageWindows windows;
 };
@@ -88,7 +91,8 @@ TEST_F(PageWindowsTest, NewTabsGoAfterTheOpenerAndItsEarlierOnesWhateverItsGroup
                    .clock = [&h] { return h.now; },
                    .applyLifecycle = [&h](const LifecycleActions& actions) { h.Apply(actions); },
                    .closeTab = [](TabId) {},
-                   .structureChanged = [] {}});
+                   .structureChanged = [] {},
+                   .dialogs = dialogs});
     w.Attach();
     const std::uint64_t folder = h.model.AddFolder(h.space, u"Leitura");
     const TabId first = h.AddTab(u"https://first.example/");
@@ -206,6 +210,93 @@ TEST_F(PageWindowsTest, APageClosingItselfClosesItsTabAndGivesTheViewBackToItsOp
   EXPECT_EQ(Order(), (std::vector<TabId>{opener, next}));
   EXPECT_EQ(Shown(), opener) << "the sign-in page was opened from here; the user comes back here";
   EXPECT_EQ(f.ViewOf(opener).visible, true);
+}
+
+TEST_F(PageWindowsTest, AClosedTabAsksItsPageFirstAndClosesWhenThePageAgrees) {
+  const TabId tab = f.OpenTab(u"https://form.example/");
+  const TabId other = f.AddTab(u"https://other.example/");
+  fake::FakeView& page = f.ViewOf(tab);
+
+  EXPECT_TRUE(windows.AskToClose(tab));
+  EXPECT_EQ(page.closeRequests, 1);
+  ASSERT_NE(f.model.FindTab(tab), nullptr) << "open until the page answers";
+  EXPECT_TRUE(windows.AskToClose(tab)) << "a second Ctrl+W waits for the same answer";
+  EXPECT_EQ(page.closeRequests, 1);
+
+  // The engine asks about leaving; the user stays.
+  dialogs.acceptPage = false;
+  const ScriptDialogAnswer stay =
+      page.pageEvents.scriptDialog({ScriptDialogKind::LeavePage, u"https://form.example/", u"", u""});
+  EXPECT_FALSE(stay.accepted);
+  ASSERT_EQ(dialogs.pageDialogs.size(), 1u);
+  EXPECT_EQ(dialogs.pageDialogs[0].acceptLabel, u"Sair");
+  f.now += 60 * kSecond;
+  windows.OnTimer();
+  EXPECT_NE(f.model.FindTab(tab), nullptr) << "the user chose to stay";
+
+  // Asked again, the user leaves: the engine's close follows.
+  EXPECT_TRUE(windows.AskToClose(tab));
+  EXPECT_EQ(page.closeRequests, 2);
+  dialogs.acceptPage = true;
+  EXPECT_TRUE(page.pageEvents.scriptDialog({ScriptDialogKind::LeavePage, u"https://form.example/", u"", u""})
+                  .accepted);
+  page.pageEvents.closeRequested();
+  EXPECT_EQ(f.model.FindTab(tab), nullptr);
+  EXPECT_TRUE(page.closed);
+  EXPECT_EQ(Order(), (std::vector<TabId>{other}));
+}
+
+TEST_F(PageWindowsTest, ASilentPageLosesItsTabAfterTheWaitButNotWhileItsQuestionIsOpen) {
+  const TabId tab = f.OpenTab(u"https://hung.example/");
+  fake::FakeView& page = f.ViewOf(tab);
+  ASSERT_TRUE(windows.AskToClose(tab));
+  f.now += kPageCloseWait - 1;
+  windows.OnTimer();
+  EXPECT_NE(f.model.FindTab(tab), nullptr);
+
+  // The question stays on screen longer than the wait while timers run.
+  struct SlowAnswer : apptest::FakeDialogs {
+    std::function<void()> meanwhile;
+    bool AskPage(PageDialogRequest& request) override {
+      meanwhile();
+      return FakeDialogs::AskPage(request);
+    }
+  };
+  SlowAnswer slow;
+  slow.acceptPage = false;
+  PageWindows patient({.state = f.model,
+                       .host = f.host,
+                       .clock = [this] { return f.now; },
+                       .applyLifecycle = [this](const LifecycleActions& actions) { f.Apply(actions); },
+                       .closeTab = [this](TabId id) { f.Apply(f.model.CloseTab(id, f.now)); },
+                       .structureChanged = [] {},
+                       .dialogs = slow});
+  patient.Attach();
+  ASSERT_TRUE(patient.AskToClose(tab));
+  slow.meanwhile = [&] {
+    f.now += 10 * kPageCloseWait;
+    patient.OnTimer();
+    EXPECT_NE(f.model.FindTab(tab), nullptr) << "closed under the user's eyes";
+  };
+  page.pageEvents.scriptDialog({ScriptDialogKind::LeavePage, u"https://hung.example/", u"", u""});
+  EXPECT_NE(f.model.FindTab(tab), nullptr);
+
+  // Asked again and silent this time: the wait ends it.
+  ASSERT_TRUE(patient.AskToClose(tab));
+  f.now += kPageCloseWait;
+  patient.OnTimer();
+  EXPECT_EQ(f.model.FindTab(tab), nullptr);
+  EXPECT_TRUE(page.closed);
+}
+
+TEST_F(PageWindowsTest, ATabWithoutALivePageClosesAtOnce) {
+  const TabId crashed = f.OpenTab(u"https://crashed.example/");
+  const TabId unloaded = f.AddTab(u"https://unloaded.example/");
+  fake::FakeView& page = f.ViewOf(crashed);
+  page.pageEvents.renderProcessGone();
+  EXPECT_FALSE(windows.AskToClose(crashed));
+  EXPECT_FALSE(windows.AskToClose(unloaded));
+  EXPECT_EQ(page.closeRequests, 0);
 }
 
 class PrivatePageWindowsTest : public PageWindowsTest {

@@ -250,6 +250,10 @@ void QtWebView::Reload() {
   if (page_) page_->triggerAction(QWebEnginePage::Reload);
 }
 
+void QtWebView::RequestClose() {
+  if (page_) page_->triggerAction(QWebEnginePage::RequestClose);
+}
+
 void QtWebView::Stop() {
   if (page_) page_->triggerAction(QWebEnginePage::Stop);
 }

@@ -69,6 +69,7 @@ class QtWebView final : public WebView, public WebViewSettings, public WebViewSu
   void GoForward() override;
   void Reload() override;
   void Stop() override;
+  void RequestClose() override;
   void FindText(std::u16string_view text, bool backward, FindCompletion done) override;
   void SetZoomFactor(double factor) override;
   void PrintToPdf(const std::string& path, FileCompletion done) override;
