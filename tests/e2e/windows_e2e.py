@@ -223,6 +223,23 @@ class WindowsEndToEnd(BrowserTestCase):
         self.click_page(100, 20 + 45)
         self.wait_report("child", "link")
 
+    def test_the_page_menus_new_tab_opens_behind_the_page(self):
+        b = self.start()
+        self.open_opener()
+        ox, oy = b.window_origin()
+        b._xdotool("mousemove", str(ox + CONTENT_LEFT + 100), str(oy + 20 + 45), "click", "3")
+        menu = b.wait_popup("the page menu")
+        # Back and Forward are greyed out on a first page: Reload, Save page,
+        # then the link's "new tab".
+        b.keys("Down", "Down", "Down", "Return")
+        b.wait_popup_closed(menu, "the page menu to close")
+        self.wait_report("child", "link")
+        self.wait_tabs(lambda urls: urls == ["http://pages.test/opener?case=main", "http://pages.test/child?via=link"],
+                       "the new tab after its opener in session.json")
+        # The opener is still the page in view: its button still answers.
+        self.click_page(100, 130 + 45)
+        self.wait_report("child", "open")
+
     def test_a_page_closing_itself_closes_its_tab(self):
         self.start()
         self.open_opener()
