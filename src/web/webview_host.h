@@ -30,7 +30,7 @@ struct PageFieldBox;
 struct WebViewEntry {
   std::unique_ptr<WebController> controller;
   WebView* webView = nullptr;  // owned by `controller`
-  bool suspended = false;      // informational: no decision reads it
+  bool suspended = false;      // frozen: resumed before it is asked to close
   bool visible = false;
   PixelRect bounds;  // last placed, in the parent window
   std::u16string url;  // last URL given to this web view, after the ultra-light rewrite

@@ -25,7 +25,13 @@ void WebViewHost::OnNewWindowRequested(TabId opener, NewWindowRequest& request) 
 bool WebViewHost::RequestPageClose(TabId id) {
   const auto it = entries.find(id);
   if (it == entries.end() || !it->second.webView || it->second.crashed) return false;
-  it->second.webView->RequestClose();
+  WebViewEntry& entry = it->second;
+  // A frozen page runs no script and would never answer.
+  if (entry.suspended) {
+    if (WebViewSuspension* suspension = entry.webView->QuerySuspension()) suspension->Resume();
+    entry.suspended = false;
+  }
+  entry.webView->RequestClose();
   return true;
 }
 

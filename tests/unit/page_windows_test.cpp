@@ -289,6 +289,23 @@ TEST_F(PageWindowsTest, ASilentPageLosesItsTabAfterTheWaitButNotWhileItsQuestion
   EXPECT_TRUE(page.closed);
 }
 
+TEST_F(PageWindowsTest, ASleepingPageIsWokenToAnswer) {
+  const TabId sleeping = f.OpenTab(u"https://sleeping.example/");
+  f.OpenTab(u"https://front.example/");
+  f.host.LightSleepTab(sleeping);
+  f.engine.CompleteSuspension(true);
+  fake::FakeView& page = f.ViewOf(sleeping);
+  const std::size_t before = f.engine.log.size();
+  ASSERT_TRUE(windows.AskToClose(sleeping));
+  const std::vector<std::string> after(f.engine.log.begin() + static_cast<std::ptrdiff_t>(before), f.engine.log.end());
+  const auto resumed = std::find(after.begin(), after.end(), "#" + std::to_string(page.number) + " resume");
+  const auto asked = std::find(after.begin(), after.end(), "#" + std::to_string(page.number) + " request-close");
+  ASSERT_NE(resumed, after.end());
+  ASSERT_NE(asked, after.end());
+  EXPECT_LT(resumed, asked);
+  EXPECT_EQ(page.visible, false) << "woken to answer, not shown";
+}
+
 TEST_F(PageWindowsTest, ATabWithoutALivePageClosesAtOnce) {
   const TabId crashed = f.OpenTab(u"https://crashed.example/");
   const TabId unloaded = f.AddTab(u"https://unloaded.example/");
