@@ -68,6 +68,13 @@ BrowserApp::BrowserApp(LaunchOptions options, DataPaths paths, BrowserPlatform p
                          prompts_.SetHidden(pageFullscreen);
                          if (pageFullscreen) flows_.CloseSuggestions();
                        }}),
+      pageWindows_({.state = state_,
+                    .host = host_,
+                    .clock = platform_.clock,
+                    .applyLifecycle = [this](const LifecycleActions& actions) { ApplyLifecycle(actions); },
+                    .closeTab = [this](TabId tab) { shell_.CloseTab(tab); },
+                    .structureChanged = [this] { StructureChanged(); },
+                    .dialogs = platform_.dialogs}),
       sessionWriter_([path = paths_.sessionPath](const std::string& text) { return WriteSessionText(path, text); },
                      std::chrono::milliseconds(kSessionSaveIntervalMs)) {}
 
@@ -98,6 +105,7 @@ void BrowserApp::Start() {
   host_.onDownloadRequested = [this](std::unique_ptr<DownloadTransfer> transfer) {
     downloads_.Start(std::move(transfer));
   };
+  pageWindows_.Attach();
   host_.onRepaint = [this] {
     platform_.window.Invalidate();
     pageTools_.Refresh();  // a load started, moved on or ended
@@ -322,10 +330,15 @@ void BrowserApp::Paint(Canvas& canvas, float width, float height) {
   ChromeInput input{shell.selection, shell.hoveredTabId, shell.hoverKind,
                     shell.hoverId,   platform_.window.IsMaximized(), shell.peeking,
                     shell_.ScrollRequest()};
+  MainWindowPaint paint{width, height, state_, settings_, palette_, input, HasWebViews()};
   for (const auto& [id, entry] : host_.entries) {
     if (entry.loading) input.loading.push_back(id);
+    if (entry.crashed && entry.visible) {
+      const PixelRect& b = entry.bounds;
+      paint.crashedPanes.push_back({id, RectF{static_cast<float>(b.left), static_cast<float>(b.top),
+                                              static_cast<float>(b.right), static_cast<float>(b.bottom)}});
+    }
   }
-  const MainWindowPaint paint{width, height, state_, settings_, palette_, input, HasWebViews()};
   ScrollAreas drawn;
   PaintMainWindow(canvas, paint, shell_.State().hitRegions, &drawn);
   shell_.OnPainted(drawn);

@@ -13,6 +13,7 @@
 #include "app/page_fullscreen.h"
 #include "app/page_prompts.h"
 #include "app/page_tools.h"
+#include "app/page_windows.h"
 #include "app/private_window.h"
 #include "app/shell.h"
 #include "app/shell_commands.h"
@@ -94,6 +95,7 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   void ApplySettings(const AppSettings& next);
   void OnLifecycleTimer() {
     shell_.OnLifecycleTimer();
+    pageWindows_.OnTimer();
     flows_.OnTimer();
   }
   // The front end's suggestion list and save bar; until attached the vault
@@ -140,6 +142,7 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   void GoForward(TabId id) override { host_.GoForward(id); }
   void Reload(TabId id) override { host_.Reload(id); }
   bool StopLoading(TabId id) override { return host_.StopLoading(id); }
+  bool CloseThroughPage(TabId id) override { return pageWindows_.AskToClose(id); }
   void StructureChanged() override;
 
   // CommandActions: what the shortcuts and the menu ask of the application.
@@ -198,6 +201,7 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   Downloads downloads_;
   PagePrompts prompts_;
   PageFullscreen fullscreen_;
+  PageWindows pageWindows_;
   TabId focusedTab_ = 0;
   bool sessionChanged_ = false;
   bool sessionSaveFailing_ = false;  // the failure has been said; said again only after a success

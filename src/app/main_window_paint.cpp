@@ -4,6 +4,7 @@
 
 #include "ui/chrome_metrics.h"
 #include "ui/chrome_parts.h"
+#include "ui/crash_card.h"
 #include "ui/sidebar.h"
 #include "ui/tab_bar.h"
 #include "ui/text_formats.h"
@@ -124,6 +125,10 @@ void PaintMainWindow(Canvas& canvas, const MainWindowPaint& paint, HitRegions& r
     }
   }
   DrawSplitGutters(frame, content);
+  for (const CrashedPane& pane : paint.crashedPanes) {
+    const bool hovered = paint.input.hoverKind == HitKind::HitReloadCrashed && paint.input.hoverId == pane.tab;
+    DrawCrashCard(canvas, paint.palette, pane.rect, pane.tab, hovered, regions);
+  }
   if (!paint.hostHasWebViews) DrawEmptyContentCard(frame, content);
   if (scroll) *scroll = drawn;
 }

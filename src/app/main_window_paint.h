@@ -1,8 +1,11 @@
 // One paint of the main window's own drawing: the chrome (sidebar, compact
-// sidebar or tab bar), the gutters between split panes and, while no page is
-// shown, the card that invites an address. The hit regions are rebuilt from
+// sidebar or tab bar), the gutters between split panes, the card of a
+// crashed page and, while no page is shown, the card that invites an
+// address. The hit regions are rebuilt from
 // scratch in drawing order.
 #pragma once
+
+#include <vector>
 
 #include "model/browser_state.h"
 #include "ui/canvas.h"
@@ -12,6 +15,12 @@
 
 namespace zelm {
 
+// A shown page whose renderer died, and where its pane is.
+struct CrashedPane {
+  TabId tab = 0;
+  RectF rect;
+};
+
 struct MainWindowPaint {
   float width = 0;
   float height = 0;
@@ -20,6 +29,7 @@ struct MainWindowPaint {
   const ThemePalette& palette;
   const ChromeInput& input;
   bool hostHasWebViews = false;
+  std::vector<CrashedPane> crashedPanes = {};  // drawn with the crash card
 };
 
 // The content area in target coordinates: the target minus the chrome when

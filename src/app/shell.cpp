@@ -139,6 +139,7 @@ void Shell::OnLeftPress(Point p, Modifiers modifiers) {
       // While the page loads the button is a stop button.
       if (auto tab = shownTab(); tab && !content_.StopLoading(*tab)) content_.Reload(*tab);
       break;
+    case HitKind::HitReloadCrashed: content_.Reload(region->id); break;
     case HitKind::HitToggleSidebar: ToggleSidebar(); break;
     case HitKind::HitSettings: window_.OpenSettings(); break;
     case HitKind::HitAddress: window_.OpenCommandBar(false); break;
@@ -196,7 +197,7 @@ void Shell::OnMiddlePress(Point p) {
 void Shell::CloseTab(TabId id) {
   auto& selection = shell_.selection;
   selection.erase(std::remove(selection.begin(), selection.end(), id), selection.end());
-  if (!state_.FindTab(id)) return;
+  if (!state_.FindTab(id) || content_.CloseThroughPage(id)) return;
   Apply(state_.CloseTab(id, clock_()));
   content_.StructureChanged();
 }

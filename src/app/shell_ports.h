@@ -104,6 +104,9 @@ class ShellContent {
   // The tabs, spaces or folders changed in a way the session file keeps:
   // saved at once and redrawn.
   virtual void StructureChanged() = 0;
+  // Asks the tab's page before it closes (a page may want to confirm
+  // leaving); true when the page answers later, false to close at once.
+  virtual bool CloseThroughPage(TabId id) = 0;
 };
 
 }  // namespace zelm

@@ -4,10 +4,11 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
+#include <QMessageBox>
 #include <QVBoxLayout>
 
 #include "app/sign_in.h"
@@ -86,6 +87,31 @@ bool QtDialogs::PromptSignIn(std::u16string_view text, std::u16string& user, std
   }
   passwordField->clear();
   return confirmed;
+}
+
+bool QtDialogs::AskPage(PageDialogRequest& request) {
+  if (request.input) {
+    QInputDialog dialog(&owner_);
+    dialog.setWindowTitle(ToQString(request.caption));
+    dialog.setLabelText(ToQString(request.text));
+    dialog.setTextValue(ToQString(*request.input));
+    dialog.setOkButtonText(ToQString(request.acceptLabel));
+    dialog.setCancelButtonText(ToQString(request.rejectLabel));
+    // A page's words are shown as written, never read as markup.
+    for (QLabel* label : dialog.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    request.input = dialog.textValue().toStdU16String();
+    return true;
+  }
+  const bool question = !request.rejectLabel.empty();
+  QMessageBox box(question ? QMessageBox::Question : QMessageBox::Information, ToQString(request.caption),
+                  ToQString(request.text), QMessageBox::NoButton, &owner_);
+  box.setTextFormat(Qt::PlainText);
+  QPushButton* accept = box.addButton(ToQString(request.acceptLabel), QMessageBox::AcceptRole);
+  if (question) box.setEscapeButton(box.addButton(ToQString(request.rejectLabel), QMessageBox::RejectRole));
+  box.setDefaultButton(accept);
+  box.exec();
+  return box.clickedButton() == accept;
 }
 
 void QtDialogs::ShowVaultManager(PasswordVault& vault) {

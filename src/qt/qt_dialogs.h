@@ -24,6 +24,7 @@ class QtDialogs final : public Dialogs {
   void ShowMessage(std::u16string_view caption, std::u16string_view text, MessageIcon icon) override;
   bool PromptMasterPassword(bool createMode, std::u16string_view prompt, std::u16string& password) override;
   bool PromptSignIn(std::u16string_view text, std::u16string& user, std::u16string& password) override;
+  bool AskPage(PageDialogRequest& request) override;
   void ShowVaultManager(PasswordVault& vault) override;
 
  private:

@@ -1,11 +1,13 @@
 // The modal dialogs the browser asks the user with: message boxes, the
-// master password dialog and the vault manager window. (Saving a login is
-// asked on a bar of the window instead, never modally.) All are owned by
+// master password dialog, web pages' own dialogs and the vault manager
+// window. (Saving a login is asked on a bar of the window instead, never
+// modally.) All are owned by
 // the main window and return only when the user has answered; the front
 // end implements them, tests script the answers.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +16,17 @@ namespace zelm {
 class PasswordVault;
 
 enum class MessageIcon : std::int32_t { Information, Warning, Error };
+
+// A dialog a web page asks for: the text with an accept button and, unless
+// `rejectLabel` is empty, a reject button (the one Escape presses); with
+// `input`, an edit box that starts with its text and holds what was typed.
+struct PageDialogRequest {
+  std::u16string caption;
+  std::u16string text;
+  std::u16string acceptLabel;
+  std::u16string rejectLabel;
+  std::optional<std::u16string> input;
+};
 
 class Dialogs {
  public:
@@ -41,6 +54,9 @@ class Dialogs {
   // "Cancelar". True with what was typed only when the user chose
   // "Entrar"; the caller wipes the password after use.
   virtual bool PromptSignIn(std::u16string_view text, std::u16string& user, std::u16string& password) = 0;
+  // A web page's dialog; true when the user accepted it (for a dialog with
+  // one button, always once it is closed).
+  virtual bool AskPage(PageDialogRequest& request) = 0;
 
   // The vault manager window over an unlocked vault; returns when closed.
   virtual void ShowVaultManager(PasswordVault& vault) = 0;

@@ -30,6 +30,8 @@ enum class HitKind : std::int32_t {
   // The arrows at the ends of an overflowing tab bar.
   HitBarScrollBack = 17,
   HitBarScrollForward = 18,
+  // The reload button of a crashed page's card; the id is the tab.
+  HitReloadCrashed = 19,
 };
 
 struct HitRegion {

@@ -173,6 +173,10 @@ class WebView {
   virtual void Reload() = 0;
   // Ends the load under way; a page that is not loading is left alone.
   virtual void Stop() = 0;
+  // Asks the page to close: its beforeunload handler runs (the engine may
+  // ask the user through the script dialog event) and closeRequested
+  // follows when it may close; nothing follows when the user stays.
+  virtual void RequestClose() = 0;
 
   // Highlights the matches of `text` (ignoring case) and moves to the next
   // one, or the previous one when `backward`; the same text again steps on.

@@ -17,7 +17,8 @@ void WebViewHost::ApplyLifecycle(const LifecycleActions& actions) {
     const bool wanted = tab != nullptr && tab->visible;
     if (wanted == entry.visible) continue;
     entry.visible = wanted;
-    if (entry.controller) entry.controller->SetIsVisible(wanted);
+    // A crashed page stays hidden behind its card when its tab is shown.
+    if (entry.controller) entry.controller->SetIsVisible(wanted && !entry.crashed);
   }
   for (TabId id : actions.wake) {
     if (const Tab* tab = model_.FindTab(id)) WakeTab(id, tab->url);
@@ -75,7 +76,7 @@ void WebViewHost::WakeTab(TabId id, const std::u16string& url) {
   }
   entry.suspended = false;
   entry.visible = true;
-  if (entry.controller) entry.controller->SetIsVisible(true);
+  if (entry.controller) entry.controller->SetIsVisible(!entry.crashed);
   LayoutWebViews();
   Status(u"Resumed tab " + DecimalText(id));
 }

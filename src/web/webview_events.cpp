@@ -9,7 +9,7 @@
 
 namespace zelm {
 
-void WebViewHost::ConfigureWebView(TabId id, WebView& webView, const std::u16string& target) {
+void WebViewHost::ConfigureWebView(TabId id, WebView& webView) {
   if (WebViewSettings* settings = webView.Settings()) {
     settings->SetAreDevToolsEnabled(false);
     settings->SetIsStatusBarEnabled(false);
@@ -44,8 +44,8 @@ void WebViewHost::ConfigureWebView(TabId id, WebView& webView, const std::u16str
   PageEvents events;
   AddDownloadEvents(events);
   AddPromptEvents(id, events);
+  AddWindowEvents(id, events);
   webView.SetPageEvents(std::move(events));
-  webView.Navigate(target);
 }
 
 void WebViewHost::ApplyColorScheme(WebView& webView) const {

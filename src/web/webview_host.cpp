@@ -129,23 +129,41 @@ void WebViewHost::OnControllerCreated(TabId id, const std::u16string& target, st
     Status(u"Failed to create WebView2 controller");
     return;
   }
+  if (WebView* webView = Install(id, std::move(controller), target)) webView->Navigate(target);
+}
+
+WebView* WebViewHost::Install(TabId id, std::unique_ptr<WebController> controller, const std::u16string& url) {
   WebView* webView = controller->CoreWebView();
   WebViewEntry& entry = entries[id];
   entry.controller = std::move(controller);
   entry.webView = webView;
   entry.suspended = false;
+  entry.crashed = false;
   // The user may have moved on to another tab while this one was being
   // created; it is shown only if the model still shows it.
   const Tab* tab = model_.FindTab(id);
   entry.visible = tab != nullptr && tab->visible;
-  entry.url = target;
+  entry.url = url;
   LayoutWebViews();
   entry.controller->SetIsVisible(entry.visible);
-  if (webView) ConfigureWebView(id, *webView, target);
+  if (webView) ConfigureWebView(id, *webView);
   if (focusWhenCreated_ == id) {
     focusWhenCreated_ = 0;
     if (entry.visible) entry.controller->MoveFocus();
   }
+  return webView;
+}
+
+bool WebViewHost::AdoptWebView(TabId id, std::unique_ptr<WebController> controller, const std::u16string& url) {
+  if (!controller || entries.contains(id)) return false;
+  creating.erase(id);  // a wake under way would only make a second page
+  Install(id, std::move(controller), url);
+  return true;
+}
+
+bool WebViewHost::IsCrashed(TabId id) const {
+  const auto it = entries.find(id);
+  return it != entries.end() && it->second.crashed;
 }
 
 void WebViewHost::UnloadTab(TabId id) {
@@ -237,7 +255,15 @@ void WebViewHost::GoForward(TabId id) {
 }
 
 void WebViewHost::Reload(TabId id) {
-  if (WebView* view = WebViewOf(id)) view->Reload();
+  const auto it = entries.find(id);
+  if (it == entries.end() || !it->second.webView) return;
+  WebViewEntry& entry = it->second;
+  if (entry.crashed) {
+    entry.crashed = false;
+    if (entry.controller) entry.controller->SetIsVisible(entry.visible);
+    if (onRepaint) onRepaint();
+  }
+  entry.webView->Reload();
 }
 
 bool WebViewHost::StopLoading(TabId id) {

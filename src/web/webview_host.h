@@ -30,12 +30,15 @@ struct PageFieldBox;
 struct WebViewEntry {
   std::unique_ptr<WebController> controller;
   WebView* webView = nullptr;  // owned by `controller`
-  bool suspended = false;      // informational: no decision reads it
+  bool suspended = false;      // frozen: resumed before it is asked to close
   bool visible = false;
   PixelRect bounds;  // last placed, in the parent window
   std::u16string url;  // last URL given to this web view, after the ultra-light rewrite
   bool loading = false;
   std::int32_t loadPercent = 0;
+  // The renderer died: the web view stays hidden, the chrome shows the
+  // crash card in its place, until the tab is reloaded.
+  bool crashed = false;
 };
 
 class WebViewHost {
@@ -83,6 +86,13 @@ class WebViewHost {
   std::function<void(TabId, CertificateProblem)> onCertificateError;
   std::function<void(TabId, SignInRequest)> onSignInRequired;
   std::function<void(const PageNotification&)> onNotification;
+  // A tab's page asked for a new window; the request can only be opened
+  // during the call.
+  std::function<void(TabId opener, NewWindowRequest& request)> onNewWindow;
+  // A tab's page asked to close (window.close()).
+  std::function<void(TabId id)> onPageCloseRequested;
+  // A page's script dialog; without it every dialog is refused.
+  std::function<ScriptDialogAnswer(TabId id, const ScriptDialog& dialog)> onScriptDialog;
   std::unique_ptr<WebEnvironment> environment;
   std::vector<std::function<void()>> pendingContinuations;
   std::unordered_map<TabId, WebViewEntry> entries;
@@ -117,9 +127,20 @@ class WebViewHost {
   // panes on screen are hidden meanwhile and come back as they were.
   void SetFullscreenTab(TabId id);
 
+  // Gives the tab a web view the engine already made and set loading `url`
+  // (a new window's page); false when the tab has one or the controller is
+  // null.
+  bool AdoptWebView(TabId id, std::unique_ptr<WebController> controller, const std::u16string& url);
+  // The tab's renderer died and it has not been reloaded since.
+  bool IsCrashed(TabId id) const;
+  // Asks the tab's page whether it may close (onPageCloseRequested follows
+  // when it may); false when it has no live page to ask.
+  bool RequestPageClose(TabId id);
+
   void NavigateTab(TabId id, const std::u16string& url);
   void GoBack(TabId id);
   void GoForward(TabId id);
+  // Also brings back a crashed page.
   void Reload(TabId id);
   // Stops the tab's load; false when it was not loading (or has no page).
   bool StopLoading(TabId id);
@@ -149,11 +170,17 @@ class WebViewHost {
   void CreateControllerForTab(TabId id, const std::u16string& url, std::uint64_t wake);
   void OnControllerCreated(TabId id, const std::u16string& target, std::uint64_t wake,
                            std::unique_ptr<WebController> controller);
+  // Makes the controller the tab's web view, placed and shown as the
+  // model says, with its configuration and handlers; returns its page.
+  WebView* Install(TabId id, std::unique_ptr<WebController> controller, const std::u16string& url);
   void OnSuspendCompleted(TabId id, bool suspended);
   WebView* WebViewOf(TabId id);
 
   // Configuration and event handlers of a new web view.
-  void ConfigureWebView(TabId id, WebView& webView, const std::u16string& target);
+  void ConfigureWebView(TabId id, WebView& webView);
+  void AddWindowEvents(TabId id, PageEvents& events);
+  void OnNewWindowRequested(TabId opener, NewWindowRequest& request);
+  void OnRenderProcessGone(TabId id);
   void ApplyColorScheme(WebView& webView) const;
   void AddPromptEvents(TabId id, PageEvents& events);
   void OnSourceChanged(TabId id, WebView& sender) const;

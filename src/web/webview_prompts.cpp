@@ -5,19 +5,19 @@
 namespace zelm {
 
 void WebViewHost::AddPromptEvents(TabId id, PageEvents& events) {
-  events.onPermissionRequested = [this, id](PermissionRequest request) {
+  events.permissionRequested = [this, id](PermissionRequest request) {
     if (onPermissionRequested) return onPermissionRequested(id, std::move(request));
     if (request.answer) request.answer(false);
   };
-  events.onFullscreenRequested = [this, id](FullscreenRequest request) {
+  events.fullscreenRequested = [this, id](FullscreenRequest request) {
     if (onFullscreenRequested) return onFullscreenRequested(id, std::move(request));
     if (request.accept) request.accept(false);
   };
-  events.onCertificateError = [this, id](CertificateProblem problem) {
+  events.certificateError = [this, id](CertificateProblem problem) {
     if (onCertificateError) return onCertificateError(id, std::move(problem));
     if (problem.proceed) problem.proceed(false);
   };
-  events.onSignInRequired = [this, id](SignInRequest request) {
+  events.signInRequired = [this, id](SignInRequest request) {
     if (onSignInRequired) return onSignInRequired(id, std::move(request));
     if (request.answer) request.answer(std::nullopt);
   };

@@ -654,7 +654,7 @@ navigator.geolocation.getCurrentPosition(function () { document.title = "allowed
   ASSERT_NE(opened, nullptr);
   std::vector<PermissionRequest> requests;
   PageEvents events;
-  events.onPermissionRequested = [&requests](PermissionRequest request) { requests.push_back(std::move(request)); };
+  events.permissionRequested = [&requests](PermissionRequest request) { requests.push_back(std::move(request)); };
   opened->View().SetPageEvents(std::move(events));
   opened->View().Navigate(Site().Url("/geo.html"));
   ASSERT_TRUE(WaitFor([&] { return !requests.empty(); })) << "the page's request never arrived";

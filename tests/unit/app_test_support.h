@@ -132,6 +132,16 @@ struct FakeDialogs : Dialogs {
     password = signIn->second;
     return true;
   }
+
+  // Page dialogs: each recorded; accepted with `pageText` typed when given.
+  std::vector<PageDialogRequest> pageDialogs;
+  bool acceptPage = true;
+  std::optional<std::u16string> pageText;
+  bool AskPage(PageDialogRequest& request) override {
+    pageDialogs.push_back(request);
+    if (acceptPage && pageText && request.input) request.input = pageText;
+    return acceptPage;
+  }
 };
 
 }  // namespace zelm::apptest

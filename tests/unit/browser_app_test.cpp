@@ -11,6 +11,7 @@
 #include "model/session_file.h"
 #include "session_test_support.h"
 #include "web/page_message.h"
+#include "ui_recording_canvas.h"
 
 #include <filesystem>
 
@@ -245,6 +246,88 @@ TEST_F(BrowserAppTest, ThemeShortcutSwitchesEverythingButSavesNothing) {
   app.OnKey(ShortcutKey::D, {true, true, false});
   EXPECT_EQ(app.Settings().theme, Theme::Light);
   EXPECT_EQ(sessiontest::ReadText(paths.sessionPath), before);
+}
+
+TEST_F(BrowserAppTest, ANewWindowBecomesASavedTabAndAPageClosingItselfIsForgotten) {
+  Submit(true, u"https://site.example/");
+  const TabId opener = ShownTab();
+  fake::FakeView* popup = engine.views.back()->FireNewWindow(u"https://site.example/popup", false);
+  ASSERT_NE(popup, nullptr);
+  const TabId added = ShownTab();
+  ASSERT_NE(added, opener);
+  EXPECT_GT(window.invalidations, 0);
+
+  app.OnSaveTimer();
+  app.WaitForSessionWrites();
+  BrowserState saved;
+  AppSettings savedSettings;
+  ASSERT_TRUE(LoadSession(paths.sessionPath, saved, savedSettings, now));
+  const auto urlsOf = [](const BrowserState& state) {
+    std::vector<std::u16string> urls;
+    for (const Tab& tab : state.ActiveSpace()->tabs) urls.push_back(tab.url);
+    return urls;
+  };
+  const std::vector<std::u16string> urls = urlsOf(saved);
+  const auto at = std::find(urls.begin(), urls.end(), u"https://site.example/popup");
+  ASSERT_NE(at, urls.end());
+  ASSERT_NE(at, urls.begin());
+  EXPECT_EQ(*(at - 1), u"https://site.example/") << "saved right after its opener";
+
+  popup->pageEvents.closeRequested();
+  EXPECT_EQ(app.Model().FindTab(added), nullptr);
+  EXPECT_EQ(ShownTab(), opener);
+  app.OnSaveTimer();
+  app.WaitForSessionWrites();
+  ASSERT_TRUE(LoadSession(paths.sessionPath, saved, savedSettings, now));
+  const std::vector<std::u16string> after = urlsOf(saved);
+  EXPECT_EQ(std::count(after.begin(), after.end(), u"https://site.example/popup"), 0);
+}
+
+TEST_F(BrowserAppTest, TheCrashCardIsPaintedOverTheDeadPageAndItsButtonReloadsIt) {
+  Submit(true, u"https://site.example/");
+  fake::FakeView& page = *engine.views.back();
+  page.pageEvents.renderProcessGone();
+
+  uitest::RecordingCanvas canvas;
+  app.Paint(canvas, 1280, 760);
+  EXPECT_NE(canvas.Text(u"Esta p\u00E1gina parou de funcionar"), nullptr);
+  const HitRegions& regions = app.GetShell().State().hitRegions;
+  const auto button = std::find_if(regions.begin(), regions.end(),
+                                   [](const HitRegion& r) { return r.kind == HitKind::HitReloadCrashed; });
+  ASSERT_NE(button, regions.end());
+  EXPECT_EQ(button->id, ShownTab());
+  app.GetShell().OnLeftPress({static_cast<std::int32_t>((button->left + button->right) / 2),
+                              static_cast<std::int32_t>((button->top + button->bottom) / 2)},
+                             {});
+  EXPECT_EQ(page.reloads, 1);
+  EXPECT_EQ(page.visible, true);
+
+  canvas.calls.clear();
+  app.Paint(canvas, 1280, 760);
+  EXPECT_EQ(canvas.Text(u"Esta p\u00E1gina parou de funcionar"), nullptr) << "the page is back";
+}
+
+TEST_F(BrowserAppTest, APagesScriptDialogIsAskedInPortugueseThroughTheWindowsDialogs) {
+  Submit(true, u"https://site.example/");
+  dialogs.acceptPage = false;
+  const ScriptDialogAnswer answer = engine.views.back()->pageEvents.scriptDialog(
+      {ScriptDialogKind::Confirm, u"https://site.example/", u"Continuar?", u""});
+  EXPECT_FALSE(answer.accepted);
+  ASSERT_EQ(dialogs.pageDialogs.size(), 1u);
+  EXPECT_EQ(dialogs.pageDialogs[0].caption, u"site.example diz");
+  EXPECT_EQ(dialogs.pageDialogs[0].rejectLabel, u"Cancelar");
+}
+
+TEST_F(BrowserAppTest, CtrlWAsksThePageAndClosesTheTabWhenThePageAgrees) {
+  Submit(true, u"https://form.example/");
+  const TabId tab = ShownTab();
+  fake::FakeView& page = *engine.views.back();
+  app.OnKey(ShortcutKey::W, {true, false, false});
+  EXPECT_EQ(page.closeRequests, 1);
+  ASSERT_NE(app.Model().FindTab(tab), nullptr);
+  page.pageEvents.closeRequested();
+  EXPECT_EQ(app.Model().FindTab(tab), nullptr);
+  EXPECT_TRUE(page.closed);
 }
 
 class PrivateBrowserAppTest : public BrowserAppTest {

@@ -273,6 +273,40 @@ void FakeEngine::RequestController(bool inPrivate, ControllerCompletion done) {
   controllerCompletions_.push_back({std::move(view), std::move(done)});
 }
 
+std::unique_ptr<WebController> FakeEngine::MakeControllerNow(bool inPrivate, FakeView*& made) {
+  auto view = std::make_shared<FakeView>(*this, static_cast<int>(views.size()) + 1, inPrivate);
+  views.push_back(view);
+  log.push_back("#" + std::to_string(view->number) +
+                (inPrivate ? " open-controller(in-private)" : " open-controller"));
+  made = view.get();
+  return std::make_unique<FakeController>(std::move(view), *this, capabilities.coreWebView);
+}
+
+void FakeView::RequestClose() {
+  ++closeRequests;
+  Log("request-close");
+}
+
+FakeView* FakeView::FireNewWindow(std::u16string_view url, bool background, bool userInitiated) {
+  if (!Usable("new-window")) return nullptr;
+  FakeView* opened = nullptr;
+  NewWindowRequest request;
+  request.url = std::u16string(url);
+  request.background = background;
+  request.userInitiated = userInitiated;
+  request.open = [this, &opened, &request]() -> std::unique_ptr<WebController> {
+    std::unique_ptr<WebController> controller = engine_.MakeControllerNow(inPrivate, opened);
+    opened->openedBy = number;
+    opened->source = request.url;
+    return controller;
+  };
+  if (pageEvents.newWindowRequested) {
+    const auto handler = pageEvents.newWindowRequested;
+    handler(request);
+  }
+  return opened;
+}
+
 FakeView* FakeEngine::CompleteController(bool success) {
   if (controllerCompletions_.empty()) {
     ADD_FAILURE() << "no controller creation outstanding";

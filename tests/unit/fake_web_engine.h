@@ -88,6 +88,12 @@ class FakeView final : public WebView,
   void FireNavigationCompleted(bool success);
   void FireMessage(std::optional<std::u16string> text, ScriptWorld world);
   void FireLoadProgress(bool loading, std::int32_t percent);
+  // A page's new-window request, raised as the engine does. Opening it
+  // makes a view at once in this view's profile (a private one stays
+  // private) that already shows `url` (`openedBy` names this view); that
+  // view, or null when the browser did not open the request.
+  FakeView* FireNewWindow(std::u16string_view url, bool background, bool userInitiated = true);
+  int openedBy = 0;  // the view whose request this view adopted; 0 for none
   // Answers the oldest find still waiting.
   void AnswerFind(FindResult result);
   // The response the handler set, if any.
@@ -120,6 +126,8 @@ class FakeView final : public WebView,
   void GoForward() override { ++forwards; }
   void Reload() override { ++reloads; }
   void Stop() override;
+  void RequestClose() override;
+  int closeRequests = 0;
   void FindText(std::u16string_view text, bool backward, FindCompletion done) override;
   void SetZoomFactor(double factor) override;
   void PrintToPdf(const std::string& path, FileCompletion done) override;
@@ -170,6 +178,8 @@ class FakeEngine final : public WebEngine {
   std::size_t PendingEnvironments() const { return environmentCompletions_.size(); }
   std::size_t PendingControllers() const { return controllerCompletions_.size(); }
   std::size_t PendingSuspensions() const { return suspendCompletions_.size(); }
+  // A controller made at once, as for a new window's page.
+  std::unique_ptr<WebController> MakeControllerNow(bool inPrivate, FakeView*& made);
 
   // Complete the oldest outstanding request of each kind.
   void CompleteEnvironment(bool success = true);

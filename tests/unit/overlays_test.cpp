@@ -232,6 +232,7 @@ class ShellOverlayTest : public ::testing::Test {
     void Reload(TabId) override {}
     bool StopLoading(TabId) override { return false; }
     void StructureChanged() override {}
+    bool CloseThroughPage(TabId) override { return false; }  // closes at once
   };
   ShellOverlayTest() : shell(state, settings, window, content, [] { return SteadyNanos{1}; }) {}
 

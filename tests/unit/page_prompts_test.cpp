@@ -74,7 +74,7 @@ struct Browser {
   }
 
   void AskPermission(TabId tab, const std::u16string& origin, SitePermission permission, PageAnswers& page) {
-    ViewOf(tab).pageEvents.onPermissionRequested({origin, permission, page.Recorder()});
+    ViewOf(tab).pageEvents.permissionRequested({origin, permission, page.Recorder()});
   }
 
   bool PressEscape() { return app.OnKey(ShortcutKey::Escape, {}); }
@@ -182,6 +182,7 @@ TEST(PermissionPromptTest, ClosingTheTabRefusesWhatItAsked) {
   b.AskPermission(asking, u"https://mic.example", SitePermission::Microphone, page);
   ASSERT_TRUE(b.cards.shown);
   b.app.GetShell().CloseTab(asking);
+  b.ViewOf(asking).pageEvents.closeRequested();  // the page lets its tab go
   EXPECT_EQ(page.answers, std::vector<bool>{false});
   EXPECT_FALSE(b.cards.shown);
   EXPECT_FALSE(b.app.Prompts().Memory().Answer(u"https://mic.example", SitePermission::Microphone))
@@ -216,10 +217,10 @@ TEST(PermissionPromptTest, WithoutTheBrowserListeningEveryEventIsRefused) {
   ASSERT_NE(view, nullptr);
   PageAnswers permission, fullscreen, certificate;
   std::vector<bool> signIn;
-  view->pageEvents.onPermissionRequested({u"https://x.example", SitePermission::Geolocation, permission.Recorder()});
-  view->pageEvents.onFullscreenRequested({true, fullscreen.Recorder(), {}});
-  view->pageEvents.onCertificateError({u"https://x.example/", u"bad", -202, true, true, certificate.Recorder()});
-  view->pageEvents.onSignInRequired(
+  view->pageEvents.permissionRequested({u"https://x.example", SitePermission::Geolocation, permission.Recorder()});
+  view->pageEvents.fullscreenRequested({true, fullscreen.Recorder(), {}});
+  view->pageEvents.certificateError({u"https://x.example/", u"bad", -202, true, true, certificate.Recorder()});
+  view->pageEvents.signInRequired(
       {u"https://x.example/", u"r", u"", [&signIn](const std::optional<SignInCredentials>& c) {
          signIn.push_back(c.has_value());
        }});
@@ -234,7 +235,7 @@ TEST(CertificateWarningTest, NothingIsTakenUntilTheUserChoosesToContinue) {
   PageAnswers page;
   Browser b;
   const TabId tab = b.Open(u"https://start.example/");
-  b.ViewOf(tab).pageEvents.onCertificateError(
+  b.ViewOf(tab).pageEvents.certificateError(
       {u"https://bad.example:8443/secret", u"engine words", -202, true, true, page.Recorder()});
   ASSERT_TRUE(b.cards.shown);
   const PromptCard& card = *b.cards.shown;
@@ -263,11 +264,11 @@ TEST(CertificateWarningTest, BackRefusesAndGoesBackAndResourcesAreRefusedUnasked
   const TabId tab = b.Open(u"https://start.example/");
   fake::FakeView& view = b.ViewOf(tab);
   view.canGoBack = true;
-  view.pageEvents.onCertificateError({u"https://cdn.bad.example/x.js", u"", -201, false, true, resource.Recorder()});
+  view.pageEvents.certificateError({u"https://cdn.bad.example/x.js", u"", -201, false, true, resource.Recorder()});
   EXPECT_EQ(resource.answers, std::vector<bool>{false});
   EXPECT_FALSE(b.cards.shown) << "a resource is never asked about";
 
-  view.pageEvents.onCertificateError({u"https://bad.example/", u"", -201, true, true, page.Recorder()});
+  view.pageEvents.certificateError({u"https://bad.example/", u"", -201, true, true, page.Recorder()});
   ASSERT_TRUE(b.cards.shown);
   EXPECT_TRUE(Mentions(*b.cards.shown, u"expirou"));
   EXPECT_TRUE(b.PressEscape()) << "Escape is Voltar";
@@ -280,7 +281,7 @@ TEST(CertificateWarningTest, AnErrorTheEngineWillNotOverrideOffersOnlyBack) {
   PageAnswers page;
   Browser b;
   const TabId tab = b.Open(u"https://start.example/");
-  b.ViewOf(tab).pageEvents.onCertificateError(
+  b.ViewOf(tab).pageEvents.certificateError(
       {u"https://pinned.example/", u"Pinned key mismatch", -150, true, false, page.Recorder()});
   ASSERT_TRUE(b.cards.shown);
   const PromptCard card = *b.cards.shown;
@@ -298,10 +299,10 @@ TEST(SignInTest, TheDialogNamesWhoAsksAndItsAnswerGoesToTheEngineOnly) {
   const auto record = [&given](const std::optional<SignInCredentials>& c) { given.push_back(c); };
 
   b.dialogs.signIn = std::make_pair(std::u16string(u"ana"), std::u16string(u"s3cret-pw"));
-  b.ViewOf(tab).pageEvents.onSignInRequired({u"http://intranet.example:8080/private", u"Equipe", u"", record});
+  b.ViewOf(tab).pageEvents.signInRequired({u"http://intranet.example:8080/private", u"Equipe", u"", record});
   b.dialogs.signIn.reset();
-  b.ViewOf(tab).pageEvents.onSignInRequired({u"https://intranet.example/", u"Equipe", u"", record});
-  b.ViewOf(tab).pageEvents.onSignInRequired({u"https://intranet.example/", u"Proxy da firma", u"proxy.lan", record});
+  b.ViewOf(tab).pageEvents.signInRequired({u"https://intranet.example/", u"Equipe", u"", record});
+  b.ViewOf(tab).pageEvents.signInRequired({u"https://intranet.example/", u"Proxy da firma", u"proxy.lan", record});
 
   ASSERT_EQ(given.size(), 3u);
   ASSERT_TRUE(given[0]);
@@ -389,7 +390,7 @@ TEST(PageFullscreenTest, EveryWayOutRestoresTheSplitTheSidebarAndTheWindowState)
     ASSERT_TRUE(saved.visible[0].value_or(false) && saved.visible[1].value_or(false)) << "both panes on screen";
 
     int leaves = 0;
-    b.ViewOf(right).pageEvents.onFullscreenRequested({true, accepted.Recorder(), [&leaves] { ++leaves; }});
+    b.ViewOf(right).pageEvents.fullscreenRequested({true, accepted.Recorder(), [&leaves] { ++leaves; }});
     EXPECT_EQ(accepted.answers, std::vector<bool>{true});
     EXPECT_EQ(b.window.modes, std::vector<WindowMode>{WindowMode::FullScreen});
     EXPECT_EQ(b.ViewOf(right).bounds, (PixelRect{0, 0, 1280, 760})) << "the page fills the whole window";
@@ -400,7 +401,7 @@ TEST(PageFullscreenTest, EveryWayOutRestoresTheSplitTheSidebarAndTheWindowState)
     switch (row.exit) {
       case Exit::Escape: EXPECT_TRUE(b.PressEscape()); break;
       case Exit::F11: b.app.OnKey(ShortcutKey::F11, {}); break;
-      case Exit::PageLeaves: b.ViewOf(right).pageEvents.onFullscreenRequested({false, accepted.Recorder(), {}}); break;
+      case Exit::PageLeaves: b.ViewOf(right).pageEvents.fullscreenRequested({false, accepted.Recorder(), {}}); break;
     }
     EXPECT_EQ(LayoutOf(b), saved);
     ASSERT_FALSE(b.window.modes.empty());
@@ -417,12 +418,12 @@ TEST(PageFullscreenTest, OnlyTheShownPageGetsTheScreenAndLosesItWhenItIsNoLonger
   Browser b;
   const TabId hidden = b.Open(u"https://old.example/");
   const TabId shown = b.Open(u"https://video.example/");
-  b.ViewOf(hidden).pageEvents.onFullscreenRequested({true, refused.Recorder(), {}});
+  b.ViewOf(hidden).pageEvents.fullscreenRequested({true, refused.Recorder(), {}});
   EXPECT_EQ(refused.answers, std::vector<bool>{false});
   EXPECT_TRUE(b.window.modes.empty());
 
   int leaves = 0;
-  b.ViewOf(shown).pageEvents.onFullscreenRequested({true, granted.Recorder(), [&leaves] { ++leaves; }});
+  b.ViewOf(shown).pageEvents.fullscreenRequested({true, granted.Recorder(), [&leaves] { ++leaves; }});
   ASSERT_EQ(b.app.Fullscreen().PageTab(), shown);
   EXPECT_TRUE(b.app.OnKey(ShortcutKey::Digit1, {.ctrl = true})) << "Ctrl+1: the first tab";
   EXPECT_FALSE(b.app.Fullscreen().PageTab());

@@ -147,6 +147,7 @@ struct RecordingContent : ShellContent {
   void Reload(TabId id) override { calls.push_back("reload " + std::to_string(id)); }
   bool StopLoading(TabId) override { return false; }
   void StructureChanged() override { calls.push_back("saved"); }
+  bool CloseThroughPage(TabId) override { return false; }  // closes at once
 };
 
 struct RecordingActions : CommandActions {

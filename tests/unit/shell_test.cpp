@@ -58,6 +58,7 @@ struct FakeContent : ShellContent {
   }
   bool loading = false;
   void StructureChanged() override { calls.push_back("saved"); }
+  bool CloseThroughPage(TabId) override { return false; }  // closes at once
 };
 
 class ShellTest : public ::testing::Test {

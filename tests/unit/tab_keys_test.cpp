@@ -30,6 +30,7 @@ struct Content : ShellContent {
   void Reload(TabId) override {}
   bool StopLoading(TabId) override { return false; }
   void StructureChanged() override { ++saves; }
+  bool CloseThroughPage(TabId) override { return false; }  // closes at once
 };
 
 struct Actions : CommandActions {

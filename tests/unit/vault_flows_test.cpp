@@ -45,6 +45,10 @@ class ScriptedDialogs : public Dialogs {
     return true;
   }
   bool PromptSignIn(std::u16string_view, std::u16string&, std::u16string&) override { return false; }
+  bool AskPage(PageDialogRequest& request) override {
+    shown.push_back(u"page|" + request.caption);
+    return false;
+  }
   void ShowVaultManager(PasswordVault& vault) override {
     shown.push_back(u"manager|" + std::u16string(1, char16_t(u'0' + vault.SnapshotLogins().size())));
   }

@@ -4,7 +4,9 @@
 
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QWidget>
 
@@ -14,22 +16,37 @@
 #include "qt/web/message_bridge.h"
 #include "qt/web/profile_store.h"
 #include "qt/web/request_filter.h"
+#include "qt/web/script_dialog_page.h"
 
 namespace zelm {
 
 std::unique_ptr<QtWebController> QtWebController::Create(QWidget& parent,
                                                          QWebEngineProfile& profile,
                                                          std::shared_ptr<ProfileStore> store) {
-  auto* page = new QWebEnginePage(&profile);
-  ShareStoreWith(*page, std::move(store));
+  auto* page = new ScriptDialogPage(&profile);
+  ShareStoreWith(*page, store);
   auto* filter = new RequestFilter(page);
   page->setUrlRequestInterceptor(filter);
   MessageBridge& bridge = InstallMessageBridge(*page, ScriptWorldId(ScriptWorld::Isolated));
+
+  // Pop-ups need a user gesture (a click, a key); scripts alone open none.
+  page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
 
   auto* view = new QWebEngineView(page, &parent);
   page->setParent(view);  // the page goes with its view
   view->hide();
   auto webView = std::make_unique<QtWebView>(*view, *page, *filter, bridge);
+  // A new window's page: same window, same profile (off the record stays
+  // off the record), adopting the request so the opener keeps its link.
+  QPointer<QWidget> owner = &parent;
+  QPointer<QWebEngineProfile> pageProfile = &profile;
+  webView->SetPageOpener([owner, pageProfile, store](QWebEngineNewWindowRequest& request)
+                             -> std::unique_ptr<WebController> {
+    if (!owner || !pageProfile) return nullptr;
+    std::unique_ptr<QtWebController> opened = Create(*owner, *pageProfile, store);
+    request.openIn(opened->view_->page());
+    return opened;
+  });
   return std::unique_ptr<QtWebController>(new QtWebController(*view, std::move(webView)));
 }
 

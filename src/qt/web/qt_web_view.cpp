@@ -1,6 +1,8 @@
 #include "qt/web/qt_web_view.h"
 
+#include <QAction>
 #include <QDir>
+#include <QMenu>
 #include <QFileInfo>
 #include <QObject>
 #include <QStringView>
@@ -14,6 +16,7 @@
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNavigationRequest>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -26,6 +29,7 @@
 #include "qt/web/message_bridge.h"
 #include "qt/web/qt_download.h"
 #include "qt/web/request_filter.h"
+#include "qt/web/script_dialog_page.h"
 
 namespace zelm {
 namespace {
@@ -109,6 +113,24 @@ QtWebView::QtWebView(QWebEngineView& view, QWebEnginePage& page, RequestFilter& 
                                       });
                    });
   ConnectPrompts(page);
+  // Direct: the request exists only while the signal runs, and the new
+  // page must adopt it then.
+  QObject::connect(&page, &QWebEnginePage::newWindowRequested, relay_.get(),
+                   [this](QWebEngineNewWindowRequest& request) { OnNewWindowRequested(request); },
+                   Qt::DirectConnection);
+  QObject::connect(&page, &QWebEnginePage::windowCloseRequested, relay_.get(),
+                   [this] { RaiseEvent(events_.closeRequested); }, Qt::QueuedConnection);
+  QObject::connect(&page, &QWebEnginePage::renderProcessTerminated, relay_.get(),
+                   [this] { RaiseEvent(events_.renderProcessGone); }, Qt::QueuedConnection);
+  QObject::connect(&view, &QWidget::customContextMenuRequested, relay_.get(),
+                   [this](const QPoint& at) { ShowPageMenu(at); });
+  if (auto* dialogs = dynamic_cast<ScriptDialogPage*>(&page)) {
+    dialogs->SetSink([this](const ScriptDialog& dialog) {
+      if (!events_.scriptDialog) return ScriptDialogAnswer{};
+      const auto ask = events_.scriptDialog;  // the dialog's own event loop may replace the set
+      return ask(dialog);
+    });
+  }
   filter.SetSink([this](WebResourceRequest& request) { Raise(resourceHandlers_, request); });
   bridge.SetSink([this](const WebMessage& message) { Raise(messageHandlers_, message); });
 }
@@ -158,8 +180,8 @@ void QtWebView::ConnectPrompts(QWebEnginePage& page) {
           }
         };
         const std::optional<SitePermission> permission = PermissionOf(feature);
-        if (!permission || !events_.onPermissionRequested) return answer(false);
-        events_.onPermissionRequested(
+        if (!permission || !events_.permissionRequested) return answer(false);
+        events_.permissionRequested(
             {origin.toString(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toStdU16String(),
              *permission, answer});
       },
@@ -179,8 +201,8 @@ void QtWebView::ConnectPrompts(QWebEnginePage& page) {
                                 [asking] {
                                   if (asking) asking->triggerAction(QWebEnginePage::ExitFullScreen);
                                 }};
-        if (!events_.onFullscreenRequested) return event.accept(false);
-        events_.onFullscreenRequested(std::move(event));
+        if (!events_.fullscreenRequested) return event.accept(false);
+        events_.fullscreenRequested(std::move(event));
       },
       Qt::QueuedConnection);
   // The engine names no frame in a certificate error: it is the page's own
@@ -210,8 +232,8 @@ void QtWebView::ConnectPrompts(QWebEnginePage& page) {
                      QMetaObject::invokeMethod(
                          relay_.get(),
                          [this, problem = std::move(problem)]() mutable {
-                           if (!events_.onCertificateError) return problem.proceed(false);
-                           events_.onCertificateError(std::move(problem));
+                           if (!events_.certificateError) return problem.proceed(false);
+                           events_.certificateError(std::move(problem));
                          },
                          Qt::QueuedConnection);
                    });
@@ -219,8 +241,8 @@ void QtWebView::ConnectPrompts(QWebEnginePage& page) {
   // modal inside it.
   QObject::connect(&page, &QWebEnginePage::authenticationRequired, relay_.get(),
                    [this](const QUrl& url, QAuthenticator* authenticator) {
-                     if (!events_.onSignInRequired) return AnswerSignIn(authenticator, std::nullopt);
-                     events_.onSignInRequired({url.toString(QUrl::FullyEncoded).toStdU16String(),
+                     if (!events_.signInRequired) return AnswerSignIn(authenticator, std::nullopt);
+                     events_.signInRequired({url.toString(QUrl::FullyEncoded).toStdU16String(),
                                                authenticator->realm().toStdU16String(), u"",
                                                [authenticator](const std::optional<SignInCredentials>& credentials) {
                                                  AnswerSignIn(authenticator, credentials);
@@ -228,8 +250,8 @@ void QtWebView::ConnectPrompts(QWebEnginePage& page) {
                    });
   QObject::connect(&page, &QWebEnginePage::proxyAuthenticationRequired, relay_.get(),
                    [this](const QUrl& url, QAuthenticator* authenticator, const QString& proxyHost) {
-                     if (!events_.onSignInRequired) return AnswerSignIn(authenticator, std::nullopt);
-                     events_.onSignInRequired({url.toString(QUrl::FullyEncoded).toStdU16String(),
+                     if (!events_.signInRequired) return AnswerSignIn(authenticator, std::nullopt);
+                     events_.signInRequired({url.toString(QUrl::FullyEncoded).toStdU16String(),
                                                authenticator->realm().toStdU16String(), proxyHost.toStdU16String(),
                                                [authenticator](const std::optional<SignInCredentials>& credentials) {
                                                  AnswerSignIn(authenticator, credentials);
@@ -241,6 +263,7 @@ QtWebView::~QtWebView() { Detach(); }
 
 void QtWebView::Detach() {
   relay_.reset();
+  if (auto* dialogs = dynamic_cast<ScriptDialogPage*>(page_.data())) dialogs->SetSink({});
   if (filter_) filter_->SetSink({});
   if (bridge_) bridge_->SetSink({});
 }
@@ -254,6 +277,25 @@ void QtWebView::Raise(const std::vector<Handler>& handlers, Args&... args) {
     handler(*this, args...);
     if (alive.expired()) return;
   }
+}
+
+template <typename... Args>
+void QtWebView::RaiseEvent(const std::function<void(Args...)>& event, Args... args) {
+  if (!event) return;
+  // By copy: the handler may replace the set or release this view.
+  const std::function<void(Args...)> handler = event;
+  handler(args...);
+}
+
+void QtWebView::OnNewWindowRequested(QWebEngineNewWindowRequest& request) {
+  if (!events_.newWindowRequested || !opener_) return;  // not opened: the engine refuses it
+  using Destination = QWebEngineNewWindowRequest::DestinationType;
+  NewWindowRequest asked;
+  asked.url = request.requestedUrl().toString(QUrl::FullyEncoded).toStdU16String();
+  asked.background = request.destination() == Destination::InNewBackgroundTab;
+  asked.userInitiated = request.isUserInitiated();
+  asked.open = [this, &request]() -> std::unique_ptr<WebController> { return opener_(request); };
+  RaiseEvent<NewWindowRequest&>(events_.newWindowRequested, asked);
 }
 
 void QtWebView::AddWebResourceRequestedFilter(std::u16string_view uriPattern, WebResourceContext) {
@@ -349,6 +391,10 @@ void QtWebView::Reload() {
   if (page_) page_->triggerAction(QWebEnginePage::Reload);
 }
 
+void QtWebView::RequestClose() {
+  if (page_) page_->triggerAction(QWebEnginePage::RequestClose);
+}
+
 void QtWebView::Stop() {
   if (page_) page_->triggerAction(QWebEnginePage::Stop);
 }
@@ -395,7 +441,23 @@ void QtWebView::SetAreDevToolsEnabled(bool) {}
 void QtWebView::SetIsStatusBarEnabled(bool) {}
 
 void QtWebView::SetAreDefaultContextMenusEnabled(bool enabled) {
-  if (view_) view_->setContextMenuPolicy(enabled ? Qt::DefaultContextMenu : Qt::NoContextMenu);
+  if (view_) view_->setContextMenuPolicy(enabled ? Qt::CustomContextMenu : Qt::NoContextMenu);
+}
+
+void QtWebView::ShowPageMenu(const QPoint& at) {
+  if (!view_ || !page_) return;
+  QMenu* menu = view_->createStandardContextMenu();
+  // The menu's "new tab" opens behind the page, as a middle-click does; the
+  // engine's own item would take the view.
+  QAction* newTab = page_->action(QWebEnginePage::OpenLinkInNewTab);
+  if (menu->actions().contains(newTab)) {
+    QAction* behind = page_->action(QWebEnginePage::OpenLinkInNewBackgroundTab);
+    behind->setText(newTab->text());
+    menu->insertAction(newTab, behind);
+    menu->removeAction(newTab);
+  }
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(view_->mapToGlobal(at));
 }
 
 void QtWebView::TrySuspend(std::function<void(bool suspended)> done) {

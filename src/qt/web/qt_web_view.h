@@ -17,6 +17,8 @@
 #include "web/engine.h"
 
 class QObject;
+class QPoint;
+class QWebEngineNewWindowRequest;
 class QWebEnginePage;
 class QWebEngineView;
 
@@ -35,6 +37,11 @@ class QtWebView final : public WebView, public WebViewSettings, public WebViewSu
 
   // Stops every event of the page from reaching the handlers.
   void Detach();
+
+  // Makes a controller whose page has adopted the request (its opener
+  // kept); null when it cannot. Called during the engine's signal only.
+  using PageOpener = std::function<std::unique_ptr<WebController>(QWebEngineNewWindowRequest& request)>;
+  void SetPageOpener(PageOpener opener) { opener_ = std::move(opener); }
 
   WebViewSettings* Settings() override { return this; }
   WebViewProfileAccess* QueryProfileAccess() override { return nullptr; }
@@ -63,6 +70,7 @@ class QtWebView final : public WebView, public WebViewSettings, public WebViewSu
   void GoForward() override;
   void Reload() override;
   void Stop() override;
+  void RequestClose() override;
   void FindText(std::u16string_view text, bool backward, FindCompletion done) override;
   void SetZoomFactor(double factor) override;
   void PrintToPdf(const std::string& path, FileCompletion done) override;
@@ -82,6 +90,12 @@ class QtWebView final : public WebView, public WebViewSettings, public WebViewSu
   void ConnectPrompts(QWebEnginePage& page);
   // Hands a finished file to the completion waiting for its path.
   void Finish(std::multimap<QString, FileCompletion>& pending, const QString& path, bool written);
+  void OnNewWindowRequested(QWebEngineNewWindowRequest& request);
+  // The page menu, with "open link in new tab" opening behind the page.
+  void ShowPageMenu(const QPoint& at);
+  // Calls a page event if it is set and this view is still attached.
+  template <typename... Args>
+  void RaiseEvent(const std::function<void(Args...)>& event, Args... args);
   template <typename Handler, typename... Args>
   void Raise(const std::vector<Handler>& handlers, Args&... args);
 
@@ -102,6 +116,7 @@ class QtWebView final : public WebView, public WebViewSettings, public WebViewSu
   std::vector<SenderHandler> sourceHandlers_;
   std::vector<LoadProgressHandler> progressHandlers_;
   PageEvents events_;
+  PageOpener opener_;
   bool loading_ = false;
   QUrl mainFrameTarget_;  // where the page's own last navigation went
   // Files on their way, by path: the engine reports each by its path.

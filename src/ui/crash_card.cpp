@@ -1,0 +1,42 @@
+#include "ui/crash_card.h"
+
+#include <algorithm>
+
+#include "ui/chrome_parts.h"
+#include "ui/text_formats.h"
+
+namespace zelm {
+namespace {
+
+constexpr float kCardWidth = 420;
+constexpr float kCardHeight = 150;
+constexpr float kButtonWidth = 132;
+constexpr float kButtonHeight = 34;
+
+}  // namespace
+
+void DrawCrashCard(Canvas& canvas, const ThemePalette& p, const RectF& pane, TabId tab, bool reloadHovered,
+                   HitRegions& regions) {
+  canvas.FillRect(pane, p.windowBackground);
+  // A pane too small for the card still gets its button: the page must be
+  // reloadable from wherever it is.
+  const float w = std::min(kCardWidth, std::max(pane.Width() - 32, kButtonWidth + 24));
+  const float h = std::min(kCardHeight, std::max(pane.Height() - 32, kButtonHeight + 24));
+  const float x = pane.left + (pane.Width() - w) / 2;
+  const float y = pane.top + std::max((pane.Height() - h) / 3, 0.0f);
+  const RectF card{x, y, x + w, y + h};
+  canvas.PushClip(pane);
+  canvas.FillRoundedRect(card, 12, p.raisedFill);
+  canvas.OutlineRoundedRect(card, 12, p.border, 1.25f);
+  canvas.DrawText(kCrashTitle, bodyBoldCenteredFormat, {x + 16, y + 18, x + w - 16, y + 44}, p.text);
+  canvas.DrawText(kCrashNote, smallCenteredFormat, {x + 16, y + 46, x + w - 16, y + 70}, p.mutedText);
+  const float bx = x + (w - kButtonWidth) / 2;
+  const float by = y + h - kButtonHeight - 22;
+  const RectF button{bx, by, bx + kButtonWidth, by + kButtonHeight};
+  canvas.FillRoundedRect(button, 8, reloadHovered ? p.accent : p.accentSoft);
+  canvas.DrawText(kCrashReload, bodyBoldCenteredFormat, button, reloadHovered ? p.windowBackground : p.text);
+  canvas.PopClip();
+  RegisterClipped(regions, button, pane, HitKind::HitReloadCrashed, tab);
+}
+
+}  // namespace zelm

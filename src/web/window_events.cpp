@@ -1,0 +1,52 @@
+// What a page asks of its own window: a new one, closing it, a script
+// dialog, and what the host does when its renderer dies.
+#include "web/webview_host.h"
+
+namespace zelm {
+
+void WebViewHost::AddWindowEvents(TabId id, PageEvents& events) {
+  events.newWindowRequested = [this, id](NewWindowRequest& request) { OnNewWindowRequested(id, request); };
+  events.closeRequested = [this, id] {
+    if (onPageCloseRequested) onPageCloseRequested(id);
+  };
+  events.renderProcessGone = [this, id] { OnRenderProcessGone(id); };
+  events.scriptDialog = [this, id](const ScriptDialog& dialog) {
+    return onScriptDialog ? onScriptDialog(id, dialog) : ScriptDialogAnswer{};
+  };
+}
+
+void WebViewHost::OnNewWindowRequested(TabId opener, NewWindowRequest& request) {
+  // Only a page the host still holds opens windows; one being unloaded
+  // stays quiet.
+  if (!entries.contains(opener) || !onNewWindow) return;
+  onNewWindow(opener, request);
+}
+
+bool WebViewHost::RequestPageClose(TabId id) {
+  const auto it = entries.find(id);
+  if (it == entries.end() || !it->second.webView || it->second.crashed) return false;
+  WebViewEntry& entry = it->second;
+  // A frozen page runs no script and would never answer.
+  if (entry.suspended) {
+    if (WebViewSuspension* suspension = entry.webView->QuerySuspension()) suspension->Resume();
+    entry.suspended = false;
+  }
+  entry.webView->RequestClose();
+  return true;
+}
+
+void WebViewHost::OnRenderProcessGone(TabId id) {
+  const auto it = entries.find(id);
+  if (it == entries.end()) return;
+  WebViewEntry& entry = it->second;
+  entry.crashed = true;
+  entry.loading = false;
+  entry.loadPercent = 0;
+  // The dead view would show a blank or frozen area; the chrome draws the
+  // card there instead. A hidden or sleeping tab is left as it is: it shows
+  // the card when the user comes back to it.
+  if (entry.controller) entry.controller->SetIsVisible(false);
+  if (onRepaint) onRepaint();
+}
+
+}  // namespace zelm
