@@ -134,6 +134,9 @@ class WebViewHost {
   void Status(const std::u16string& text) const;
   void OnEnvironmentCreated(std::unique_ptr<WebEnvironment> created);
   void FailEnvironment();
+  // The address a web view is given for the tab's URL (ultra-light mode
+  // rewrites some).
+  std::u16string PageTarget(const std::u16string& url) const;
   void CreateControllerForTab(TabId id, const std::u16string& url, std::uint64_t wake);
   void OnControllerCreated(TabId id, const std::u16string& target, std::uint64_t wake,
                            std::unique_ptr<WebController> controller);
@@ -142,6 +145,9 @@ class WebViewHost {
 
   // Configuration and event handlers of a new web view.
   void ConfigureWebView(TabId id, WebView& webView, const std::u16string& target);
+  // Brings back the page the tab had when it was unloaded, or navigates to
+  // `target` when there is none to bring back.
+  void OpenPage(TabId id, WebView& webView, const std::u16string& target);
   void ApplyColorScheme(WebView& webView) const;
   void OnSourceChanged(TabId id, WebView& sender) const;
   void OnDocumentTitleChanged(TabId id, WebView& sender) const;
@@ -152,6 +158,15 @@ class WebViewHost {
 
   WebEngine& engine_;
   BrowserState& model_;
+  // The pages of unloaded tabs as the user left them: the engine's history
+  // with each entry's state, and the address the tab's URL gave at that
+  // moment. A wake to the same address restores it; held in memory only, so
+  // private windows keep it too.
+  struct SavedPage {
+    std::string history;
+    std::u16string url;
+  };
+  std::unordered_map<TabId, SavedPage> savedPages_;
   std::uint64_t wakeCount_ = 0;
   TabId focusWhenCreated_ = 0;
 };

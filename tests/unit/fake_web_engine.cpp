@@ -182,6 +182,15 @@ void FakeView::Navigate(std::u16string_view uri) {
   navigations.emplace_back(uri);
   Log("navigate=" + Narrow(uri));
 }
+std::optional<std::string> FakeView::SaveHistory() {
+  Log("save-history");
+  return history;
+}
+bool FakeView::RestoreHistory(std::string_view saved) {
+  restoredHistories.emplace_back(saved);
+  Log("restore-history=" + std::string(saved) + (acceptsHistory ? "" : " (refused)"));
+  return acceptsHistory;
+}
 void FakeView::ExecuteScript(std::u16string_view script, ScriptWorld world) {
   executedScripts.push_back({std::u16string(script), world});
   Log(std::string("execute(") + WorldName(world) + ")");

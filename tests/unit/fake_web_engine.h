@@ -51,6 +51,11 @@ class FakeView final : public WebView,
   std::optional<bool> visible;
   std::optional<PixelRect> bounds;
   std::vector<std::u16string> navigations;
+  // What SaveHistory hands out (set by the test), and every history given
+  // to RestoreHistory, which accepts them while `acceptsHistory`.
+  std::optional<std::string> history;
+  std::vector<std::string> restoredHistories;
+  bool acceptsHistory = true;
   std::vector<DocumentScript> documentScripts;
   std::vector<DocumentScript> executedScripts;
   std::vector<MemoryUsageTargetLevel> memoryTargets;
@@ -111,6 +116,8 @@ class FakeView final : public WebView,
   void AddLoadProgressHandler(LoadProgressHandler handler) override;
   void SetPageEvents(PageEvents events) override { pageEvents = std::move(events); }
   void Navigate(std::u16string_view uri) override;
+  std::optional<std::string> SaveHistory() override;
+  bool RestoreHistory(std::string_view saved) override;
   void ExecuteScript(std::u16string_view script, ScriptWorld world) override;
   std::optional<std::u16string> Source() override { return source; }
   std::optional<std::u16string> DocumentTitle() override { return title; }

@@ -168,6 +168,95 @@ TEST(WebLifecycle, LeavingASpaceUnloadsItsWebViewsAndShowsTheOther) {
   EXPECT_EQ(f.ViewOf(x).visible, true);
 }
 
+// An unloaded tab comes back as the user left it: its new web view gets the
+// old one's history (with scroll position and form contents) instead of a
+// fresh navigation, unless the tab was sent elsewhere meanwhile or the
+// history cannot be carried over.
+TEST(WebLifecycle, AnUnloadedTabComesBackWithItsHistoryUnlessThatCannotBe) {
+  struct Row {
+    const char* name;
+    bool ultraLight;
+    const char16_t* url;
+    std::optional<std::string> savedHistory;  // what the old page hands out
+    bool accepted;                            // the new page takes it
+    const char16_t* sentTo;                   // navigated while unloaded
+    bool restored;
+  };
+  const Row rows[] = {
+      {"history kept", false, u"https://a.example/", "history of a", true, nullptr, true},
+      {"ultra-light page kept", true, u"https://www.youtube.com/watch?v=abcdefgh", "history of v", true,
+       nullptr, true},
+      {"history unreadable", false, u"https://a.example/", std::nullopt, true, nullptr, false},
+      {"history refused", false, u"https://a.example/", "history of a", false, nullptr, false},
+      {"sent elsewhere", false, u"https://a.example/", "history of a", true, u"https://c.example/",
+       false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    HostFixture f(row.ultraLight);
+    const TabId a = f.OpenTab(row.url);
+    const std::u16string firstTarget = f.ViewOf(a).navigations.at(0);
+    f.ViewOf(a).history = row.savedHistory;
+    f.OpenTab(u"https://b.example/");
+    const std::uint64_t home = f.model.AddSpace(u"Home");
+    const TabId x = f.model.AddTab(home, u"X", u"https://x.example/", false);
+    f.model.FindSpace(home)->activeTabId = x;
+    f.Apply(f.model.SwitchSpace(home, f.now));
+    f.CompleteAll();
+    ASSERT_TRUE(f.engine.View(1).closed);
+
+    if (row.sentTo) {
+      f.Apply(f.model.SwitchSpace(f.space, f.now));
+      f.host.NavigateTab(a, row.sentTo);
+    } else {
+      f.Apply(f.model.SwitchSpace(f.space, f.now));
+      f.Apply(f.model.ActivateTab(a, f.now));
+    }
+    for (auto& view : f.engine.views) view->acceptsHistory = row.accepted;
+    f.CompleteAll();
+
+    fake::FakeView& woken = f.ViewOf(a);
+    ASSERT_NE(woken.number, 1);
+    if (row.restored) {
+      EXPECT_EQ(woken.restoredHistories, std::vector<std::string>{*row.savedHistory});
+      EXPECT_TRUE(woken.navigations.empty());
+    } else {
+      const std::u16string expected = row.sentTo ? std::u16string(row.sentTo) : firstTarget;
+      EXPECT_EQ(woken.navigations, std::vector<std::u16string>{expected});
+    }
+  }
+}
+
+// A history is brought back once: the page it went into is the one whose
+// history counts from then on, and a closed tab's history is not carried
+// into anything.
+TEST(WebLifecycle, ARestoredHistoryIsNotUsedTwice) {
+  TwoOpenTabs f;
+  f.ViewOf(f.a).history = "first";
+  f.Apply(f.model.CloseTab(f.b, f.now));  // shows a again
+  f.CompleteAll();
+  ASSERT_FALSE(f.engine.View(1).closed);
+
+  const std::uint64_t home = f.model.AddSpace(u"Home");
+  const TabId x = f.model.AddTab(home, u"X", u"https://x.example/", false);
+  f.model.FindSpace(home)->activeTabId = x;
+  const auto leaveAndReturn = [&] {
+    f.Apply(f.model.SwitchSpace(home, f.now));
+    f.CompleteAll();
+    f.Apply(f.model.SwitchSpace(f.space, f.now));
+    f.CompleteAll();
+  };
+  leaveAndReturn();
+  fake::FakeView& second = f.ViewOf(f.a);
+  EXPECT_EQ(second.restoredHistories, std::vector<std::string>{"first"});
+  // The second page hands out nothing: the next wake is a plain navigation,
+  // not the first history again.
+  leaveAndReturn();
+  fake::FakeView& third = f.ViewOf(f.a);
+  EXPECT_TRUE(third.restoredHistories.empty());
+  EXPECT_EQ(third.navigations, std::vector<std::u16string>{u"https://a.example/"});
+}
+
 TEST(WebLifecycle, StatusTextsOfACompletedNavigationCountEntriesAndBlocks) {
   HostFixture f;
   const TabId a = f.OpenTab(u"https://a.example/");

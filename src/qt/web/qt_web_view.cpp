@@ -1,5 +1,7 @@
 #include "qt/web/qt_web_view.h"
 
+#include <QByteArray>
+#include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
 #include <QObject>
@@ -170,6 +172,22 @@ void QtWebView::Finish(std::multimap<QString, FileCompletion>& pending, const QS
 
 void QtWebView::Navigate(std::u16string_view uri) {
   if (page_) page_->load(QUrl(ToQString(uri)));
+}
+
+std::optional<std::string> QtWebView::SaveHistory() {
+  if (!page_) return std::nullopt;
+  QByteArray saved;
+  QDataStream stream(&saved, QIODevice::WriteOnly);
+  stream << *page_->history();
+  if (stream.status() != QDataStream::Ok) return std::nullopt;
+  return saved.toStdString();
+}
+
+bool QtWebView::RestoreHistory(std::string_view saved) {
+  if (!page_) return false;
+  QDataStream stream(QByteArray(saved.data(), static_cast<qsizetype>(saved.size())));
+  stream >> *page_->history();
+  return stream.status() == QDataStream::Ok;
 }
 
 void QtWebView::ExecuteScript(std::u16string_view script, ScriptWorld world) {

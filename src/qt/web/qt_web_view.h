@@ -53,6 +53,8 @@ class QtWebView final : public WebView, public WebViewSettings, public WebViewSu
   void SetPageEvents(PageEvents events) override;
 
   void Navigate(std::u16string_view uri) override;
+  std::optional<std::string> SaveHistory() override;
+  bool RestoreHistory(std::string_view saved) override;
   void ExecuteScript(std::u16string_view script, ScriptWorld world) override;
   std::optional<std::u16string> Source() override;
   std::optional<std::u16string> DocumentTitle() override;
