@@ -23,6 +23,7 @@
 #include "vault/vault_flows.h"
 #include "web/engine.h"
 #include "web/filter_updater.h"
+#include "web/memory_sampler.h"
 #include "web/memory_stats.h"
 #include "web/webview_host.h"
 
@@ -53,6 +54,8 @@ struct BrowserPlatform {
   SettingsPopupView& settingsPopup;
   ListFetcher* listFetcher = nullptr;  // filter-list downloads; none: lists are not updated
   std::string downloadFolder = {};  // UTF-8: where a PDF or a saved page goes
+  // What the machine can still give; none: memory pressure is never seen.
+  std::function<std::optional<SystemMemory>()> readSystemMemory = {};
 };
 
 class BrowserApp : private ShellContent, private CommandActions, private VaultViews {

@@ -129,6 +129,10 @@ class WebViewSuspension {
   virtual ~WebViewSuspension() = default;
   // `done` receives whether the web view is now suspended.
   virtual void TrySuspend(std::function<void(bool suspended)> done) = 0;
+  // Ends a hidden page's renderer and gives its memory back; the engine
+  // keeps the page's history and state, and Resume loads it again where it
+  // was. False when the engine keeps the page (a shown one, for example).
+  virtual bool Discard() = 0;
   virtual void Resume() = 0;
 };
 

@@ -21,6 +21,7 @@
 #include "model/browser_state.h"
 #include "web/ad_blocker.h"
 #include "web/engine.h"
+#include "web/memory_sampler.h"
 
 namespace zelm {
 
@@ -31,6 +32,7 @@ struct WebViewEntry {
   std::unique_ptr<WebController> controller;
   WebView* webView = nullptr;  // owned by `controller`
   bool suspended = false;      // informational: no decision reads it
+  bool discarded = false;      // its renderer was ended to give memory back
   bool visible = false;
   PixelRect bounds;  // last placed, in the parent window
   std::u16string url;  // last URL given to this web view, after the ultra-light rewrite
@@ -100,6 +102,11 @@ class WebViewHost {
   // tab to sleep or unload. True when something was applied.
   bool LifecycleTick(SteadyNanos now, const LifecycleSettings& settings);
   void WakeTab(TabId id, const std::u16string& url);
+  // When the machine is short of memory (less than `thresholdPercent` % of
+  // its total available), discards the tab in light sleep used least
+  // recently. One tab per call: the memory takes a moment to come back, and
+  // the next reading tells whether another must go. True when one went.
+  bool RelieveMemoryPressure(const SystemMemory& memory, std::int32_t thresholdPercent);
   void LightSleepTab(TabId id);
   void UnloadTab(TabId id);
   void SyncSplitToHost();

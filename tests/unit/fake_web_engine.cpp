@@ -207,6 +207,11 @@ void FakeView::TrySuspend(std::function<void(bool)> done) {
   engine_.suspendCompletions_.push_back(std::move(done));
   Log("suspend");
 }
+bool FakeView::Discard() {
+  Log(discardable ? "discard" : "discard (kept)");
+  if (discardable) ++discards;
+  return discardable;
+}
 void FakeView::Resume() {
   ++resumes;
   Log("resume");

@@ -63,6 +63,8 @@ class FakeView final : public WebView,
   std::optional<bool> devTools, statusBar, contextMenus;
   std::vector<std::u16string> filters;
   int resumes = 0;
+  int discards = 0;
+  bool discardable = true;  // what Discard answers
   std::optional<std::u16string> source;  // what Source() returns
   std::optional<std::u16string> title;
   bool canGoBack = false, canGoForward = false;
@@ -142,6 +144,7 @@ class FakeView final : public WebView,
   void SetMemoryUsageTargetLevel(MemoryUsageTargetLevel level) override;
   // WebViewSuspension
   void TrySuspend(std::function<void(bool)> done) override;
+  bool Discard() override;
   void Resume() override;
 
  private:

@@ -257,6 +257,63 @@ TEST(WebLifecycle, ARestoredHistoryIsNotUsedTwice) {
   EXPECT_EQ(third.navigations, std::vector<std::u16string>{u"https://a.example/"});
 }
 
+// Short of memory, tabs in light sleep are discarded, least recently used
+// first and one per reading; shown and merely hidden tabs are kept, and a
+// woken tab can be discarded again later.
+TEST(WebLifecycle, ShortOfMemoryTheLeastRecentlyUsedSleepersAreDiscardedOneAtATime) {
+  HostFixture f;
+  const LifecycleSettings defaults;
+  const TabId a = f.OpenTab(u"https://a.example/");
+  f.now += kSecond;
+  const TabId b = f.OpenTab(u"https://b.example/");
+  f.now += kSecond;
+  const TabId c = f.OpenTab(u"https://c.example/");
+  f.now += kSecond;
+  const TabId shown = f.OpenTab(u"https://d.example/");
+  f.host.LifecycleTick(f.now + 180 * kSecond, defaults);  // a, b and c fall asleep
+  ASSERT_EQ(f.model.FindTab(a)->state, TabState::LightSleep);
+  ASSERT_EQ(f.model.FindTab(b)->state, TabState::LightSleep);
+  ASSERT_EQ(f.model.FindTab(c)->state, TabState::LightSleep);
+  f.now += 300 * kSecond;
+  const TabId hiddenOnly = f.OpenTab(u"https://e.example/");  // hides d without sleep
+  ASSERT_EQ(f.model.FindTab(shown)->state, TabState::Loaded);
+
+  const SystemMemory plenty{500, 1000}, short_{100, 1000};
+  EXPECT_FALSE(f.host.RelieveMemoryPressure(plenty, 15));
+  EXPECT_FALSE(f.host.RelieveMemoryPressure(short_, 0));  // turned off
+  EXPECT_EQ(f.ViewOf(a).discards, 0);
+
+  f.ViewOf(a).discardable = false;  // the engine keeps this one: the next goes
+  ASSERT_TRUE(f.host.RelieveMemoryPressure(short_, 15));
+  EXPECT_EQ(f.ViewOf(a).discards, 0);
+  EXPECT_EQ(f.ViewOf(b).discards, 1);
+  EXPECT_EQ(f.ViewOf(c).discards, 0);
+  EXPECT_EQ(f.statuses.back(), "Tab " + Id(b) + " discarded: memory is low");
+  ASSERT_TRUE(f.host.RelieveMemoryPressure(short_, 15));
+  EXPECT_EQ(f.ViewOf(c).discards, 1);
+  EXPECT_FALSE(f.host.RelieveMemoryPressure(short_, 15));  // nothing asleep is left to give
+  EXPECT_EQ(f.ViewOf(b).discards, 1);
+  for (TabId kept : {shown, hiddenOnly}) EXPECT_EQ(f.ViewOf(kept).discards, 0);
+  // Discarding keeps the web view: the tab is neither unloaded nor reloaded.
+  EXPECT_EQ(f.host.entries.size(), 5u);
+  EXPECT_EQ(f.ViewOf(b).navigations.size(), 1u);
+
+  // Woken, the page is resumed in the same web view; asleep again, it can go again.
+  const int resumesBefore = f.ViewOf(b).resumes;
+  f.now += kSecond;
+  f.Activate(b);
+  EXPECT_EQ(f.ViewOf(b).resumes, resumesBefore + 1);
+  EXPECT_FALSE(f.engine.View(2).closed);
+  f.Activate(hiddenOnly);
+  f.host.LifecycleTick(f.now + 180 * kSecond, defaults);
+  ASSERT_EQ(f.model.FindTab(b)->state, TabState::LightSleep);
+  ASSERT_EQ(f.model.FindTab(shown)->state, TabState::LightSleep);  // hidden since e opened
+  ASSERT_TRUE(f.host.RelieveMemoryPressure(short_, 15));
+  EXPECT_EQ(f.ViewOf(shown).discards, 1);  // used before b was
+  ASSERT_TRUE(f.host.RelieveMemoryPressure(short_, 15));
+  EXPECT_EQ(f.ViewOf(b).discards, 2);
+}
+
 TEST(WebLifecycle, StatusTextsOfACompletedNavigationCountEntriesAndBlocks) {
   HostFixture f;
   const TabId a = f.OpenTab(u"https://a.example/");

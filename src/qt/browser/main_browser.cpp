@@ -126,7 +126,8 @@ int main(int argc, char** argv) {
                            {engine, window, static_cast<QWidget*>(&window), SteadyNow,
                             [] { return zelm::CollectMemoryStats(); }, dialogs, commandBar, settingsPopup,
                             &listFetcher,
-                            QStandardPaths::writableLocation(QStandardPaths::DownloadLocation).toStdString()});
+                            QStandardPaths::writableLocation(QStandardPaths::DownloadLocation).toStdString(),
+                            [] { return zelm::ReadSystemMemory(); }});
   commandBar.Attach(browser.GetCommandBar());
   settingsPopup.Attach(browser.GetSettingsPopup());
   browser.Start();

@@ -285,6 +285,12 @@ void QtWebView::TrySuspend(std::function<void(bool suspended)> done) {
   if (done) QTimer::singleShot(0, [done = std::move(done), suspended] { done(suspended); });
 }
 
+bool QtWebView::Discard() {
+  if (!page_ || page_->isVisible()) return false;
+  page_->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
+  return page_->lifecycleState() == QWebEnginePage::LifecycleState::Discarded;
+}
+
 void QtWebView::Resume() {
   if (page_) page_->setLifecycleState(QWebEnginePage::LifecycleState::Active);
 }

@@ -76,6 +76,7 @@ class QtWebView final : public WebView, public WebViewSettings, public WebViewSu
 
   // WebViewSuspension: only a hidden page can be frozen.
   void TrySuspend(std::function<void(bool suspended)> done) override;
+  bool Discard() override;
   void Resume() override;
 
  private:
