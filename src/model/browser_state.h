@@ -74,7 +74,7 @@ struct AppSettings {
   bool pinsAllowLightSleep = true;
   bool pinsAllowUnload = false;
   // Below this share of the machine's memory still available, tabs in light
-  // sleep are discarded; 0 turns it off.
+  // sleep are discarded; 0 turns it off, 100 discards them whatever is free.
   std::int32_t memoryPressurePercent = 15;
 
   LifecycleSettings Lifecycle() const {

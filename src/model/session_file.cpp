@@ -156,7 +156,7 @@ void ReadSettings(const JsonValue& json, AppSettings& s) {
   readInt("unloadSeconds", s.unloadSeconds, 600, 30, 86400);
   readBool("pinsAllowLightSleep", s.pinsAllowLightSleep, true);
   readBool("pinsAllowUnload", s.pinsAllowUnload, false);
-  readInt("memoryPressurePercent", s.memoryPressurePercent, 15, 0, 90);
+  readInt("memoryPressurePercent", s.memoryPressurePercent, 15, 0, 100);
 }
 
 // Builds the space directly rather than through the model's Add calls,

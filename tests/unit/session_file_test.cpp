@@ -326,7 +326,7 @@ TEST(SessionFile, SettingsAreReadWithDefaultsAndClamps) {
       {R"({"pinsAllowLightSleep": 1})", [](AppSettings& s) { s.pinsAllowLightSleep = true; }},
       {R"({"pinsAllowUnload": "yes"})", [](AppSettings& s) { s.pinsAllowUnload = false; }},
       {R"({"memoryPressurePercent": 0})", [](AppSettings& s) { s.memoryPressurePercent = 0; }},
-      {R"({"memoryPressurePercent": 95})", [](AppSettings& s) { s.memoryPressurePercent = 90; }},
+      {R"({"memoryPressurePercent": 101})", [](AppSettings& s) { s.memoryPressurePercent = 100; }},
       {R"({"memoryPressurePercent": "low"})", [](AppSettings& s) { s.memoryPressurePercent = 15; }},
       {R"({"ultraLightMode": "no"})", [](AppSettings&) {}},
       {R"({"ultraLightMode": true, "adblockEnabled": false})",
