@@ -49,6 +49,8 @@ IDLE_SETTLE, FIRST_PAGE_PAUSE, PAGE_INTERVAL, OPEN_SETTLE, CLOSE_SETTLE = 7.0, 7
 REPORT_LINE = re.compile(r"^(?P<label>\w+) \| controllers=\d+ \| wv2_procs=(?P<procs>\d+) \| shell_priv=[\d.]+MB "
                          r"\| total_ws=[\d.]+MB total_priv=(?P<priv>[\d.]+)MB$")
 HIT_TAB, HIT_SPACE = 8, 12
+# More than any machine ever has available: the pressure rule always acts.
+PRESSURE_PERCENT = 100
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 
 
@@ -257,20 +259,23 @@ def run_bare_window(binaries, display, site, urls, work):
         kill_tree(proc)
 
 
-def run_zelm_clicked(binaries, display, site, pages, work, light_sleep, unload):
+def run_zelm_clicked(binaries, display, site, pages, work, light_sleep, unload, pressure_percent=None):
     """A normal run from a session of the twenty pages with the given idle
     times: the tabs are clicked open like a user would, then the hidden ones
     are watched; with the shortest times (10 s / 30 s) they fall asleep, are
     unloaded by the idle rule, and finally the space is left (which unloads
-    every tab)."""
-    folder = os.path.join(work, f"zelm-normal-{light_sleep}")
+    every tab). With a memory pressure threshold above what the machine has
+    available, the sleeping tabs are discarded one after another; they are
+    measured once no more renderers go away."""
+    folder = os.path.join(work, f"zelm-normal-{light_sleep}-{pressure_percent}")
     session = os.path.join(folder, "zelm_userdata", "session.json")
     os.makedirs(os.path.dirname(session))
     exe = shutil.copy2(binaries["browser"], os.path.join(folder, "ZelmBrowser"))
     tabs = [{"title": title, "url": url, "pinned": False, "folderIndex": -1} for title, url in pages]
     with open(session, "w", encoding="utf-8") as f:
         json.dump({"version": 1, "activeSpaceIndex": 0,
-                   "settings": {"lightSleepSeconds": light_sleep, "unloadSeconds": unload},
+                   "settings": {"lightSleepSeconds": light_sleep, "unloadSeconds": unload,
+                                **({"memoryPressurePercent": pressure_percent} if pressure_percent else {})},
                    "spaces": [{"name": "Benchmark", "folders": [], "tabs": tabs},
                               {"name": "Rest", "folders": [], "tabs": []}]}, f)
     proc = subprocess.Popen([exe, *engine_args(site.port)], cwd=folder, env=engine_env(display),
@@ -283,11 +288,17 @@ def run_zelm_clicked(binaries, display, site, pages, work, light_sleep, unload):
     def window():
         # Looked up each time: Qt makes a new native window when the first
         # web view appears in it.
-        return xdotool("search", "--pid", str(proc.pid), "--name", "^Zelm Browser").split()[0]
+        # For a moment while Qt remakes it there is none: wait for the new one.
+        return wait_for(lambda: xdotool("search", "--pid", str(proc.pid), "--name", "^Zelm Browser").split(),
+                        30, "the Zelm window")[0]
 
     def geometry():
-        return {k: int(v) for k, v in (line.split("=", 1) for line in
-                                       xdotool("getwindowgeometry", "--shell", window()).splitlines() if "=" in line)}
+        def read():
+            values = {k: int(v) for k, v in (line.split("=", 1) for line in
+                                             xdotool("getwindowgeometry", "--shell", window()).splitlines()
+                                             if "=" in line)}
+            return values if {"X", "Y", "WIDTH", "HEIGHT"} <= values.keys() else None
+        return wait_for(read, 30, "the Zelm window's geometry")
 
     def click(point):
         where = geometry()
@@ -324,6 +335,11 @@ def run_zelm_clicked(binaries, display, site, pages, work, light_sleep, unload):
         # From 16 s to 23 s after: every hidden tab has been hidden 10 s and
         # met a lifecycle tick (every 5 s), the first one hidden not yet 30 s.
         time.sleep(max(0.0, last_hidden + 16 - time.monotonic()))
+        if pressure_percent:
+            # One sleeping tab is discarded per memory reading (every 1.5 s),
+            # from the first reading after they fell asleep.
+            time.sleep(max(0.0, last_hidden + 16 + 1.5 * 19 + 5 - time.monotonic()))
+            result["discard_wait"] = time.monotonic() - last_hidden
         sample(result, "hidden", 7.0)
         if unload <= 30:
             time.sleep(max(0.0, last_hidden + 37 - time.monotonic()))
@@ -368,6 +384,8 @@ def main():
             awake = run_zelm_clicked(binaries, display, site, pages, work, 7200, 86400)
             print("Zelm Browser, normal run, light sleep 10 s and unload 30 s ...", flush=True)
             short = run_zelm_clicked(binaries, display, site, pages, work, 10, 30)
+            print("Zelm Browser, normal run, light sleep 10 s under simulated memory pressure ...", flush=True)
+            pressed = run_zelm_clicked(binaries, display, site, pages, work, 10, 86400, PRESSURE_PERCENT)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -405,6 +423,8 @@ def main():
           f"{awake['hidden_procs']:9d} | {awake['hidden_cpu']:7.1f} % |")
     print(f"| 19 hidden tabs in light sleep (10 s)               | {short['hidden']:11.1f} | "
           f"{short['hidden_procs']:9d} | {short['hidden_cpu']:7.1f} % |")
+    print(f"| 19 in light sleep, discarded under pressure        | {pressed['hidden']:11.1f} | "
+          f"{pressed['hidden_procs']:9d} | {pressed['hidden_cpu']:7.1f} % |")
     print(f"| 19 unloaded by the idle rule (30 s), 1 shown       | {short['idle_unloaded']:11.1f} | "
           f"{short['idle_unloaded_procs']:9d} |           |")
     print(f"| space left: all twenty unloaded                    | {short['space_left']:11.1f} | "
@@ -413,6 +433,11 @@ def main():
           f"{awake['hidden_cpu']:.1f} % -> {short['hidden_cpu']:.1f} %. Freezing stops a page's scripts; it does")
     print(f"not release its memory. Unloading does: the idle rule left {short['idle_unloaded']:.1f} MiB, "
           f"{awake['hidden'] - short['idle_unloaded']:.1f} MiB less than the twenty awake.")
+    print(f"Under simulated pressure (threshold {PRESSURE_PERCENT} % of memory available) the sleeping tabs were "
+          f"discarded within {pressed['discard_wait']:.0f} s:")
+    print(f"the whole browser {pressed['hidden'] / awake['hidden']:.2f}x its memory with the nineteen awake; "
+          f"above idle, {(pressed['hidden'] - pressed['idle']) / (awake['hidden'] - awake['idle']):.2f}x "
+          f"(goal <= 0.3x).")
     print(f"(Clicking the twenty tabs took {awake['clicking']:.1f} s and {short['clicking']:.1f} s.)")
 
 

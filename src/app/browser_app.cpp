@@ -346,6 +346,11 @@ void BrowserApp::Paint(Canvas& canvas, float width, float height) {
 
 void BrowserApp::OnStatsTimer() {
   shell_.State().latestStats = platform_.sampleMemory();
+  if (platform_.readSystemMemory) {
+    if (const std::optional<SystemMemory> memory = platform_.readSystemMemory()) {
+      host_.RelieveMemoryPressure(*memory, settings_.memoryPressurePercent);
+    }
+  }
   if (settingsPopup_.open &&
       UpdatePopupStats(settingsPopup_, CurrentPopupStats())) {
     platform_.settingsPopup.Repaint();

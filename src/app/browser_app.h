@@ -27,6 +27,7 @@
 #include "vault/vault_flows.h"
 #include "web/engine.h"
 #include "web/filter_updater.h"
+#include "web/memory_sampler.h"
 #include "web/memory_stats.h"
 #include "web/webview_host.h"
 
@@ -60,6 +61,8 @@ struct BrowserPlatform {
   // Hands a site's notification to the desktop's notification service;
   // false when none runs (the window shows it then).
   std::function<bool(const PageNotification&)> showDesktopNotification = {};
+  // What the machine can still give; none: memory pressure is never seen.
+  std::function<std::optional<SystemMemory>()> readSystemMemory = {};
 };
 
 class BrowserApp : private ShellContent, private CommandActions, private VaultViews {

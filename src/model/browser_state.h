@@ -73,6 +73,9 @@ struct AppSettings {
   std::int32_t unloadSeconds = 600;
   bool pinsAllowLightSleep = true;
   bool pinsAllowUnload = false;
+  // Below this share of the machine's memory still available, tabs in light
+  // sleep are discarded; 0 turns it off, 100 discards them whatever is free.
+  std::int32_t memoryPressurePercent = 15;
 
   LifecycleSettings Lifecycle() const {
     return {lightSleepSeconds, unloadSeconds, pinsAllowLightSleep, pinsAllowUnload};

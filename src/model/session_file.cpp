@@ -60,7 +60,11 @@ void AppendSettings(std::string& out, const AppSettings& s) {
   line("lightSleepSeconds", std::to_string(s.lightSleepSeconds), false);
   line("unloadSeconds", std::to_string(s.unloadSeconds), false);
   line("pinsAllowLightSleep", BoolText(s.pinsAllowLightSleep), false);
-  line("pinsAllowUnload", BoolText(s.pinsAllowUnload), true);
+  // Written only when changed, so a file with the shipped value stays the
+  // documented one byte for byte.
+  const bool pressureChanged = s.memoryPressurePercent != AppSettings{}.memoryPressurePercent;
+  line("pinsAllowUnload", BoolText(s.pinsAllowUnload), !pressureChanged);
+  if (pressureChanged) line("memoryPressurePercent", std::to_string(s.memoryPressurePercent), true);
   out += "  },\n";
 }
 
@@ -152,6 +156,7 @@ void ReadSettings(const JsonValue& json, AppSettings& s) {
   readInt("unloadSeconds", s.unloadSeconds, 600, 30, 86400);
   readBool("pinsAllowLightSleep", s.pinsAllowLightSleep, true);
   readBool("pinsAllowUnload", s.pinsAllowUnload, false);
+  readInt("memoryPressurePercent", s.memoryPressurePercent, 15, 0, 100);
 }
 
 // Builds the space directly rather than through the model's Add calls,

@@ -129,6 +129,10 @@ class WebViewSuspension {
   virtual ~WebViewSuspension() = default;
   // `done` receives whether the web view is now suspended.
   virtual void TrySuspend(std::function<void(bool suspended)> done) = 0;
+  // Ends a hidden page's renderer and gives its memory back; the engine
+  // keeps the page's history and state, and Resume loads it again where it
+  // was. False when the engine keeps the page (a shown one, for example).
+  virtual bool Discard() = 0;
   virtual void Resume() = 0;
 };
 
@@ -161,6 +165,13 @@ class WebView {
   virtual void SetPageEvents(PageEvents events) = 0;
 
   virtual void Navigate(std::u16string_view uri) = 0;
+  // The page's back/forward list with each entry's state (scroll position,
+  // form contents), in the engine's own serialized form; nullopt when it
+  // cannot be read. Only the same engine reads it back.
+  virtual std::optional<std::string> SaveHistory() = 0;
+  // Replaces the page's history with one from SaveHistory and loads its
+  // current entry in place of a navigation; false when the data is refused.
+  virtual bool RestoreHistory(std::string_view saved) = 0;
   // Runs a script in the current document; its result is not reported.
   virtual void ExecuteScript(std::u16string_view script, ScriptWorld world) = 0;
   // nullopt when the value cannot be read.

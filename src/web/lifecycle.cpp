@@ -1,6 +1,9 @@
 // Carrying out the model's lifecycle decisions on the web views: hidden
 // tabs are put into light sleep (hidden, memory target low, suspended) or
 // unloaded (controller closed), shown tabs are resumed or created.
+#include <algorithm>
+#include <utility>
+
 #include "web/decimal_text.h"
 #include "web/webview_host.h"
 
@@ -75,10 +78,35 @@ void WebViewHost::WakeTab(TabId id, const std::u16string& url) {
     }
   }
   entry.suspended = false;
+  entry.discarded = false;
   entry.visible = true;
   if (entry.controller) entry.controller->SetIsVisible(!entry.crashed);
   LayoutWebViews();
   Status(u"Resumed tab " + DecimalText(id));
+}
+
+bool WebViewHost::RelieveMemoryPressure(const SystemMemory& memory, std::int32_t thresholdPercent) {
+  if (!IsShortOfMemory(memory, thresholdPercent)) return false;
+  std::vector<std::pair<SteadyNanos, TabId>> sleepers;  // by last use
+  for (const auto& [id, entry] : entries) {
+    const Tab* tab = model_.FindTab(id);
+    if (tab == nullptr || tab->state != TabState::LightSleep || entry.visible || entry.discarded ||
+        entry.webView == nullptr) {
+      continue;
+    }
+    sleepers.emplace_back(tab->lastActive, id);
+  }
+  std::sort(sleepers.begin(), sleepers.end());
+  for (const auto& [lastUse, id] : sleepers) {
+    WebViewEntry& entry = entries.at(id);
+    WebViewSuspension* suspension = entry.webView->QuerySuspension();
+    if (suspension == nullptr || !suspension->Discard()) continue;
+    entry.discarded = true;
+    entry.suspended = false;
+    Status(u"Tab " + DecimalText(id) + u" discarded: memory is low");
+    return true;
+  }
+  return false;
 }
 
 void WebViewHost::SyncSplitToHost() {

@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "web/memory_stats.h"
 
@@ -25,5 +27,32 @@ MemoryStats CollectMemoryStats();
 // "1_IDLE | controllers=0 | wv2_procs=3 | shell_priv=12.3MB | total_ws=410.0MB total_priv=80.5MB\n"
 std::string FormatReportLine(std::string_view label, std::size_t controllers,
                              const MemoryStats& stats);
+
+// How much memory the machine can still give this process, in bytes: the
+// system's, or its cgroup's where a memory limit applies.
+struct SystemMemory {
+  std::uint64_t availableBytes = 0;
+  std::uint64_t totalBytes = 0;
+  bool operator==(const SystemMemory&) const = default;
+};
+
+// From the text of /proc/meminfo ("MemTotal:" and "MemAvailable:" in kB),
+// narrowed by each cgroup limit given as the texts of its "memory.max"
+// ("max" for none) and "memory.current" files. nullopt when meminfo lacks
+// either line or a limit is neither a number nor "max".
+struct CgroupMemoryFiles {
+  std::string_view max;
+  std::string_view current;
+};
+std::optional<SystemMemory> ParseSystemMemory(std::string_view meminfo,
+                                              const std::vector<CgroupMemoryFiles>& limits);
+// Reads procRoot/meminfo and the limits of this process's cgroup and of
+// every cgroup above it (cgroup v2 under cgroupRoot).
+std::optional<SystemMemory> ReadSystemMemory(const std::string& procRoot, const std::string& cgroupRoot);
+std::optional<SystemMemory> ReadSystemMemory();
+
+// True when less than `thresholdPercent` % of the total is available; a
+// threshold of 0 never is.
+bool IsShortOfMemory(const SystemMemory& memory, std::int32_t thresholdPercent);
 
 }  // namespace zelm

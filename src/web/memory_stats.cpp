@@ -153,6 +153,67 @@ MemoryStats CollectMemoryStats(const std::string& procRoot, std::int64_t selfPid
 
 MemoryStats CollectMemoryStats() { return CollectMemoryStats("/proc", ::getpid()); }
 
+std::optional<SystemMemory> ParseSystemMemory(std::string_view meminfo,
+                                              const std::vector<CgroupMemoryFiles>& limits) {
+  const auto total = StatusKilobytes(meminfo, "MemTotal");
+  const auto available = StatusKilobytes(meminfo, "MemAvailable");
+  // Beyond a pebibyte of memory the figure is not a machine's.
+  constexpr std::int64_t kMaxKilobytes = std::int64_t{1} << 40;
+  if (!total || !available || *total <= 0 || *total > kMaxKilobytes || *available < 0) return std::nullopt;
+  constexpr std::uint64_t kKiB = 1024;
+  SystemMemory memory{std::min(static_cast<std::uint64_t>(*available), static_cast<std::uint64_t>(*total)) * kKiB,
+                      static_cast<std::uint64_t>(*total) * kKiB};
+  for (const CgroupMemoryFiles& files : limits) {
+    std::string_view max = files.max;
+    while (!max.empty() && (max.back() == '\n' || max.back() == ' ')) max.remove_suffix(1);
+    if (max == "max") continue;
+    const auto limit = ParseInteger(max);
+    const auto used = ParseInteger(files.current);
+    if (!limit || !used || *limit <= 0 || *used < 0) return std::nullopt;
+    const auto limitBytes = static_cast<std::uint64_t>(*limit);
+    const auto usedBytes = static_cast<std::uint64_t>(*used);
+    memory.totalBytes = std::min(memory.totalBytes, limitBytes);
+    memory.availableBytes = std::min(memory.availableBytes, usedBytes >= limitBytes ? 0 : limitBytes - usedBytes);
+  }
+  memory.availableBytes = std::min(memory.availableBytes, memory.totalBytes);
+  return memory;
+}
+
+std::optional<SystemMemory> ReadSystemMemory(const std::string& procRoot, const std::string& cgroupRoot) {
+  ProcBuffer buffer;
+  const auto meminfo = ReadProcFile(procRoot + "/meminfo", buffer);
+  if (!meminfo) return std::nullopt;
+  const std::string meminfoText(*meminfo);
+
+  // cgroup v2: the one line "0::/path/of/the/group". The group and every
+  // group above it may carry a limit.
+  std::vector<std::pair<std::string, std::string>> groupFiles;  // memory.max, memory.current
+  if (const auto own = ReadProcFile(procRoot + "/self/cgroup", buffer); own && own->starts_with("0::/")) {
+    const std::string_view line = own->substr(0, own->find('\n'));
+    std::string group(line.substr(3));
+    while (group.find("..") == std::string::npos) {
+      if (const auto max = ReadProcFile(cgroupRoot + group + "/memory.max", buffer)) {
+        std::string maxText(*max);
+        const auto current = ReadProcFile(cgroupRoot + group + "/memory.current", buffer);
+        groupFiles.emplace_back(std::move(maxText), current ? std::string(*current) : std::string());
+      }
+      if (group == "/") break;
+      const std::size_t slash = group.rfind('/');
+      group.erase(slash == 0 ? 1 : slash);
+    }
+  }
+  std::vector<CgroupMemoryFiles> limits;
+  for (const auto& [max, current] : groupFiles) limits.push_back({max, current});
+  return ParseSystemMemory(meminfoText, limits);
+}
+
+std::optional<SystemMemory> ReadSystemMemory() { return ReadSystemMemory("/proc", "/sys/fs/cgroup"); }
+
+bool IsShortOfMemory(const SystemMemory& memory, std::int32_t thresholdPercent) {
+  if (thresholdPercent <= 0) return false;
+  return memory.availableBytes * 100 < memory.totalBytes * static_cast<std::uint64_t>(thresholdPercent);
+}
+
 std::string FormatReportLine(std::string_view label, std::size_t controllers,
                              const MemoryStats& stats) {
   std::string line(label);

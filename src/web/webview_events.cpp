@@ -48,6 +48,17 @@ void WebViewHost::ConfigureWebView(TabId id, WebView& webView) {
   webView.SetPageEvents(std::move(events));
 }
 
+void WebViewHost::OpenPage(TabId id, WebView& webView, const std::u16string& target) {
+  const auto saved = savedPages_.find(id);
+  if (saved != savedPages_.end()) {
+    const SavedPage page = std::move(saved->second);
+    savedPages_.erase(saved);
+    // A tab sent elsewhere while it was unloaded opens where it was sent.
+    if (page.url == target && webView.RestoreHistory(page.history)) return;
+  }
+  webView.Navigate(target);
+}
+
 void WebViewHost::ApplyColorScheme(WebView& webView) const {
   WebViewProfileAccess* access = webView.QueryProfileAccess();
   WebProfile* profile = access ? access->Profile() : nullptr;

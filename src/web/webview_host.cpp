@@ -91,13 +91,17 @@ void WebViewHost::FailEnvironment() {
   Status(u"Failed to create WebView2 environment");
 }
 
+std::u16string WebViewHost::PageTarget(const std::u16string& url) const {
+  return ultraLightMode ? RewriteForUltraLight(url, true) : url;
+}
+
 void WebViewHost::CreateControllerForTab(TabId id, const std::u16string& url, std::uint64_t wake) {
   // The tab was unloaded (and perhaps woken again) while the environment
   // was being created: this wake is no longer wanted.
   const auto mark = creating.find(id);
   if (mark == creating.end() || mark->second != wake) return;
 
-  std::u16string target = ultraLightMode ? RewriteForUltraLight(url, true) : url;
+  std::u16string target = PageTarget(url);
   ControllerCompletion done = [this, id, target, wake](std::unique_ptr<WebController> controller) {
     OnControllerCreated(id, target, wake, std::move(controller));
   };
@@ -129,7 +133,7 @@ void WebViewHost::OnControllerCreated(TabId id, const std::u16string& target, st
     Status(u"Failed to create WebView2 controller");
     return;
   }
-  if (WebView* webView = Install(id, std::move(controller), target)) webView->Navigate(target);
+  if (WebView* webView = Install(id, std::move(controller), target)) OpenPage(id, *webView, target);
 }
 
 WebView* WebViewHost::Install(TabId id, std::unique_ptr<WebController> controller, const std::u16string& url) {
@@ -168,8 +172,15 @@ bool WebViewHost::IsCrashed(TabId id) const {
 
 void WebViewHost::UnloadTab(TabId id) {
   creating.erase(id);
+  const Tab* tab = model_.FindTab(id);
+  if (tab == nullptr) savedPages_.erase(id);  // closed: nothing to come back to
   const auto it = entries.find(id);
   if (it == entries.end()) return;
+  if (tab != nullptr && it->second.webView != nullptr) {
+    if (std::optional<std::string> history = it->second.webView->SaveHistory()) {
+      savedPages_[id] = {std::move(*history), PageTarget(tab->url)};
+    }
+  }
   if (it->second.controller) it->second.controller->Close();
   entries.erase(it);
   Status(u"Unloaded tab (remaining WV2: " + DecimalText(entries.size()) + u")");
@@ -240,7 +251,7 @@ void WebViewHost::NavigateTab(TabId id, const std::u16string& url) {
     WakeTab(id, url);
     return;
   }
-  it->second.url = ultraLightMode ? RewriteForUltraLight(url, true) : url;
+  it->second.url = PageTarget(url);
   it->second.webView->Navigate(it->second.url);
 }
 

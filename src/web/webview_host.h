@@ -21,6 +21,7 @@
 #include "model/browser_state.h"
 #include "web/ad_blocker.h"
 #include "web/engine.h"
+#include "web/memory_sampler.h"
 
 namespace zelm {
 
@@ -31,6 +32,7 @@ struct WebViewEntry {
   std::unique_ptr<WebController> controller;
   WebView* webView = nullptr;  // owned by `controller`
   bool suspended = false;      // frozen: resumed before it is asked to close
+  bool discarded = false;      // its renderer was ended to give memory back
   bool visible = false;
   PixelRect bounds;  // last placed, in the parent window
   std::u16string url;  // last URL given to this web view, after the ultra-light rewrite
@@ -119,6 +121,11 @@ class WebViewHost {
   // tab to sleep or unload. True when something was applied.
   bool LifecycleTick(SteadyNanos now, const LifecycleSettings& settings);
   void WakeTab(TabId id, const std::u16string& url);
+  // When the machine is short of memory (less than `thresholdPercent` % of
+  // its total available), discards the tab in light sleep used least
+  // recently. One tab per call: the memory takes a moment to come back, and
+  // the next reading tells whether another must go. True when one went.
+  bool RelieveMemoryPressure(const SystemMemory& memory, std::int32_t thresholdPercent);
   void LightSleepTab(TabId id);
   void UnloadTab(TabId id);
   void SyncSplitToHost();
@@ -167,6 +174,9 @@ class WebViewHost {
   void Status(const std::u16string& text) const;
   void OnEnvironmentCreated(std::unique_ptr<WebEnvironment> created);
   void FailEnvironment();
+  // The address a web view is given for the tab's URL (ultra-light mode
+  // rewrites some).
+  std::u16string PageTarget(const std::u16string& url) const;
   void CreateControllerForTab(TabId id, const std::u16string& url, std::uint64_t wake);
   void OnControllerCreated(TabId id, const std::u16string& target, std::uint64_t wake,
                            std::unique_ptr<WebController> controller);
@@ -181,6 +191,9 @@ class WebViewHost {
   void AddWindowEvents(TabId id, PageEvents& events);
   void OnNewWindowRequested(TabId opener, NewWindowRequest& request);
   void OnRenderProcessGone(TabId id);
+  // Brings back the page the tab had when it was unloaded, or navigates to
+  // `target` when there is none to bring back.
+  void OpenPage(TabId id, WebView& webView, const std::u16string& target);
   void ApplyColorScheme(WebView& webView) const;
   void AddPromptEvents(TabId id, PageEvents& events);
   void OnSourceChanged(TabId id, WebView& sender) const;
@@ -193,6 +206,15 @@ class WebViewHost {
 
   WebEngine& engine_;
   BrowserState& model_;
+  // The pages of unloaded tabs as the user left them: the engine's history
+  // with each entry's state, and the address the tab's URL gave at that
+  // moment. A wake to the same address restores it; held in memory only, so
+  // private windows keep it too.
+  struct SavedPage {
+    std::string history;
+    std::u16string url;
+  };
+  std::unordered_map<TabId, SavedPage> savedPages_;
   std::uint64_t wakeCount_ = 0;
   TabId focusWhenCreated_ = 0;
   TabId fullscreenTab_ = 0;

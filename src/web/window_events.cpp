@@ -24,7 +24,9 @@ void WebViewHost::OnNewWindowRequested(TabId opener, NewWindowRequest& request) 
 
 bool WebViewHost::RequestPageClose(TabId id) {
   const auto it = entries.find(id);
-  if (it == entries.end() || !it->second.webView || it->second.crashed) return false;
+  // A crashed or discarded page has no script left to ask with: it closes
+  // at once rather than being brought back only to be asked.
+  if (it == entries.end() || !it->second.webView || it->second.crashed || it->second.discarded) return false;
   WebViewEntry& entry = it->second;
   // A frozen page runs no script and would never answer.
   if (entry.suspended) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """End-to-end tests of working with a page: find, zoom, the keyboard after
-the command bar, stopping a load, a PDF of the page. Pages come from a
+the command bar, stopping a load, a PDF of the page, a page that comes back
+as it was left after its tab was unloaded. Pages come from a
 small site in this process that records what the pages report and whether
 a streaming response was cut off.
 
@@ -58,6 +59,18 @@ FIND_PAGE = ("<!doctype html><html><head><title>Find test</title></head><body st
              "<div style='height:1400px'></div>" + REPORTER + "</body></html>")
 TALL_PAGE = ("<!doctype html><html><head><title>Tall page</title></head><body>" +
              "".join(f"<p style='height:300px'>row {n}</p>" for n in range(60)) + REPORTER + "</body></html>")
+# A first page whose link leads to a draft: a text box on a tall page. Each
+# load of the first page says so once; the draft page reports its text, its
+# scroll position and the length of its history.
+FIRST_PAGE = ("<!doctype html><html><head><title>Primeira</title></head><body style='margin:0'>"
+              "<a href='/draft' style='display:block;height:600px;font:40px sans-serif'>Seguinte</a>"
+              "<script>fetch('/report?first=' + Date.now(), {cache: 'no-store'});</script></body></html>")
+DRAFT_PAGE = ("<!doctype html><html><head><title>Rascunho</title></head><body style='margin:0'>"
+              "<input id='draft' style='position:absolute;left:20px;top:20px;width:300px;height:30px'>" +
+              "".join(f"<p style='height:300px'>row {n}</p>" for n in range(60)) + REPORTER.replace(
+                  "setInterval(function () {",
+                  "setInterval(function () {\n  report(\"draft\", document.getElementById(\"draft\").value);"
+                  "\n  report(\"entries\", history.length);") + "</body></html>")
 PRINT_PAGE = (f"<!doctype html><html><head><title>{PDF_TITLE}</title></head><body>"
               f"<h1>{PDF_TITLE}</h1><p>Uma p\u00e1gina para imprimir.</p></body></html>")
 
@@ -99,6 +112,10 @@ class PageSite:
                     self.send_page(TALL_PAGE)
                 elif parts.path == "/print":
                     self.send_page(PRINT_PAGE)
+                elif parts.path == "/first":
+                    self.send_page(FIRST_PAGE)
+                elif parts.path == "/draft":
+                    self.send_page(DRAFT_PAGE)
                 elif parts.path == "/stream":
                     self.stream()
                 else:
@@ -174,6 +191,9 @@ class PageEndToEnd(BrowserTestCase):
         b = self.browser
         b.open_address(f"http://pages.test{path}", new_tab=False)
         b.wait_title(f"http://pages.test{path}", title)
+
+    def reports_since(self, start, key):
+        return [v for k, v in self.pages.reports[start:] if k == key]
 
     def wait_report(self, key, predicate, what):
         """Waits until the page's latest report of `key` satisfies `predicate`; returns it."""
@@ -292,6 +312,50 @@ class PageEndToEnd(BrowserTestCase):
         # Besides the page, only the folder of its resources, when it has any.
         names = set(os.listdir(downloads)) - {PDF_TITLE + "_files"}
         self.assertEqual(names, {PDF_TITLE + ".pdf", PDF_TITLE + " (1).pdf", PDF_TITLE + ".html"})
+
+    def test_an_unloaded_tab_comes_back_with_its_text_scroll_and_history(self):
+        b = self.browser
+        b.write_session([{"name": "Test", "folders": [], "tabs": []},
+                         {"name": "Outro", "folders": [],
+                          "tabs": [{"title": "Outro", "url": "http://pages.test/tall", "pinned": False,
+                                    "folderIndex": -1}]}])
+        b.start()
+        self.open_page("/first", "Primeira")
+        b.click(700, 300)  # the link
+        self.wait_report("entries", lambda v: v == "2", "the draft page, second in its history")
+        b.click(244 + 100, 35)  # the text box
+        b.type("rascunho")
+        self.wait_report("draft", lambda v: v == "rascunho", "the typed draft")
+        ox, oy = b.window_origin()
+        b._xdotool("mousemove", str(ox + 700), str(oy + 400), "click", "--repeat", "8", "--delay", "30", "5")
+        self.wait_report("scroll", lambda v: v is not None and int(v) > 0, "the page scrolled")
+
+        def settled_scroll():
+            """Wheel scrolling glides: the place is where it stays for a second."""
+            before = self.pages.last("scroll")
+            time.sleep(1)
+            return before if before == self.pages.last("scroll") else None
+        left_at = wait_for(settled_scroll, EVENT_TIMEOUT, "the scroll to settle")
+
+        # The other space's chip, then back: leaving a space unloads its tabs.
+        b.click(155, 738)
+        b.click(120, 122)  # its one tab, the first row of the sidebar
+        self.wait_report("scroll", lambda v: v == "0", "the other space's page")
+        back_at = len(self.pages.reports)
+        b.click(57, 738)
+
+        def restored():
+            draft, scroll = self.reports_since(back_at, "draft"), self.reports_since(back_at, "scroll")
+            entries = self.reports_since(back_at, "entries")
+            return (draft and draft[-1] == "rascunho" and scroll and scroll[-1] == left_at and
+                    entries and entries[-1] == "2")
+        wait_for(restored, EVENT_TIMEOUT, f"the draft page back with its text, scroll {left_at} and history",
+                 lambda: f"reports: {self.pages.reports[back_at:]}\n" + b.explain())
+
+        first_before = len(self.reports_since(0, "first"))
+        b.click(23, 47)  # back
+        wait_for(lambda: len(self.reports_since(0, "first")) > first_before, EVENT_TIMEOUT,
+                 "the first page again from the restored back entry", b.explain)
 
 
 if __name__ == "__main__":

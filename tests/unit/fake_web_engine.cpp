@@ -185,6 +185,15 @@ void FakeView::Navigate(std::u16string_view uri) {
   navigations.emplace_back(uri);
   Log("navigate=" + Narrow(uri));
 }
+std::optional<std::string> FakeView::SaveHistory() {
+  Log("save-history");
+  return history;
+}
+bool FakeView::RestoreHistory(std::string_view saved) {
+  restoredHistories.emplace_back(saved);
+  Log("restore-history=" + std::string(saved) + (acceptsHistory ? "" : " (refused)"));
+  return acceptsHistory;
+}
 void FakeView::ExecuteScript(std::u16string_view script, ScriptWorld world) {
   executedScripts.push_back({std::u16string(script), world});
   Log(std::string("execute(") + WorldName(world) + ")");
@@ -200,6 +209,11 @@ void FakeView::SetMemoryUsageTargetLevel(MemoryUsageTargetLevel level) {
 void FakeView::TrySuspend(std::function<void(bool)> done) {
   engine_.suspendCompletions_.push_back(std::move(done));
   Log("suspend");
+}
+bool FakeView::Discard() {
+  Log(discardable ? "discard" : "discard (kept)");
+  if (discardable) ++discards;
+  return discardable;
 }
 void FakeView::Resume() {
   ++resumes;

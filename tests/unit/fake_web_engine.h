@@ -51,6 +51,11 @@ class FakeView final : public WebView,
   std::optional<bool> visible;
   std::optional<PixelRect> bounds;
   std::vector<std::u16string> navigations;
+  // What SaveHistory hands out (set by the test), and every history given
+  // to RestoreHistory, which accepts them while `acceptsHistory`.
+  std::optional<std::string> history;
+  std::vector<std::string> restoredHistories;
+  bool acceptsHistory = true;
   std::vector<DocumentScript> documentScripts;
   std::vector<DocumentScript> executedScripts;
   std::vector<MemoryUsageTargetLevel> memoryTargets;
@@ -58,6 +63,8 @@ class FakeView final : public WebView,
   std::optional<bool> devTools, statusBar, contextMenus;
   std::vector<std::u16string> filters;
   int resumes = 0;
+  int discards = 0;
+  bool discardable = true;  // what Discard answers
   std::optional<std::u16string> source;  // what Source() returns
   std::optional<std::u16string> title;
   bool canGoBack = false, canGoForward = false;
@@ -117,6 +124,8 @@ class FakeView final : public WebView,
   void AddLoadProgressHandler(LoadProgressHandler handler) override;
   void SetPageEvents(PageEvents events) override { pageEvents = std::move(events); }
   void Navigate(std::u16string_view uri) override;
+  std::optional<std::string> SaveHistory() override;
+  bool RestoreHistory(std::string_view saved) override;
   void ExecuteScript(std::u16string_view script, ScriptWorld world) override;
   std::optional<std::u16string> Source() override { return source; }
   std::optional<std::u16string> DocumentTitle() override { return title; }
@@ -143,6 +152,7 @@ class FakeView final : public WebView,
   void SetMemoryUsageTargetLevel(MemoryUsageTargetLevel level) override;
   // WebViewSuspension
   void TrySuspend(std::function<void(bool)> done) override;
+  bool Discard() override;
   void Resume() override;
 
  private:

@@ -59,6 +59,62 @@ TEST(MemoryStatsCollect, SeesThisProcessAndAChildInTheRealProc) {
   EXPECT_GT(s.webViewWorkingSetMB, 0.0);
 }
 
+// The machine's memory, narrowed by cgroup limits.
+TEST(SystemMemoryRead, MeminfoAndEveryCgroupLimitAboveTheProcess) {
+  // tests/fixtures/proc/limited: 16 000 000 kB in all, 8 000 000 kB
+  // available; the process's group has no limit, the one above it 2 GiB with
+  // 1 GiB in use.
+  const auto memory = ReadSystemMemory(std::string(ZELM_FIXTURE_DIR) + "/proc/limited",
+                                       std::string(ZELM_FIXTURE_DIR) + "/cgroup");
+  ASSERT_TRUE(memory.has_value());
+  EXPECT_EQ(memory->totalBytes, 2147483648u);
+  EXPECT_EQ(memory->availableBytes, 1073741824u);
+  EXPECT_FALSE(ReadSystemMemory("/nonexistent/proc", "/nonexistent").has_value());
+  // No cgroup files at all: the machine's figures.
+  const auto machine = ReadSystemMemory(std::string(ZELM_FIXTURE_DIR) + "/proc/limited", "/nonexistent");
+  ASSERT_TRUE(machine.has_value());
+  EXPECT_EQ(machine->totalBytes, 16000000ULL * 1024);
+  EXPECT_EQ(machine->availableBytes, 8000000ULL * 1024);
+}
+
+TEST(SystemMemoryRead, ParsesOrRefuses) {
+  const std::string meminfo = "MemTotal: 1000 kB\nMemAvailable:  400 kB\n";
+  const struct {
+    const char* name;
+    std::string meminfo;
+    std::vector<CgroupMemoryFiles> limits;
+    std::optional<SystemMemory> expected;
+  } cases[] = {
+      {"machine only", meminfo, {}, SystemMemory{400 * 1024, 1000 * 1024}},
+      {"no limit", meminfo, {{"max\n", "5000\n"}}, SystemMemory{400 * 1024, 1000 * 1024}},
+      {"tighter limit", meminfo, {{"204800\n", "102400\n"}}, SystemMemory{102400, 204800}},
+      {"group over its limit", meminfo, {{"204800", "999999"}}, SystemMemory{0, 204800}},
+      {"looser limit", meminfo, {{"99999999", "0"}}, SystemMemory{400 * 1024, 1000 * 1024}},
+      {"available above total", "MemTotal: 10 kB\nMemAvailable: 20 kB\n", {}, SystemMemory{10240, 10240}},
+      {"no MemAvailable", "MemTotal: 1000 kB\nMemFree: 400 kB\n", {}, std::nullopt},
+      {"no total", "MemAvailable: 400 kB\n", {}, std::nullopt},
+      {"zero total", "MemTotal: 0 kB\nMemAvailable: 0 kB\n", {}, std::nullopt},
+      {"negative", "MemTotal: 1000 kB\nMemAvailable: -4 kB\n", {}, std::nullopt},
+      {"limit not a number", meminfo, {{"lots", "1"}}, std::nullopt},
+      {"usage missing", meminfo, {{"204800", ""}}, std::nullopt},
+      {"beyond any machine", "MemTotal: 99999999999999 kB\nMemAvailable: 1 kB\n", {}, std::nullopt},
+      {"empty", "", {}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseSystemMemory(c.meminfo, c.limits), c.expected) << c.name;
+  }
+}
+
+TEST(SystemMemoryRead, ShortOfMemoryBelowTheThreshold) {
+  const SystemMemory memory{150, 1000};  // 15 % available
+  EXPECT_FALSE(IsShortOfMemory(memory, 15));
+  EXPECT_TRUE(IsShortOfMemory(memory, 16));
+  EXPECT_FALSE(IsShortOfMemory({0, 1000}, 0));  // 0 turns it off
+  EXPECT_TRUE(IsShortOfMemory({0, 1000}, 1));
+  // Sizes of a large machine do not overflow.
+  EXPECT_TRUE(IsShortOfMemory({1ULL << 40, 1ULL << 45}, 15));
+}
+
 TEST(MemoryStatsReport, LineCarriesOneDecimalAndNoGrouping) {
   MemoryStats zero;
   EXPECT_EQ(FormatReportLine("1_IDLE", 0, zero),

@@ -25,7 +25,8 @@ auto Fields(const AppSettings& s) {
   return std::make_tuple(
       s.ultraLightMode, s.adblockEnabled, s.persistTabsOutsideFolders, static_cast<int>(s.theme),
       static_cast<int>(s.tabBarPosition), s.sidebarVisible, s.sidebarWidth, s.horizontalBarHeight,
-      s.lightSleepSeconds, s.unloadSeconds, s.pinsAllowLightSleep, s.pinsAllowUnload);
+      s.lightSleepSeconds, s.unloadSeconds, s.pinsAllowLightSleep, s.pinsAllowUnload,
+      s.memoryPressurePercent);
 }
 
 // The model of the documented example: "Personal" with the folder
@@ -98,6 +99,7 @@ TEST(SessionFile, RoundTripKeepsEverythingThatIsSaved) {
   s.unloadSeconds = 40000;
   s.pinsAllowLightSleep = false;
   s.pinsAllowUnload = true;
+  s.memoryPressurePercent = 40;
 
   TempFolder dir;
   const std::string path = dir.File("session.json");
@@ -298,6 +300,7 @@ TEST(SessionFile, SettingsAreReadWithDefaultsAndClamps) {
   start.unloadSeconds = 900;
   start.pinsAllowLightSleep = false;
   start.pinsAllowUnload = true;
+  start.memoryPressurePercent = 30;
 
   const struct {
     const char* settings;
@@ -322,6 +325,9 @@ TEST(SessionFile, SettingsAreReadWithDefaultsAndClamps) {
       {R"({"unloadSeconds": 100000})", [](AppSettings& s) { s.unloadSeconds = 86400; }},
       {R"({"pinsAllowLightSleep": 1})", [](AppSettings& s) { s.pinsAllowLightSleep = true; }},
       {R"({"pinsAllowUnload": "yes"})", [](AppSettings& s) { s.pinsAllowUnload = false; }},
+      {R"({"memoryPressurePercent": 0})", [](AppSettings& s) { s.memoryPressurePercent = 0; }},
+      {R"({"memoryPressurePercent": 101})", [](AppSettings& s) { s.memoryPressurePercent = 100; }},
+      {R"({"memoryPressurePercent": "low"})", [](AppSettings& s) { s.memoryPressurePercent = 15; }},
       {R"({"ultraLightMode": "no"})", [](AppSettings&) {}},
       {R"({"ultraLightMode": true, "adblockEnabled": false})",
        [](AppSettings& s) {

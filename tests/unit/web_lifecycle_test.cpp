@@ -168,6 +168,155 @@ TEST(WebLifecycle, LeavingASpaceUnloadsItsWebViewsAndShowsTheOther) {
   EXPECT_EQ(f.ViewOf(x).visible, true);
 }
 
+// An unloaded tab comes back as the user left it: its new web view gets the
+// old one's history (with scroll position and form contents) instead of a
+// fresh navigation, unless the tab was sent elsewhere meanwhile or the
+// history cannot be carried over.
+TEST(WebLifecycle, AnUnloadedTabComesBackWithItsHistoryUnlessThatCannotBe) {
+  struct Row {
+    const char* name;
+    bool ultraLight;
+    const char16_t* url;
+    std::optional<std::string> savedHistory;  // what the old page hands out
+    bool accepted;                            // the new page takes it
+    const char16_t* sentTo;                   // navigated while unloaded
+    bool restored;
+  };
+  const Row rows[] = {
+      {"history kept", false, u"https://a.example/", "history of a", true, nullptr, true},
+      {"ultra-light page kept", true, u"https://www.youtube.com/watch?v=abcdefgh", "history of v", true,
+       nullptr, true},
+      {"history unreadable", false, u"https://a.example/", std::nullopt, true, nullptr, false},
+      {"history refused", false, u"https://a.example/", "history of a", false, nullptr, false},
+      {"sent elsewhere", false, u"https://a.example/", "history of a", true, u"https://c.example/",
+       false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    HostFixture f(row.ultraLight);
+    const TabId a = f.OpenTab(row.url);
+    const std::u16string firstTarget = f.ViewOf(a).navigations.at(0);
+    f.ViewOf(a).history = row.savedHistory;
+    f.OpenTab(u"https://b.example/");
+    const std::uint64_t home = f.model.AddSpace(u"Home");
+    const TabId x = f.model.AddTab(home, u"X", u"https://x.example/", false);
+    f.model.FindSpace(home)->activeTabId = x;
+    f.Apply(f.model.SwitchSpace(home, f.now));
+    f.CompleteAll();
+    ASSERT_TRUE(f.engine.View(1).closed);
+
+    if (row.sentTo) {
+      f.Apply(f.model.SwitchSpace(f.space, f.now));
+      f.host.NavigateTab(a, row.sentTo);
+    } else {
+      f.Apply(f.model.SwitchSpace(f.space, f.now));
+      f.Apply(f.model.ActivateTab(a, f.now));
+    }
+    for (auto& view : f.engine.views) view->acceptsHistory = row.accepted;
+    f.CompleteAll();
+
+    fake::FakeView& woken = f.ViewOf(a);
+    ASSERT_NE(woken.number, 1);
+    if (row.restored) {
+      EXPECT_EQ(woken.restoredHistories, std::vector<std::string>{*row.savedHistory});
+      EXPECT_TRUE(woken.navigations.empty());
+    } else {
+      const std::u16string expected = row.sentTo ? std::u16string(row.sentTo) : firstTarget;
+      EXPECT_EQ(woken.navigations, std::vector<std::u16string>{expected});
+    }
+  }
+}
+
+// A history is brought back once: the page it went into is the one whose
+// history counts from then on, and a closed tab's history is not carried
+// into anything.
+TEST(WebLifecycle, ARestoredHistoryIsNotUsedTwice) {
+  TwoOpenTabs f;
+  f.ViewOf(f.a).history = "first";
+  f.Apply(f.model.CloseTab(f.b, f.now));  // shows a again
+  f.CompleteAll();
+  ASSERT_FALSE(f.engine.View(1).closed);
+
+  const std::uint64_t home = f.model.AddSpace(u"Home");
+  const TabId x = f.model.AddTab(home, u"X", u"https://x.example/", false);
+  f.model.FindSpace(home)->activeTabId = x;
+  const auto leaveAndReturn = [&] {
+    f.Apply(f.model.SwitchSpace(home, f.now));
+    f.CompleteAll();
+    f.Apply(f.model.SwitchSpace(f.space, f.now));
+    f.CompleteAll();
+  };
+  leaveAndReturn();
+  fake::FakeView& second = f.ViewOf(f.a);
+  EXPECT_EQ(second.restoredHistories, std::vector<std::string>{"first"});
+  // The second page hands out nothing: the next wake is a plain navigation,
+  // not the first history again.
+  leaveAndReturn();
+  fake::FakeView& third = f.ViewOf(f.a);
+  EXPECT_TRUE(third.restoredHistories.empty());
+  EXPECT_EQ(third.navigations, std::vector<std::u16string>{u"https://a.example/"});
+}
+
+// Short of memory, tabs in light sleep are discarded, least recently used
+// first and one per reading; shown and merely hidden tabs are kept, and a
+// woken tab can be discarded again later.
+TEST(WebLifecycle, ShortOfMemoryTheLeastRecentlyUsedSleepersAreDiscardedOneAtATime) {
+  HostFixture f;
+  const LifecycleSettings defaults;
+  const TabId a = f.OpenTab(u"https://a.example/");
+  f.now += kSecond;
+  const TabId b = f.OpenTab(u"https://b.example/");
+  f.now += kSecond;
+  const TabId c = f.OpenTab(u"https://c.example/");
+  f.now += kSecond;
+  const TabId shown = f.OpenTab(u"https://d.example/");
+  f.host.LifecycleTick(f.now + 180 * kSecond, defaults);  // a, b and c fall asleep
+  ASSERT_EQ(f.model.FindTab(a)->state, TabState::LightSleep);
+  ASSERT_EQ(f.model.FindTab(b)->state, TabState::LightSleep);
+  ASSERT_EQ(f.model.FindTab(c)->state, TabState::LightSleep);
+  f.now += 300 * kSecond;
+  const TabId hiddenOnly = f.OpenTab(u"https://e.example/");  // hides d without sleep
+  ASSERT_EQ(f.model.FindTab(shown)->state, TabState::Loaded);
+
+  const SystemMemory plenty{500, 1000}, short_{100, 1000};
+  EXPECT_FALSE(f.host.RelieveMemoryPressure(plenty, 15));
+  EXPECT_FALSE(f.host.RelieveMemoryPressure(short_, 0));  // turned off
+  EXPECT_EQ(f.ViewOf(a).discards, 0);
+
+  f.ViewOf(a).discardable = false;  // the engine keeps this one: the next goes
+  ASSERT_TRUE(f.host.RelieveMemoryPressure(short_, 15));
+  EXPECT_EQ(f.ViewOf(a).discards, 0);
+  EXPECT_EQ(f.ViewOf(b).discards, 1);
+  EXPECT_EQ(f.ViewOf(c).discards, 0);
+  EXPECT_EQ(f.statuses.back(), "Tab " + Id(b) + " discarded: memory is low");
+  ASSERT_TRUE(f.host.RelieveMemoryPressure(short_, 15));
+  EXPECT_EQ(f.ViewOf(c).discards, 1);
+  EXPECT_FALSE(f.host.RelieveMemoryPressure(short_, 15));  // nothing asleep is left to give
+  EXPECT_EQ(f.ViewOf(b).discards, 1);
+  for (TabId kept : {shown, hiddenOnly}) EXPECT_EQ(f.ViewOf(kept).discards, 0);
+  // Discarding keeps the web view: the tab is neither unloaded nor reloaded.
+  EXPECT_EQ(f.host.entries.size(), 5u);
+  EXPECT_EQ(f.ViewOf(b).navigations.size(), 1u);
+  // A discarded page runs nothing that could answer a close: it is not asked.
+  EXPECT_FALSE(f.host.RequestPageClose(c));
+  EXPECT_EQ(f.ViewOf(c).closeRequests, 0);
+
+  // Woken, the page is resumed in the same web view; asleep again, it can go again.
+  const int resumesBefore = f.ViewOf(b).resumes;
+  f.now += kSecond;
+  f.Activate(b);
+  EXPECT_EQ(f.ViewOf(b).resumes, resumesBefore + 1);
+  EXPECT_FALSE(f.engine.View(2).closed);
+  f.Activate(hiddenOnly);
+  f.host.LifecycleTick(f.now + 180 * kSecond, defaults);
+  ASSERT_EQ(f.model.FindTab(b)->state, TabState::LightSleep);
+  ASSERT_EQ(f.model.FindTab(shown)->state, TabState::LightSleep);  // hidden since e opened
+  ASSERT_TRUE(f.host.RelieveMemoryPressure(short_, 15));
+  EXPECT_EQ(f.ViewOf(shown).discards, 1);  // used before b was
+  ASSERT_TRUE(f.host.RelieveMemoryPressure(short_, 15));
+  EXPECT_EQ(f.ViewOf(b).discards, 2);
+}
+
 TEST(WebLifecycle, StatusTextsOfACompletedNavigationCountEntriesAndBlocks) {
   HostFixture f;
   const TabId a = f.OpenTab(u"https://a.example/");

@@ -129,7 +129,8 @@ int main(int argc, char** argv) {
                            {engine, window, static_cast<QWidget*>(&window), SteadyNow,
                             [] { return zelm::CollectMemoryStats(); }, dialogs, commandBar, settingsPopup,
                             &listFetcher,
-                            zelm::DownloadFolderOfUser(), zelm::ShowDesktopNotification});
+                            zelm::DownloadFolderOfUser(), zelm::ShowDesktopNotification,
+                            [] { return zelm::ReadSystemMemory(); }});
   commandBar.Attach(browser.GetCommandBar());
   settingsPopup.Attach(browser.GetSettingsPopup());
   browser.Start();

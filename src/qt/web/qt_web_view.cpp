@@ -1,6 +1,8 @@
 #include "qt/web/qt_web_view.h"
 
 #include <QAction>
+#include <QByteArray>
+#include <QDataStream>
 #include <QDir>
 #include <QMenu>
 #include <QFileInfo>
@@ -355,6 +357,22 @@ void QtWebView::Navigate(std::u16string_view uri) {
   if (page_) page_->load(QUrl(ToQString(uri)));
 }
 
+std::optional<std::string> QtWebView::SaveHistory() {
+  if (!page_) return std::nullopt;
+  QByteArray saved;
+  QDataStream stream(&saved, QIODevice::WriteOnly);
+  stream << *page_->history();
+  if (stream.status() != QDataStream::Ok) return std::nullopt;
+  return saved.toStdString();
+}
+
+bool QtWebView::RestoreHistory(std::string_view saved) {
+  if (!page_) return false;
+  QDataStream stream(QByteArray(saved.data(), static_cast<qsizetype>(saved.size())));
+  stream >> *page_->history();
+  return stream.status() == QDataStream::Ok;
+}
+
 void QtWebView::ExecuteScript(std::u16string_view script, ScriptWorld world) {
   if (page_) page_->runJavaScript(ToQString(script), ScriptWorldId(world));
 }
@@ -468,6 +486,12 @@ void QtWebView::TrySuspend(std::function<void(bool suspended)> done) {
     suspended = page_->lifecycleState() == QWebEnginePage::LifecycleState::Frozen;
   }
   if (done) QTimer::singleShot(0, [done = std::move(done), suspended] { done(suspended); });
+}
+
+bool QtWebView::Discard() {
+  if (!page_ || page_->isVisible()) return false;
+  page_->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
+  return page_->lifecycleState() == QWebEnginePage::LifecycleState::Discarded;
 }
 
 void QtWebView::Resume() {

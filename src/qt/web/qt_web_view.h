@@ -61,6 +61,8 @@ class QtWebView final : public WebView, public WebViewSettings, public WebViewSu
   void SetPageEvents(PageEvents events) override;
 
   void Navigate(std::u16string_view uri) override;
+  std::optional<std::string> SaveHistory() override;
+  bool RestoreHistory(std::string_view saved) override;
   void ExecuteScript(std::u16string_view script, ScriptWorld world) override;
   std::optional<std::u16string> Source() override;
   std::optional<std::u16string> DocumentTitle() override;
@@ -83,6 +85,7 @@ class QtWebView final : public WebView, public WebViewSettings, public WebViewSu
 
   // WebViewSuspension: only a hidden page can be frozen.
   void TrySuspend(std::function<void(bool suspended)> done) override;
+  bool Discard() override;
   void Resume() override;
 
  private:
