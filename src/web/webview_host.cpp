@@ -134,6 +134,9 @@ void WebViewHost::OnControllerCreated(TabId id, const std::u16string& target, st
     return;
   }
   if (WebView* webView = Install(id, std::move(controller), target)) OpenPage(id, *webView, target);
+  // Only once the page is on its way: a view focused before its first load
+  // has nothing to hold the keyboard yet.
+  GiveWaitingFocus(id);
 }
 
 WebView* WebViewHost::Install(TabId id, std::unique_ptr<WebController> controller, const std::u16string& url) {
@@ -151,17 +154,21 @@ WebView* WebViewHost::Install(TabId id, std::unique_ptr<WebController> controlle
   LayoutWebViews();
   entry.controller->SetIsVisible(entry.visible);
   if (webView) ConfigureWebView(id, *webView);
-  if (focusWhenCreated_ == id) {
-    focusWhenCreated_ = 0;
-    if (entry.visible) entry.controller->MoveFocus();
-  }
   return webView;
+}
+
+void WebViewHost::GiveWaitingFocus(TabId id) {
+  if (focusWhenCreated_ != id) return;
+  focusWhenCreated_ = 0;
+  const auto it = entries.find(id);
+  if (it != entries.end() && it->second.visible) it->second.controller->MoveFocus();
 }
 
 bool WebViewHost::AdoptWebView(TabId id, std::unique_ptr<WebController> controller, const std::u16string& url) {
   if (!controller || entries.contains(id)) return false;
   creating.erase(id);  // a wake under way would only make a second page
   Install(id, std::move(controller), url);
+  GiveWaitingFocus(id);
   return true;
 }
 

@@ -183,6 +183,9 @@ class WebViewHost {
   // Makes the controller the tab's web view, placed and shown as the
   // model says, with its configuration and handlers; returns its page.
   WebView* Install(TabId id, std::unique_ptr<WebController> controller, const std::u16string& url);
+  // Hands the keyboard to the tab's new page if it was asked for while the
+  // page was being made and the tab is still shown.
+  void GiveWaitingFocus(TabId id);
   void OnSuspendCompleted(TabId id, bool suspended);
   WebView* WebViewOf(TabId id);
 

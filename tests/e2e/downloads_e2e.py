@@ -9,7 +9,6 @@ With ZELM_E2E_SHOTS set to a folder, screenshots of the downloads
 indicator and list (light and dark) are written there.
 """
 import hashlib
-import http.server
 import os
 import sys
 import threading
@@ -18,8 +17,9 @@ import unittest
 import urllib.parse
 
 import browser_e2e as e2e
-from browser_e2e import EVENT_TIMEOUT, BrowserTestCase, wait_for
-from commands_e2e import CONTENT_LEFT, PANEL, UserBrowser
+from browser_e2e import EVENT_TIMEOUT, wait_for
+from commands_e2e import CONTENT_LEFT, PANEL
+from local_pages import LocalPages, LocalPagesTestCase
 
 # Bytes no text or encoding step would leave alone: every byte value, in an
 # order that is not a repeat of a short block.
@@ -55,115 +55,65 @@ def attachment_page(script):
             f"<p>Downloads</p><script>{script}</script></body></html>")
 
 
-class DownloadSite:
-    """Serves the files on every host name; `slow_closed` is set when the
-    reader of the slow file went away before its end."""
+class DownloadSite(LocalPages):
+    """Serves the files; `slow_closed` is set when the reader of the slow
+    file went away before its end."""
 
-    def __enter__(self):
-        site = self
+    def __init__(self):
         self.slow_started = threading.Event()
         self.slow_closed = threading.Event()
 
-        class Handler(http.server.BaseHTTPRequestHandler):
-            protocol_version = "HTTP/1.0"
+    def answer(self, handler, parts):
+        binary = "application/octet-stream"
+        path = parts.path
+        if path == "/attachment":
+            handler.send_body(BODY, binary, headers=[("Content-Disposition", 'attachment; filename="relatorio.bin"')])
+        elif path == "/hostile":
+            quoted = urllib.parse.quote(HOSTILE, safe="")
+            handler.send_body(BODY, binary, headers=[
+                ("Content-Disposition", f"attachment; filename=\"x.bin\"; filename*=UTF-8''{quoted}")])
+        elif path == "/menu":
+            # A link over the upper part of the page, nothing under the lower.
+            handler.send_page(MENU_PAGE)
+        elif path in ("/plain.bin", "/pelo%20menu.bin"):
+            handler.send_body(BODY, binary)
+        elif path == "/link":
+            # The download attribute names the file; a click the page makes itself.
+            handler.send_page(attachment_page(
+                "var a = document.createElement('a'); a.href = '/plain.bin';"
+                "a.download = 'nome do atributo.dat'; document.body.appendChild(a); a.click();"))
+        elif path == "/slow":
+            self.slow(handler)
+        else:
+            return False
+        return True
 
-            def log_message(self, *args):
-                pass
-
-            def send_body(self, body, content_type, disposition=None):
-                self.send_response(200)
-                self.send_header("Content-Type", content_type)
-                if disposition:
-                    self.send_header("Content-Disposition", disposition)
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                self.wfile.write(body)
-
-            def do_GET(self):
-                path = urllib.parse.urlsplit(self.path).path
-                if path == "/attachment":
-                    self.send_body(BODY, "application/octet-stream", 'attachment; filename="relatorio.bin"')
-                elif path == "/hostile":
-                    quoted = urllib.parse.quote(HOSTILE, safe="")
-                    self.send_body(BODY, "application/octet-stream",
-                                   f"attachment; filename=\"x.bin\"; filename*=UTF-8''{quoted}")
-                elif path == "/menu":
-                    # A link over the upper part of the page, nothing under the lower.
-                    self.send_body(MENU_PAGE.encode(), "text/html; charset=utf-8")
-                elif path in ("/plain.bin", "/pelo%20menu.bin"):
-                    self.send_body(BODY, "application/octet-stream")
-                elif path == "/link":
-                    # The download attribute names the file; a click the page makes itself.
-                    self.send_body(attachment_page(
-                        "var a = document.createElement('a'); a.href = '/plain.bin';"
-                        "a.download = 'nome do atributo.dat'; document.body.appendChild(a); a.click();"
-                    ).encode(), "text/html; charset=utf-8")
-                elif path == "/slow":
-                    self.slow()
-                else:
-                    self.send_error(404)
-
-            def slow(self):
-                self.send_response(200)
-                self.send_header("Content-Type", "application/octet-stream")
-                self.send_header("Content-Disposition", 'attachment; filename="lento.bin"')
-                self.send_header("Content-Length", str(SLOW_SIZE))
-                self.end_headers()
-                chunk = b"z" * 65536
-                try:
-                    sent = 0
-                    while sent < SLOW_SIZE:
-                        self.wfile.write(chunk)
-                        self.wfile.flush()
-                        sent += len(chunk)
-                        site.slow_started.set()
-                        time.sleep(0.05)
-                except (BrokenPipeError, ConnectionResetError):
-                    site.slow_closed.set()
-
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        self.server.daemon_threads = True
-        self.port = self.server.server_address[1]
-        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
-        self.thread.start()
-        return self
-
-    def __exit__(self, *exc):
-        self.server.shutdown()
-        self.server.server_close()
+    def slow(self, handler):
+        handler.send_response(200)
+        handler.send_header("Content-Type", "application/octet-stream")
+        handler.send_header("Content-Disposition", 'attachment; filename="lento.bin"')
+        handler.send_header("Content-Length", str(SLOW_SIZE))
+        handler.end_headers()
+        chunk = b"z" * 65536
+        try:
+            sent = 0
+            while sent < SLOW_SIZE:
+                handler.wfile.write(chunk)
+                handler.wfile.flush()
+                sent += len(chunk)
+                self.slow_started.set()
+                time.sleep(0.05)
+        except (BrokenPipeError, ConnectionResetError):
+            self.slow_closed.set()
 
 
-class DownloadsEndToEnd(BrowserTestCase):
+class DownloadsEndToEnd(LocalPagesTestCase):
     folder_prefix = "zelm-downloads-"
-
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.files = DownloadSite().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.files.__exit__()
-        super().tearDownClass()
+    site_class = DownloadSite
 
     def setUp(self):
         super().setUp()
-        self.home = os.path.join(self.folder, "home")
-        app = os.path.join(self.folder, "app")
-        os.makedirs(self.home)
-        os.makedirs(app)
-        self.browser = UserBrowser(self.display, self.files, app, self.home)
         self.downloads = os.path.join(self.home, "Downloads")
-
-    def tearDown(self):
-        self.browser.kill()
-        super().tearDown()
-
-    def start(self, theme="light"):
-        b = self.browser
-        b.write_session(e2e.one_space([]), theme=theme)
-        b.start()
-        return b
 
     def names(self, folder=None):
         folder = folder or self.downloads
@@ -249,14 +199,14 @@ class DownloadsEndToEnd(BrowserTestCase):
                     self.browser.kill()
                     for name in self.names():
                         os.remove(os.path.join(self.downloads, name))
-                self.files.slow_started.clear()
-                self.files.slow_closed.clear()
+                self.pages.slow_started.clear()
+                self.pages.slow_closed.clear()
                 b = self.start(theme)
                 b.open_address("http://files.test/attachment")
                 self.wait_file(os.path.join(self.downloads, "relatorio.bin"))
                 b.open_address("http://files.test/slow")
                 partial = os.path.join(self.downloads, "lento.bin.part")
-                wait_for(lambda: self.files.slow_started.is_set() and os.path.exists(partial), EVENT_TIMEOUT,
+                wait_for(lambda: self.pages.slow_started.is_set() and os.path.exists(partial), EVENT_TIMEOUT,
                          "the slow download to start", lambda: f"folder: {self.names()}\n" + b.explain())
                 width, height = b.size()
                 b.shot(f"downloads indicator {theme}")
@@ -267,7 +217,7 @@ class DownloadsEndToEnd(BrowserTestCase):
                 b.shot(f"downloads list {theme}")
                 cancel = first_row_cancel(2)
                 b.click(width - cancel[0], height - cancel[1])
-                wait_for(self.files.slow_closed.is_set, EVENT_TIMEOUT, "the slow download to be cut off",
+                wait_for(self.pages.slow_closed.is_set, EVENT_TIMEOUT, "the slow download to be cut off",
                          lambda: f"folder: {self.names()}\n" + b.explain())
                 wait_for(lambda: self.names() == ["relatorio.bin"], EVENT_TIMEOUT,
                          "only the finished file in the folder", lambda: f"folder: {self.names()}")

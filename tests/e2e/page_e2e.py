@@ -9,7 +9,6 @@ Usage: page_e2e.py ZELM_BROWSER [unittest args]
 With ZELM_E2E_SHOTS set to a folder, screenshots of the find bar, the zoom
 indicator and the loading line (light and dark) are written there.
 """
-import http.server
 import os
 import shutil
 import subprocess
@@ -17,11 +16,11 @@ import sys
 import threading
 import time
 import unittest
-import urllib.parse
 
 import browser_e2e as e2e
-from browser_e2e import EVENT_TIMEOUT, BrowserTestCase, wait_for
-from commands_e2e import EMPTY_SIDEBAR, MAIN_TITLE, UserBrowser
+from browser_e2e import EVENT_TIMEOUT, wait_for
+from commands_e2e import EMPTY_SIDEBAR, MAIN_TITLE
+from local_pages import LocalPages, LocalPagesTestCase
 
 WORD = "zelmachado"
 MATCHES = 17
@@ -75,125 +74,48 @@ PRINT_PAGE = (f"<!doctype html><html><head><title>{PDF_TITLE}</title></head><bod
               f"<h1>{PDF_TITLE}</h1><p>Uma p\u00e1gina para imprimir.</p></body></html>")
 
 
-class PageSite:
-    """Serves the pages on every host name; `reports` holds what pages
-    reported, `stream_closed` is set when a streaming reader went away."""
+class PageSite(LocalPages):
+    """The pages, and a page that streams for a while: `stream_closed` is set
+    when its reader went away before the end."""
 
-    def __enter__(self):
-        site = self
-        self.reports = []
+    pages = {"/find": FIND_PAGE, "/tall": TALL_PAGE, "/print": PRINT_PAGE, "/first": FIRST_PAGE,
+             "/draft": DRAFT_PAGE}
+
+    def __init__(self):
         self.stream_started = threading.Event()
         self.stream_closed = threading.Event()
         self.stream_finished = threading.Event()
 
-        class Handler(http.server.BaseHTTPRequestHandler):
-            protocol_version = "HTTP/1.0"
-
-            def log_message(self, *args):
-                pass
-
-            def send_page(self, text):
-                body = text.encode("utf-8")
-                self.send_response(200)
-                self.send_header("Content-Type", "text/html; charset=utf-8")
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                self.wfile.write(body)
-
-            def do_GET(self):
-                parts = urllib.parse.urlsplit(self.path)
-                if parts.path == "/report":
-                    site.reports.extend(urllib.parse.parse_qsl(parts.query))
-                    self.send_response(204)
-                    self.end_headers()
-                elif parts.path == "/find":
-                    self.send_page(FIND_PAGE)
-                elif parts.path == "/tall":
-                    self.send_page(TALL_PAGE)
-                elif parts.path == "/print":
-                    self.send_page(PRINT_PAGE)
-                elif parts.path == "/first":
-                    self.send_page(FIRST_PAGE)
-                elif parts.path == "/draft":
-                    self.send_page(DRAFT_PAGE)
-                elif parts.path == "/stream":
-                    self.stream()
-                else:
-                    self.send_error(404)
-
-            def stream(self):
-                self.send_response(200)
-                self.send_header("Content-Type", "text/html; charset=utf-8")
-                self.end_headers()
-                try:
-                    self.wfile.write(b"<!doctype html><html><head><title>Stream</title></head><body>")
-                    site.stream_started.set()
-                    deadline = time.monotonic() + STREAM_SECONDS
-                    while time.monotonic() < deadline:
-                        self.wfile.write(b"<p>" + b"x" * 512 + b"</p>\n")
-                        self.wfile.flush()
-                        time.sleep(0.2)
-                    self.wfile.write(b"</body></html>")
-                    site.stream_finished.set()
-                except (BrokenPipeError, ConnectionResetError):
-                    site.stream_closed.set()
-
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        self.server.daemon_threads = True
-        self.port = self.server.server_address[1]
-        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
-        self.thread.start()
-        return self
-
-    def last(self, key):
-        values = [v for k, v in self.reports if k == key]
-        return values[-1] if values else None
-
-    def __exit__(self, *exc):
-        self.server.shutdown()
-        self.server.server_close()
+    def answer(self, handler, parts):
+        if parts.path != "/stream":
+            return False
+        handler.send_response(200)
+        handler.send_header("Content-Type", "text/html; charset=utf-8")
+        handler.end_headers()
+        try:
+            handler.wfile.write(b"<!doctype html><html><head><title>Stream</title></head><body>")
+            self.stream_started.set()
+            deadline = time.monotonic() + STREAM_SECONDS
+            while time.monotonic() < deadline:
+                handler.wfile.write(b"<p>" + b"x" * 512 + b"</p>\n")
+                handler.wfile.flush()
+                time.sleep(0.2)
+            handler.wfile.write(b"</body></html>")
+            self.stream_finished.set()
+        except (BrokenPipeError, ConnectionResetError):
+            self.stream_closed.set()
+        return True
 
 
-class PageEndToEnd(BrowserTestCase):
+class PageEndToEnd(LocalPagesTestCase):
     folder_prefix = "zelm-page-"
-
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.pages = PageSite().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.pages.__exit__()
-        super().tearDownClass()
-
-    def setUp(self):
-        super().setUp()
-        self.pages.reports.clear()
-        self.home = os.path.join(self.folder, "home")
-        app = os.path.join(self.folder, "app")
-        os.makedirs(self.home)
-        os.makedirs(app)
-        self.browser = UserBrowser(self.display, self.pages, app, self.home)
-
-    def tearDown(self):
-        self.browser.kill()
-        super().tearDown()
-
-    def start(self, theme="light"):
-        b = self.browser
-        b.write_session(e2e.one_space([]), theme=theme)
-        b.start()
-        return b
+    site_class = PageSite
 
     def open_page(self, path, title):
         """Types the address into the command bar: the page gets the keyboard."""
         b = self.browser
         b.open_address(f"http://pages.test{path}", new_tab=False)
         b.wait_title(f"http://pages.test{path}", title)
-
-    def reports_since(self, start, key):
-        return [v for k, v in self.pages.reports[start:] if k == key]
 
     def wait_report(self, key, predicate, what):
         """Waits until the page's latest report of `key` satisfies `predicate`; returns it."""
@@ -345,16 +267,16 @@ class PageEndToEnd(BrowserTestCase):
         b.click(57, 738)
 
         def restored():
-            draft, scroll = self.reports_since(back_at, "draft"), self.reports_since(back_at, "scroll")
-            entries = self.reports_since(back_at, "entries")
+            draft, scroll = self.pages.reported("draft", back_at), self.pages.reported("scroll", back_at)
+            entries = self.pages.reported("entries", back_at)
             return (draft and draft[-1] == "rascunho" and scroll and scroll[-1] == left_at and
                     entries and entries[-1] == "2")
         wait_for(restored, EVENT_TIMEOUT, f"the draft page back with its text, scroll {left_at} and history",
                  lambda: f"reports: {self.pages.reports[back_at:]}\n" + b.explain())
 
-        first_before = len(self.reports_since(0, "first"))
+        first_before = len(self.pages.reported("first"))
         b.click(23, 47)  # back
-        wait_for(lambda: len(self.reports_since(0, "first")) > first_before, EVENT_TIMEOUT,
+        wait_for(lambda: len(self.pages.reported("first")) > first_before, EVENT_TIMEOUT,
                  "the first page again from the restored back entry", b.explain)
 
 

@@ -17,15 +17,12 @@ import base64
 import os
 import subprocess
 import sys
-import tempfile
-import threading
 import unittest
-import urllib.parse
 
 import browser_e2e as e2e
-import site_server
-from browser_e2e import EVENT_TIMEOUT, BrowserTestCase, wait_for
+from browser_e2e import EVENT_TIMEOUT, wait_for
 from commands_e2e import CONTENT_LEFT, MAIN_TITLE, UserBrowser
+from local_pages import LocalPages, LocalPagesTestCase
 
 ACCENT = {"light": "007AFF", "dark": "5DA9FF"}
 CONTROL = {"light": "EAEAEA", "dark": "22252C"}
@@ -81,61 +78,22 @@ Notification.requestPermission().then(function (answer) {
 }
 
 
-class PromptSite:
-    """Serves the pages on every host name over HTTP and TLS; `paths` lists
-    every path requested, `reports` what the pages reported."""
+class PromptSite(LocalPages):
+    """Over HTTP and TLS, with a page behind HTTP sign-in."""
 
-    def __enter__(self):
-        site = self
-        self.paths, self.reports = [], []
-        self.folder = tempfile.mkdtemp(prefix="zelm-prompt-site-")
+    pages = PAGES
+    tls = True
 
-        class Handler(site_server.Handler):
-            protocol_version = "HTTP/1.0"
-
-            def send(self, status, text, headers=()):
-                body = text.encode("utf-8")
-                self.send_response(status)
-                for name, value in headers:
-                    self.send_header(name, value)
-                self.send_header("Content-Type", "text/html; charset=utf-8")
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                self.wfile.write(body)
-
-            def do_GET(self):
-                parts = urllib.parse.urlsplit(self.path)
-                site.paths.append(parts.path)
-                if parts.path == "/report":
-                    site.reports.extend(urllib.parse.parse_qsl(parts.query))
-                    self.send(204, "")
-                elif parts.path == "/auth":
-                    self.sign_in()
-                elif parts.path in PAGES:
-                    self.send(200, PAGES[parts.path])
-                else:
-                    self.send(404, "<title>404</title>")
-
-            def sign_in(self):
-                wanted = "Basic " + base64.b64encode(f"{USER}:{PASSWORD}".encode()).decode()
-                if self.headers.get("Authorization") == wanted:
-                    self.send(200, f"<title>Autorizado {USER}</title>")
-                else:
-                    self.send(401, "<title>Sem acesso</title><p>401</p>",
-                              [("WWW-Authenticate", 'Basic realm="Equipe Zelm"')])
-
-        self.server = site_server.SniffingServer(("127.0.0.1", 0), Handler, site_server.make_context(self.folder))
-        self.port = self.server.server_address[1]
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-        return self
-
-    def reported(self, key):
-        return [v for k, v in self.reports if k == key]
-
-    def __exit__(self, *exc):
-        self.server.shutdown()
-        self.server.server_close()
-        subprocess.run(["rm", "-rf", self.folder], check=False)
+    def answer(self, handler, parts):
+        if parts.path != "/auth":
+            return False
+        wanted = "Basic " + base64.b64encode(f"{USER}:{PASSWORD}".encode()).decode()
+        if handler.headers.get("Authorization") == wanted:
+            handler.send_page(f"<title>Autorizado {USER}</title>")
+        else:
+            handler.send_page("<title>Sem acesso</title><p>401</p>", status=401,
+                              headers=[("WWW-Authenticate", 'Basic realm="Equipe Zelm"')])
+        return True
 
 
 class PromptBrowser(UserBrowser):
@@ -153,41 +111,16 @@ class PromptBrowser(UserBrowser):
                 cwd=self.folder, env=self.environment(), stdout=subprocess.DEVNULL, stderr=err)
 
 
-class PromptsEndToEnd(BrowserTestCase):
+class PromptsEndToEnd(LocalPagesTestCase):
     folder_prefix = "zelm-prompts-"
-
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.pages = PromptSite().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.pages.__exit__()
-        super().tearDownClass()
-
-    def setUp(self):
-        super().setUp()
-        self.pages.paths.clear()
-        self.pages.reports.clear()
-        self.home = os.path.join(self.folder, "home")
-        os.makedirs(self.home)
-        self.browser = None
-
-    def tearDown(self):
-        if self.browser:
-            self.browser.kill()
-        super().tearDown()
+    site_class = PromptSite
+    browser_class = PromptBrowser
 
     def start(self, theme="light"):
-        if self.browser:
-            self.browser.kill()
-        app = os.path.join(self.folder, "app-" + theme)
-        os.makedirs(app, exist_ok=True)
-        self.browser = PromptBrowser(self.display, self.pages, app, self.home)
-        self.browser.write_session(e2e.one_space([]), theme=theme)
-        self.browser.start()
-        return self.browser
+        """A new browser each time: nothing it remembered is left."""
+        self.browser.kill()
+        self.browser = self.make_browser("app-" + theme)
+        return super().start(theme)
 
     def explain(self):
         return f"paths: {self.pages.paths[-15:]}\nreports: {self.pages.reports[-10:]}\n" + self.browser.explain()

@@ -8,19 +8,16 @@ Usage: windows_e2e.py ZELM_BROWSER [unittest args]
 With ZELM_E2E_SHOTS set to a folder, screenshots of the crash card (light
 and dark) are written there.
 """
-import http.server
 import os
 import signal
 import sys
-import threading
 import unittest
-import urllib.parse
 
 import browser_e2e as e2e
-from browser_e2e import EVENT_TIMEOUT, BrowserTestCase, wait_for
-from commands_e2e import EMPTY_SIDEBAR, UserBrowser, wait_for_quietly
+from browser_e2e import EVENT_TIMEOUT, wait_for
+from commands_e2e import CONTENT_LEFT, EMPTY_SIDEBAR, wait_for_quietly
+from local_pages import LocalPages, LocalPagesTestCase
 
-CONTENT_LEFT = 244  # the default sidebar's width: where the page starts
 
 # Big blocks at fixed places of the page, so clicks need no layout.
 BLOCK = "position:absolute;left:20px;width:360px;height:90px;display:block;font:20px sans-serif;"
@@ -35,6 +32,7 @@ OPENER_PAGE = """<!doctype html><html><head></head><body>
   onclick="window.open('/child?via=closer&close=1')">opens and closes</button>
 <script>
 window.addEventListener("message", function (e) { fetch("/report?message=" + encodeURIComponent(e.data)); });
+document.addEventListener("visibilitychange", function () { fetch("/report?opener=" + document.visibilityState); });
 // No click started this one: the pop-up rule keeps it closed.
 window.open("/child?via=auto");
 document.title = "Opener";
@@ -80,102 +78,21 @@ def card_button(left, width, height):
     return int(card_x + CARD_WIDTH / 2), int(card_y + CARD_HEIGHT - BUTTON_HEIGHT - 22 + BUTTON_HEIGHT / 2)
 
 
-class WindowSite:
-    """Serves the pages on every host name; `reports` holds what pages
-    reported and `paths` every path asked for."""
-
-    def __enter__(self):
-        site = self
-        self.reports, self.paths = [], []
-
-        class Handler(http.server.BaseHTTPRequestHandler):
-            protocol_version = "HTTP/1.0"
-
-            def log_message(self, *args):
-                pass
-
-            def send_page(self, text):
-                body = text.encode("utf-8")
-                self.send_response(200)
-                self.send_header("Content-Type", "text/html; charset=utf-8")
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                self.wfile.write(body)
-
-            def do_GET(self):
-                parts = urllib.parse.urlsplit(self.path)
-                site.paths.append(self.path)
-                if parts.path == "/report":
-                    site.reports.extend(urllib.parse.parse_qsl(parts.query))
-                    self.send_response(204)
-                    self.end_headers()
-                elif parts.path == "/opener":
-                    self.send_page(OPENER_PAGE)
-                elif parts.path == "/child":
-                    self.send_page(CHILD_PAGE)
-                elif parts.path == "/dialogs":
-                    self.send_page(DIALOG_PAGE)
-                elif parts.path == "/leave":
-                    self.send_page(LEAVE_PAGE)
-                elif parts.path == "/crash":
-                    self.send_page(CRASH_PAGE)
-                else:
-                    self.send_error(404)
-
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        self.server.daemon_threads = True
-        self.port = self.server.server_address[1]
-        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
-        self.thread.start()
-        return self
-
-    def reported(self, key, value):
-        return (key, value) in self.reports
-
-    def __exit__(self, *exc):
-        self.server.shutdown()
-        self.server.server_close()
+class WindowSite(LocalPages):
+    pages = {"/opener": OPENER_PAGE, "/child": CHILD_PAGE, "/dialogs": DIALOG_PAGE, "/leave": LEAVE_PAGE,
+             "/crash": CRASH_PAGE}
 
 
-class WindowsEndToEnd(BrowserTestCase):
+class WindowsEndToEnd(LocalPagesTestCase):
     folder_prefix = "zelm-windows-"
-
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.pages = WindowSite().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.pages.__exit__()
-        super().tearDownClass()
-
-    def setUp(self):
-        super().setUp()
-        self.pages.reports.clear()
-        self.pages.paths.clear()
-        self.home = os.path.join(self.folder, "home")
-        app = os.path.join(self.folder, "app")
-        os.makedirs(self.home)
-        os.makedirs(app)
-        self.browser = UserBrowser(self.display, self.pages, app, self.home)
-
-    def tearDown(self):
-        self.browser.kill()
-        super().tearDown()
-
-    def start(self, theme="light"):
-        b = self.browser
-        b.write_session(e2e.one_space([]), theme=theme)
-        b.start()
-        return b
+    site_class = WindowSite
 
     def tab_urls(self):
         session = self.browser.read_session()
         return [tab["url"] for tab in session["spaces"][0]["tabs"]]
 
     def wait_report(self, key, value):
-        wait_for(lambda: self.pages.reported(key, value), EVENT_TIMEOUT, f"the report {key}={value}",
+        wait_for(lambda: value in self.pages.reported(key), EVENT_TIMEOUT, f"the report {key}={value}",
                  lambda: f"reports: {self.pages.reports[-12:]}\n" + self.browser.explain())
 
     def wait_tabs(self, predicate, what):
@@ -248,7 +165,8 @@ class WindowsEndToEnd(BrowserTestCase):
         child = "http://pages.test/child?via=closer&close=1"
         self.wait_tabs(lambda urls: child not in urls and urls == ["http://pages.test/opener?case=main"],
                        "the closed tab to leave session.json")
-        # The opener is shown again and answers clicks.
+        # The opener is shown again and answers clicks once it sees itself shown.
+        self.wait_report("opener", "visible")
         self.click_page(100, 20 + 45)
         self.wait_report("child", "link")
 
@@ -280,7 +198,7 @@ class WindowsEndToEnd(BrowserTestCase):
         # title can come before the field: clicked until the field reports.
         def focused():
             self.click_page(100, 20 + 45)
-            return wait_for_quietly(lambda: self.pages.reported("typed", "yes"), 3)
+            return wait_for_quietly(lambda: "yes" in self.pages.reported("typed"), 3)
         wait_for(focused, EVENT_TIMEOUT, "the page's field to take the click", b.explain)
         b.type("rascunho")
         b.click(*EMPTY_SIDEBAR)

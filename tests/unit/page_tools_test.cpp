@@ -3,6 +3,8 @@
 // download folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 
@@ -147,6 +149,11 @@ TEST_F(PageToolsTest, AWebViewStillBeingMadeGetsTheKeyboardOnceShown) {
   f.host.FocusTab(a);  // the environment does not exist yet
   f.CompleteAll();
   EXPECT_EQ(f.ViewOf(a).focusMoves, 1);
+  const auto& log = f.engine.log;
+  const auto at = [&log](const std::string& entry) { return std::find(log.begin(), log.end(), entry) - log.begin(); };
+  ASSERT_LT(at("#1 focus"), static_cast<std::ptrdiff_t>(log.size()));
+  EXPECT_LT(at("#1 navigate=https://a.example/"), at("#1 focus"))
+      << "the engine drops the keyboard given to a view before its first load";
 
   const TabId b = f.AddTab(u"https://b.example/");
   f.model.AddTab(f.space, u"C", u"https://c.example/", false);

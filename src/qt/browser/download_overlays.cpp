@@ -14,18 +14,8 @@ namespace zelm {
 namespace {
 
 void SetUp(QWidget& widget, const char* name) {
-  widget.setObjectName(QString::fromLatin1(name));
-  widget.setAttribute(Qt::WA_OpaquePaintEvent);
-  widget.setFocusPolicy(Qt::NoFocus);
+  SetUpOverlay(widget, name);
   widget.setCursor(Qt::PointingHandCursor);
-  widget.hide();
-}
-
-void Place(QWidget& widget, const IntRect& r) {
-  widget.setGeometry(r.left, r.top, r.Width(), r.Height());
-  widget.raise();
-  widget.show();
-  widget.update();
 }
 
 }  // namespace
@@ -55,7 +45,7 @@ DownloadPanelWidget::DownloadPanelWidget(QWidget& window, PaletteSource palette,
 void DownloadPanelWidget::Place(DownloadPanelLayout layout) {
   layout_ = std::move(layout);
   if (hovered_ >= static_cast<int>(layout_.buttons.size())) hovered_ = -1;
-  zelm::Place(*this, layout_.panel);
+  zelm::PlaceOverlay(*this, layout_.panel);
 }
 
 void DownloadPanelWidget::paintEvent(QPaintEvent*) {
@@ -101,7 +91,7 @@ DownloadOverlays::DownloadOverlays(QWidget& window, PaletteSource palette, Downl
   window.installEventFilter(this);
 }
 
-void DownloadOverlays::ShowIndicator(const IntRect& rect) { Place(*indicator_, rect); }
+void DownloadOverlays::ShowIndicator(const IntRect& rect) { PlaceOverlay(*indicator_, rect); }
 void DownloadOverlays::HideIndicator() { indicator_->hide(); }
 
 void DownloadOverlays::ShowPanel(const IntRect&) {

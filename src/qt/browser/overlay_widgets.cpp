@@ -7,6 +7,20 @@
 
 namespace zelm {
 
+void SetUpOverlay(QWidget& widget, const char* name) {
+  widget.setObjectName(QString::fromLatin1(name));
+  widget.setAttribute(Qt::WA_OpaquePaintEvent);
+  widget.setFocusPolicy(Qt::NoFocus);
+  widget.hide();
+}
+
+void PlaceOverlay(QWidget& widget, const IntRect& r) {
+  widget.setGeometry(r.left, r.top, r.Width(), r.Height());
+  widget.raise();
+  widget.show();
+  widget.update();
+}
+
 HeaderOverlay::HeaderOverlay(QWidget& window, PaletteSource palette, std::function<void(HeaderAction)> act)
     : QWidget(&window), palette_(std::move(palette)), act_(std::move(act)) {
   setObjectName(QStringLiteral("ZelmHeaderOverlay"));

@@ -15,6 +15,12 @@ namespace zelm {
 
 using PaletteSource = std::function<const ThemePalette&()>;
 
+// Names an overlay the core draws (tests and tools find it by name), keeps
+// it opaque and out of the keyboard's way, and hides it until placed.
+void SetUpOverlay(QWidget& widget, const char* name);
+// Puts an overlay at `r` in the window, above the web views, and shows it.
+void PlaceOverlay(QWidget& widget, const IntRect& r);
+
 class HeaderOverlay final : public QWidget {
   Q_OBJECT
 

@@ -13,13 +13,6 @@
 namespace zelm {
 namespace {
 
-void SetUpOverlay(QWidget& widget, const char* name) {
-  widget.setObjectName(QString::fromLatin1(name));
-  widget.setAttribute(Qt::WA_OpaquePaintEvent);
-  widget.setFocusPolicy(Qt::NoFocus);
-  widget.hide();
-}
-
 // A widget that only paints through the core.
 class PaintedOverlay final : public QWidget {
  public:
@@ -40,13 +33,6 @@ class PaintedOverlay final : public QWidget {
  private:
   std::function<void(Canvas&, int, int)> paint_;
 };
-
-void Place(QWidget& widget, const IntRect& r) {
-  widget.setGeometry(r.left, r.top, r.Width(), r.Height());
-  widget.raise();
-  widget.show();
-  widget.update();
-}
 
 }  // namespace
 
@@ -80,7 +66,7 @@ void FindBarWidget::Place(const FindBarLayout& layout, const FindBarState& state
   const QString text = ToQString(state.text);
   if (edit_->text() != text) edit_->setText(text);
   edit_->setGeometry(layout.edit.left, layout.edit.top, layout.edit.Width(), layout.edit.Height());
-  zelm::Place(*this, layout.bar);
+  zelm::PlaceOverlay(*this, layout.bar);
   if (focus) {
     window()->activateWindow();
     edit_->setFocus(Qt::ShortcutFocusReason);
@@ -160,13 +146,13 @@ void PageOverlays::HideFindBar() {
 
 void PageOverlays::FlashZoomIndicator(const IntRect& rect, int percent) {
   zoomPercent_ = percent;
-  Place(*zoomIndicator_, rect);
+  PlaceOverlay(*zoomIndicator_, rect);
   zoomTimer_.start(kZoomIndicatorMs);
 }
 
 void PageOverlays::ShowProgressLine(const IntRect& rect, int percent) {
   progressPercent_ = percent;
-  Place(*progressLine_, rect);
+  PlaceOverlay(*progressLine_, rect);
 }
 
 void PageOverlays::HideProgressLine() { progressLine_->hide(); }

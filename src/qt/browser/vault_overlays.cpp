@@ -13,13 +13,11 @@
 namespace zelm {
 namespace {
 
-void SetUpOverlay(QWidget& widget, const char* name) {
-  widget.setObjectName(QString::fromLatin1(name));
+// The suggestion list and the save bar follow the mouse; like every
+// overlay they never take the focus from the page's field.
+void SetUpTracking(QWidget& widget, const char* name) {
+  SetUpOverlay(widget, name);
   widget.setMouseTracking(true);
-  widget.setAttribute(Qt::WA_OpaquePaintEvent);
-  // Clicking the list must not take the focus from the page's field.
-  widget.setFocusPolicy(Qt::NoFocus);
-  widget.hide();
 }
 
 std::optional<SuggestionKey> KeyOf(const QKeyEvent& event) {
@@ -39,7 +37,7 @@ QPoint At(const QMouseEvent& event) { return event.position().toPoint(); }
 
 SuggestionPopup::SuggestionPopup(QWidget& window, PaletteSource palette, VaultFlows& flows)
     : QWidget(&window), palette_(std::move(palette)), flows_(flows) {
-  SetUpOverlay(*this, "ZelmSuggestionPopup");
+  SetUpTracking(*this, "ZelmSuggestionPopup");
 }
 
 void SuggestionPopup::paintEvent(QPaintEvent*) {
@@ -62,7 +60,7 @@ void SuggestionPopup::mousePressEvent(QMouseEvent* event) {
 
 SaveLoginBarWidget::SaveLoginBarWidget(QWidget& window, PaletteSource palette, VaultFlows& flows)
     : QWidget(&window), palette_(std::move(palette)), flows_(flows) {
-  SetUpOverlay(*this, "ZelmSaveLoginBar");
+  SetUpTracking(*this, "ZelmSaveLoginBar");
 }
 
 void SaveLoginBarWidget::Place(const SaveBarLayout& layout) {
