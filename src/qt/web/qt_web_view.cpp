@@ -242,23 +242,20 @@ void QtWebView::ConnectPrompts(QWebEnginePage& page) {
   // The engine wants the answer before the signal returns: the dialog is
   // modal inside it.
   QObject::connect(&page, &QWebEnginePage::authenticationRequired, relay_.get(),
-                   [this](const QUrl& url, QAuthenticator* authenticator) {
-                     if (!events_.signInRequired) return AnswerSignIn(authenticator, std::nullopt);
-                     events_.signInRequired({url.toString(QUrl::FullyEncoded).toStdU16String(),
-                                               authenticator->realm().toStdU16String(), u"",
-                                               [authenticator](const std::optional<SignInCredentials>& credentials) {
-                                                 AnswerSignIn(authenticator, credentials);
-                                               }});
-                   });
+                   [this](const QUrl& url, QAuthenticator* authenticator) { AskSignIn(url, authenticator, {}); });
   QObject::connect(&page, &QWebEnginePage::proxyAuthenticationRequired, relay_.get(),
                    [this](const QUrl& url, QAuthenticator* authenticator, const QString& proxyHost) {
-                     if (!events_.signInRequired) return AnswerSignIn(authenticator, std::nullopt);
-                     events_.signInRequired({url.toString(QUrl::FullyEncoded).toStdU16String(),
-                                               authenticator->realm().toStdU16String(), proxyHost.toStdU16String(),
-                                               [authenticator](const std::optional<SignInCredentials>& credentials) {
-                                                 AnswerSignIn(authenticator, credentials);
-                                               }});
+                     AskSignIn(url, authenticator, proxyHost);
                    });
+}
+
+void QtWebView::AskSignIn(const QUrl& url, QAuthenticator* authenticator, const QString& proxyHost) {
+  if (!events_.signInRequired) return AnswerSignIn(authenticator, std::nullopt);
+  events_.signInRequired({url.toString(QUrl::FullyEncoded).toStdU16String(), authenticator->realm().toStdU16String(),
+                          proxyHost.toStdU16String(),
+                          [authenticator](const std::optional<SignInCredentials>& credentials) {
+                            AnswerSignIn(authenticator, credentials);
+                          }});
 }
 
 QtWebView::~QtWebView() { Detach(); }

@@ -16,6 +16,7 @@
 
 #include "web/engine.h"
 
+class QAuthenticator;
 class QObject;
 class QPoint;
 class QWebEngineNewWindowRequest;
@@ -91,6 +92,9 @@ class QtWebView final : public WebView, public WebViewSettings, public WebViewSu
  private:
   // Permissions, fullscreen, certificates and sign-in to the page events.
   void ConnectPrompts(QWebEnginePage& page);
+  // A site or a proxy (`proxyHost` not empty) asks for a user and a
+  // password; the answer must be given before this returns.
+  void AskSignIn(const QUrl& url, QAuthenticator* authenticator, const QString& proxyHost);
   // Hands a finished file to the completion waiting for its path.
   void Finish(std::multimap<QString, FileCompletion>& pending, const QString& path, bool written);
   void OnNewWindowRequested(QWebEngineNewWindowRequest& request);
