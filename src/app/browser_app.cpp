@@ -1,5 +1,6 @@
 #include "app/browser_app.h"
 
+#include "app/app_texts.h"
 #include "app/main_window_paint.h"
 #include "app/sign_in.h"
 #include "model/session_file.h"
@@ -183,7 +184,7 @@ void BrowserApp::StructureChanged() {
 }
 
 bool BrowserApp::Confirm(const std::u16string& question) {
-  return platform_.dialogs.AskYesNo(u"Zelm Browser", question);
+  return platform_.dialogs.AskYesNo(texts::kProductName, question);
 }
 
 void BrowserApp::GoToTab(TabId id) {
@@ -299,7 +300,7 @@ void BrowserApp::ApplySettings(const AppSettings& next) {
   if (next.ultraLightMode != before.ultraLightMode) {
     host_.ultraLightMode = next.ultraLightMode;
     if (host_.onStatus) {
-      host_.onStatus(next.ultraLightMode ? u"Modo Ultraleve: ON" : u"Modo Ultraleve: OFF (sem otimizacoes de pagina)");
+      host_.onStatus(std::u16string(next.ultraLightMode ? texts::kUltraLightOn : texts::kUltraLightOff));
     }
   }
   if (next.adblockEnabled != before.adblockEnabled) host_.adBlocker.enabled = next.adblockEnabled;

@@ -1,5 +1,6 @@
 #include "app/download_files.h"
 
+#include "app/app_texts.h"
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -89,7 +90,7 @@ DownloadName NameDownload(std::u16string_view suggested, std::u16string_view url
   }
   std::u16string stem = CleanFileName(whole);
   if (stem.empty()) stem = CleanFileName(HostOf(url));
-  if (stem.empty()) stem = u"download";
+  if (stem.empty()) stem = texts::kDownloadFallbackStem;
   return {Utf16ToUtf8(stem), Utf16ToUtf8(extension)};
 }
 

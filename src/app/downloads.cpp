@@ -1,5 +1,6 @@
 #include "app/downloads.h"
 
+#include "app/app_texts.h"
 #include <algorithm>
 #include <cstdio>
 
@@ -55,14 +56,14 @@ void Downloads::Start(std::unique_ptr<DownloadTransfer> transfer) {
   const std::optional<std::string> partial = ReservePartialFile(setup_.folder, entry.name);
   if (!partial) {
     // Released unaccepted: the engine drops it and writes nothing.
-    setup_.status(u"N\u00e3o foi poss\u00edvel baixar " + Utf8ToUtf16Lenient(entry.name.stem + entry.name.extension) +
-                  u": a pasta de downloads (" + Utf8ToUtf16Lenient(setup_.folder) + u") n\u00e3o pode ser usada.");
+    setup_.status(texts::CannotDownload(Utf8ToUtf16Lenient(entry.name.stem + entry.name.extension),
+                                        Utf8ToUtf16Lenient(setup_.folder)));
     return;
   }
   entry.path = *partial;
   const std::uint64_t id = entry.id;
   transfer->Accept(entry.path, [this, id](const TransferProgress& progress) { OnProgress(id, progress); });
-  setup_.status(u"Baixando " + ShownName(entry) + u"...");
+  setup_.status(texts::Downloading(ShownName(entry)));
   entries_.insert(entries_.begin(), std::move(entry));
   transfers_[id] = std::move(transfer);
   Refresh();
@@ -91,15 +92,15 @@ void Downloads::Finish(DownloadEntry& entry) {
   entry.path = *done;
   entry.state = DownloadState::Finished;
   if (entry.total < 0) entry.total = entry.received;
-  setup_.status(u"Download conclu\u00eddo: " + ShownName(entry));
+  setup_.status(texts::DownloadFinished(ShownName(entry)));
 }
 
 void Downloads::Drop(DownloadEntry& entry, DownloadState state) {
   // The partial file was made for this download alone.
   std::remove(entry.path.c_str());
   entry.state = state;
-  setup_.status((state == DownloadState::Cancelled ? u"Download cancelado: " : u"O download falhou: ") +
-                ShownName(entry));
+  setup_.status(state == DownloadState::Cancelled ? texts::DownloadCancelled(ShownName(entry))
+                                                 : texts::DownloadFailed(ShownName(entry)));
 }
 
 void Downloads::Cancel(std::uint64_t id) {
@@ -112,7 +113,7 @@ bool Downloads::Retry(std::uint64_t id) {
   DownloadEntry* entry = Find(id);
   if (!entry || (entry->state != DownloadState::Cancelled && entry->state != DownloadState::Failed)) return false;
   if (!transfers_[id]->Restart()) {
-    setup_.status(u"N\u00e3o foi poss\u00edvel tentar de novo: a p\u00e1gina que iniciou o download foi fechada.");
+    setup_.status(std::u16string(texts::kRetryImpossible));
     return false;
   }
   // The new transfer arrives as a new entry at the top.
@@ -180,11 +181,11 @@ std::u16string DownloadDetailText(const DownloadEntry& entry) {
   switch (entry.state) {
     case DownloadState::Running:
       if (entry.total <= 0) return ByteSizeText(entry.received);
-      return ByteSizeText(entry.received) + u" de " + ByteSizeText(entry.total) + u" \u00b7 " +
-             DecimalText(entry.received * 100 / entry.total) + u"%";
-    case DownloadState::Finished: return ByteSizeText(entry.total) + u" \u00b7 Conclu\u00eddo";
-    case DownloadState::Cancelled: return u"Cancelado";
-    case DownloadState::Failed: return u"Falhou";
+      return texts::DownloadProgress(ByteSizeText(entry.received), ByteSizeText(entry.total),
+                                     entry.received * 100 / entry.total);
+    case DownloadState::Finished: return texts::DownloadDone(ByteSizeText(entry.total));
+    case DownloadState::Cancelled: return std::u16string(texts::kDownloadCancelledState);
+    case DownloadState::Failed: return std::u16string(texts::kDownloadFailedState);
   }
   return {};
 }
@@ -202,11 +203,8 @@ int RunningPercent(const std::vector<DownloadEntry>& entries) {
 std::u16string DownloadIndicatorText(const std::vector<DownloadEntry>& entries) {
   const auto running = std::count_if(entries.begin(), entries.end(),
                                      [](const DownloadEntry& e) { return e.state == DownloadState::Running; });
-  if (running == 0) return u"Downloads (" + DecimalText(entries.size()) + u")";
-  std::u16string text = running == 1 ? u"Baixando 1 arquivo" : u"Baixando " + DecimalText(running) + u" arquivos";
-  const int percent = RunningPercent(entries);
-  if (percent >= 0) text += u" \u00b7 " + DecimalText(percent) + u"%";
-  return text;
+  if (running == 0) return texts::DownloadCount(entries.size());
+  return texts::DownloadingFiles(static_cast<std::size_t>(running), RunningPercent(entries));
 }
 
 IntRect PlaceDownloadIndicator(const IntRect& content) {
@@ -305,12 +303,12 @@ DownloadPanelLayout LayoutDownloadPanel(const IntRect& content, const std::vecto
 
 std::u16string DownloadActionText(DownloadAction action) {
   switch (action) {
-    case DownloadAction::Open: return u"Abrir";
-    case DownloadAction::ShowInFolder: return u"Mostrar na pasta";
-    case DownloadAction::Cancel: return u"Cancelar";
-    case DownloadAction::Retry: return u"Tentar de novo";
-    case DownloadAction::Clear: return u"Limpar";
-    case DownloadAction::Close: return u"\u00d7";
+    case DownloadAction::Open: return std::u16string(texts::kOpenDownload);
+    case DownloadAction::ShowInFolder: return std::u16string(texts::kShowInFolder);
+    case DownloadAction::Cancel: return std::u16string(texts::kCancelDownload);
+    case DownloadAction::Retry: return std::u16string(texts::kRetryDownload);
+    case DownloadAction::Clear: return std::u16string(texts::kClearDownload);
+    case DownloadAction::Close: return std::u16string(texts::kCloseList);
     case DownloadAction::None: break;
   }
   return {};
@@ -328,7 +326,7 @@ void PaintDownloadPanel(Canvas& canvas, const ThemePalette& p, const DownloadPan
                         const std::vector<DownloadEntry>& entries, const DownloadButton* hovered) {
   const float w = static_cast<float>(layout.panel.Width()), h = static_cast<float>(layout.panel.Height());
   PaintFrame(canvas, p, w, h);
-  canvas.DrawText(u"Downloads", popupTitleFormat, {kPad, 0, w - 120, kDownloadHeaderHeight}, p.text);
+  canvas.DrawText(texts::kDownloadsTitle, popupTitleFormat, {kPad, 0, w - 120, kDownloadHeaderHeight}, p.text);
   for (std::size_t i = 0; i < layout.rows && i < entries.size(); ++i) {
     const DownloadEntry& entry = entries[i];
     const float top = static_cast<float>(kDownloadHeaderHeight) + static_cast<float>(i * kDownloadRowHeight);

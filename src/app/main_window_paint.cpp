@@ -1,5 +1,6 @@
 #include "app/main_window_paint.h"
 
+#include "app/app_texts.h"
 #include <algorithm>
 
 #include "ui/chrome_metrics.h"
@@ -73,11 +74,10 @@ void DrawEmptyContentCard(const ChromeFrame& f, const RectF& content) {
   Register(f.regions, card, HitKind::HitAddress);
   f.canvas.FillRoundedRect(card, 12, p.raisedFill);
   f.canvas.OutlineRoundedRect(card, 12, p.border, 1.25f);
-  f.canvas.DrawText(u"Enter a web address or search...", bodyFormat, {x + 16, y, x + w - 16, y + 46},
+  f.canvas.DrawText(texts::kEmptyPageAddress, bodyFormat, {x + 16, y, x + w - 16, y + 46},
                     p.mutedText);
   f.canvas.DrawText(
-      u"Ctrl+T Nova aba  \u00B7  Ctrl+L Endere\u00E7o  \u00B7  Ctrl+B Ocultar barra  \u00B7  "
-      u"Ctrl+, Configura\u00E7\u00F5es",
+      texts::kEmptyPageShortcuts,
       smallCenteredFormat, {content.left + 16, y + 60, content.right - 16, y + 82}, p.mutedText);
 }
 

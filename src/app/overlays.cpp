@@ -1,5 +1,6 @@
 #include "app/overlays.h"
 
+#include "app/app_texts.h"
 #include <algorithm>
 
 #include "app/shell_geometry.h"
@@ -39,7 +40,7 @@ bool LeftChrome(const AppSettings& s, const IntRect& client, int x, int y) {
 }  // namespace
 
 std::u16string_view WindowTitle(bool isPrivate) {
-  return isPrivate ? u"Zelm Browser \u2014 Privado" : u"Zelm Browser";
+  return isPrivate ? texts::kPrivateWindowTitle : texts::kProductName;
 }
 
 IntRect HeaderOverlayRect(const IntRect& content) {

@@ -1,5 +1,6 @@
 #include "app/page_files.h"
 
+#include "app/app_texts.h"
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -70,7 +71,7 @@ std::u16string HostOf(std::u16string_view url) {
 std::string PageFileStem(std::u16string_view title, std::u16string_view url) {
   std::u16string name = CleanFileName(title);
   if (name.empty()) name = CleanFileName(HostOf(url));
-  if (name.empty()) name = u"pagina";
+  if (name.empty()) name = texts::kPageFileFallbackStem;
   return Utf16ToUtf8(name);
 }
 

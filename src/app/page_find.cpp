@@ -1,5 +1,6 @@
 #include "app/page_find.h"
 
+#include "app/app_texts.h"
 #include <algorithm>
 
 #include "ui/text_formats.h"
@@ -9,7 +10,7 @@ namespace zelm {
 
 std::u16string FindCountText(const FindBarState& state) {
   if (state.text.empty() || !state.answered) return {};
-  if (state.result.matches <= 0) return std::u16string(kFindNoMatches);
+  if (state.result.matches <= 0) return std::u16string(texts::kFindNoMatches);
   const auto active = static_cast<std::uint64_t>(std::clamp(state.result.activeMatch, 0, state.result.matches));
   return DecimalText(active) + u" de " + DecimalText(static_cast<std::uint64_t>(state.result.matches));
 }

@@ -18,7 +18,6 @@
 
 namespace zelm {
 
-inline constexpr std::u16string_view kFindNoMatches = u"Nenhum resultado";
 
 struct FindBarState {
   bool open = false;

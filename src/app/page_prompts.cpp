@@ -1,5 +1,6 @@
 #include "app/page_prompts.h"
 
+#include "app/app_texts.h"
 #include <vector>
 
 #include "web/page_message.h"
@@ -8,29 +9,29 @@ namespace zelm {
 
 std::u16string_view PermissionAction(SitePermission permission) {
   switch (permission) {
-    case SitePermission::Geolocation: return u"saber a sua localiza\u00e7\u00e3o";
-    case SitePermission::Notifications: return u"mostrar notifica\u00e7\u00f5es";
-    case SitePermission::Camera: return u"usar a sua c\u00e2mera";
-    case SitePermission::Microphone: return u"usar o seu microfone";
-    case SitePermission::CameraAndMicrophone: return u"usar a sua c\u00e2mera e o seu microfone";
-    case SitePermission::ScreenCapture: return u"ver e gravar a sua tela";
-    case SitePermission::PointerLock: return u"esconder e prender o ponteiro do mouse";
+    case SitePermission::Geolocation: return texts::kLocationPermission;
+    case SitePermission::Notifications: return texts::kNotificationsPermission;
+    case SitePermission::Camera: return texts::kCameraPermission;
+    case SitePermission::Microphone: return texts::kMicrophonePermission;
+    case SitePermission::CameraAndMicrophone: return texts::kCameraAndMicrophonePermission;
+    case SitePermission::ScreenCapture: return texts::kScreenCapturePermission;
+    case SitePermission::PointerLock: return texts::kPointerLockPermission;
   }
-  return u"usar um recurso do computador";
+  return texts::kOtherPermission;
 }
 
 std::u16string CertificateErrorText(std::int32_t code, const std::u16string& engineText) {
   switch (code) {
-    case -200: return u"o certificado foi emitido para outro nome de site";
-    case -201: return u"o certificado expirou ou ainda n\u00e3o \u00e9 v\u00e1lido";
-    case -202: return u"o certificado n\u00e3o foi emitido por uma autoridade confi\u00e1vel";
-    case -206: return u"o certificado foi revogado";
-    case -207: return u"o certificado \u00e9 inv\u00e1lido";
-    case -208: return u"o certificado usa uma assinatura fraca";
-    case -211: return u"o certificado usa uma chave fraca";
+    case -200: return std::u16string(texts::kCertificateWrongName);
+    case -201: return std::u16string(texts::kCertificateDate);
+    case -202: return std::u16string(texts::kCertificateAuthority);
+    case -206: return std::u16string(texts::kCertificateRevoked);
+    case -207: return std::u16string(texts::kCertificateInvalid);
+    case -208: return std::u16string(texts::kCertificateWeakSignature);
+    case -211: return std::u16string(texts::kCertificateWeakKey);
     default: break;
   }
-  return engineText.empty() ? u"o certificado n\u00e3o \u00e9 confi\u00e1vel" : engineText;
+  return engineText.empty() ? std::u16string(texts::kCertificateUntrusted) : engineText;
 }
 
 std::u16string HostOf(const std::u16string& url) {
@@ -179,23 +180,22 @@ std::optional<TabId> PagePrompts::TabToAsk() const {
 PromptCard PagePrompts::CardFor(const Question& question, const IntRect& bounds) const {
   if (const auto* permission = std::get_if<PermissionRequest>(&question)) {
     return MakePermissionCard(bounds, HostOf(permission->origin),
-                              {u"Este site quer " + std::u16string(PermissionAction(permission->permission)) + u".",
-                               u"Origem: " + permission->origin});
+                              {texts::SiteWants(PermissionAction(permission->permission)), texts::Origin(permission->origin)});
   }
   if (const auto* notification = std::get_if<PageNotification>(&question)) {
     return MakeNoticeCard(bounds, notification->title.empty() ? HostOf(notification->origin) : notification->title,
-                          {notification->message, u"Notifica\u00e7\u00e3o de " + HostOf(notification->origin)});
+                          {notification->message, texts::NotificationFrom(HostOf(notification->origin))});
   }
   const auto& problem = std::get<CertificateProblem>(question);
   const std::u16string host = HostOf(problem.url);
   std::vector<std::u16string> lines{
-      u"O certificado de seguran\u00e7a de " + host + u" n\u00e3o \u00e9 confi\u00e1vel:",
-      CertificateErrorText(problem.code, problem.error) + u".",
-      u"Algu\u00e9m pode estar tentando se passar pelo site para roubar os seus dados",
-      u"(senhas, mensagens ou cart\u00f5es de cr\u00e9dito).",
+      texts::CertificateUntrustedFor(host),
+      texts::CertificateReasonLine(CertificateErrorText(problem.code, problem.error)),
+      std::u16string(texts::kImpersonationRisk),
+      std::u16string(texts::kImpersonationRiskExamples),
   };
-  if (!problem.overridable) lines.push_back(u"Este site n\u00e3o permite continuar com este certificado.");
-  return MakeWarningCard(bounds, u"A conex\u00e3o com " + host + u" n\u00e3o \u00e9 segura", std::move(lines),
+  if (!problem.overridable) lines.emplace_back(texts::kCertificateCannotProceed);
+  return MakeWarningCard(bounds, texts::ConnectionUnsafe(host), std::move(lines),
                          problem.overridable);
 }
 

@@ -1,5 +1,6 @@
 #include "app/page_tools.h"
 
+#include "app/app_texts.h"
 #include <cstdio>
 
 #include "app/page_files.h"
@@ -114,27 +115,26 @@ void PageTools::ChangeZoom(TabId tab, int direction) {
 void PageTools::WriteFile(TabId tab, bool pdf) {
   const Tab* shown = setup_.state.FindTab(tab);
   if (!shown || !HasPage(tab)) {
-    setup_.status(u"Esta aba n\u00e3o tem p\u00e1gina carregada para salvar.");
+    setup_.status(std::u16string(texts::kNothingToSave));
     return;
   }
   const std::string stem = PageFileStem(shown->title, shown->url);
   const std::optional<std::string> path =
       ReserveDownloadFile(setup_.downloadFolder, stem, pdf ? ".pdf" : ".html", pdf ? "" : "_files");
   if (!path) {
-    setup_.status(u"N\u00e3o foi poss\u00edvel criar o arquivo na pasta de downloads (" +
-                  Utf8ToUtf16Lenient(setup_.downloadFolder) + u").");
+    setup_.status(texts::DownloadFolderUnusable(Utf8ToUtf16Lenient(setup_.downloadFolder)));
     return;
   }
   const std::u16string shownPath = Utf8ToUtf16Lenient(*path);
-  setup_.status(pdf ? u"Salvando PDF em " + shownPath + u"..." : u"Salvando p\u00e1gina em " + shownPath + u"...");
+  setup_.status(pdf ? texts::SavingPdf(shownPath) : texts::SavingPage(shownPath));
   FileCompletion done = [this, path = *path, shownPath, pdf](bool written) {
     if (written) {
-      setup_.status(pdf ? u"PDF salvo em " + shownPath : u"P\u00e1gina salva em " + shownPath);
+      setup_.status(pdf ? texts::PdfSaved(shownPath) : texts::PageSaved(shownPath));
       return;
     }
     // Only the empty file made for it goes; nothing else had that name.
     std::remove(path.c_str());
-    setup_.status(pdf ? u"N\u00e3o foi poss\u00edvel salvar o PDF." : u"N\u00e3o foi poss\u00edvel salvar a p\u00e1gina.");
+    setup_.status(std::u16string(pdf ? texts::kPdfNotSaved : texts::kPageNotSaved));
   };
   const bool started = pdf ? setup_.host.PrintTabToPdf(tab, *path, std::move(done))
                            : setup_.host.SaveTabPage(tab, *path, std::move(done));

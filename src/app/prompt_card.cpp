@@ -1,5 +1,6 @@
 #include "app/prompt_card.h"
 
+#include "app/app_texts.h"
 #include <algorithm>
 
 #include "ui/text_formats.h"
@@ -11,10 +12,6 @@ constexpr int kButtonHeight = 32;
 constexpr int kButtonGap = 8;
 constexpr int kMargin = 16;
 constexpr int kLineHeight = 22;
-constexpr std::u16string_view kBlock = u"Bloquear";
-constexpr std::u16string_view kAllow = u"Permitir";
-constexpr std::u16string_view kBack = u"Voltar";
-constexpr std::u16string_view kProceed = u"Continuar mesmo assim (inseguro)";
 constexpr TextFormat kTitleFormat{15.0f, 600, TextAlign::Leading, true};
 constexpr TextFormat kWarningTitleFormat{20.0f, 600, TextAlign::Leading, true};
 
@@ -37,8 +34,8 @@ PromptCard MakePermissionCard(const IntRect& content, std::u16string title, std:
   card.rect = {left, top, left + width, top + kPermissionCardHeight};
   card.title = std::move(title);
   card.lines = std::move(lines);
-  card.refuseLabel = kBlock;
-  card.acceptLabel = kAllow;
+  card.refuseLabel = texts::kBlock;
+  card.acceptLabel = texts::kAllow;
   const int buttonTop = kPermissionCardHeight - kMargin - kButtonHeight;
   const int acceptRight = width - kMargin;
   card.accept = {std::max(acceptRight - 110, 0), buttonTop, acceptRight, buttonTop + kButtonHeight};
@@ -49,7 +46,7 @@ PromptCard MakePermissionCard(const IntRect& content, std::u16string title, std:
 
 PromptCard MakeNoticeCard(const IntRect& content, std::u16string title, std::vector<std::u16string> lines) {
   PromptCard card = MakePermissionCard(content, std::move(title), std::move(lines));
-  card.refuseLabel = u"Fechar";
+  card.refuseLabel = texts::kCloseNotice;
   card.acceptLabel.clear();
   card.refuse = card.accept;
   card.accept = {};
@@ -63,8 +60,8 @@ PromptCard MakeWarningCard(const IntRect& content, std::u16string title, std::ve
   card.rect = content;
   card.title = std::move(title);
   card.lines = std::move(lines);
-  card.refuseLabel = kBack;
-  if (canProceed) card.acceptLabel = kProceed;
+  card.refuseLabel = texts::kGoBack;
+  if (canProceed) card.acceptLabel = texts::kProceedUnsafe;
   // The text block: centred, a fixed width, a little above the middle.
   const int width = std::min(kWarningTextWidth, std::max(content.Width() - 2 * kMargin, 0));
   const int blockHeight = 40 + static_cast<int>(card.lines.size()) * kLineHeight + 24 + kButtonHeight;

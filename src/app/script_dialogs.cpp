@@ -1,5 +1,6 @@
 #include "app/script_dialogs.h"
 
+#include "app/app_texts.h"
 namespace zelm {
 namespace {
 
@@ -23,26 +24,26 @@ std::u16string SiteOfOrigin(std::u16string_view origin) {
 PageDialogRequest ScriptDialogRequest(const ScriptDialog& dialog) {
   PageDialogRequest request;
   const std::u16string site = SiteOfOrigin(dialog.origin);
-  request.caption = site.empty() ? u"Esta p\u00E1gina diz" : site + u" diz";
+  request.caption = site.empty() ? std::u16string(texts::kThisPageSays) : texts::SiteSays(site);
   request.text = Limited(dialog.message);
-  request.acceptLabel = u"OK";
+  request.acceptLabel = texts::kOk;
   switch (dialog.kind) {
     case ScriptDialogKind::Alert:
       break;
     case ScriptDialogKind::Confirm:
-      request.rejectLabel = u"Cancelar";
+      request.rejectLabel = texts::kCancel;
       break;
     case ScriptDialogKind::Prompt:
-      request.rejectLabel = u"Cancelar";
+      request.rejectLabel = texts::kCancel;
       request.input = dialog.defaultText;
       break;
     case ScriptDialogKind::LeavePage:
       // The page's own words are not shown: the engine no longer passes
       // them, and a page could use them to keep the user.
-      request.caption = u"Sair desta p\u00E1gina?";
-      request.text = u"As altera\u00E7\u00F5es que voc\u00EA fez podem n\u00E3o ser salvas.";
-      request.acceptLabel = u"Sair";
-      request.rejectLabel = u"Ficar";
+      request.caption = texts::kLeavePageCaption;
+      request.text = texts::kLeavePageText;
+      request.acceptLabel = texts::kLeave;
+      request.rejectLabel = texts::kStay;
       break;
   }
   return request;

@@ -1,5 +1,6 @@
 #include "app/shell_commands.h"
 
+#include "app/app_texts.h"
 #include <algorithm>
 #include <string>
 
@@ -86,26 +87,25 @@ std::vector<MenuItem> BuildTabContextMenu(const BrowserState& state, std::option
   std::vector<MenuItem> items;
   const auto separator = [&items] { items.push_back({0, {}}); };
   if (joinCount >= 2) {
-    const std::string count = std::to_string(joinCount);
-    items.push_back({kMenuJoinTabs, u"Juntar abas (" + std::u16string(count.begin(), count.end()) + u")"});
+    items.push_back({kMenuJoinTabs, texts::JoinTabs(joinCount)});
     separator();
   }
   const Space* space = state.ActiveSpace();
   if (space && space->split && space->split->tabIds.size() >= 2) {
     items.push_back({kMenuSplitOrientation, space->split->orientation == SplitOrientation::Horizontal
-                                                ? u"Splitview: mudar para Vertical"
-                                                : u"Splitview: mudar para Horizontal"});
-    items.push_back({kMenuUndoSplit, u"Desfazer Splitview"});
+                                                ? std::u16string(texts::kSplitToVertical)
+                                                : std::u16string(texts::kSplitToHorizontal)});
+    items.push_back({kMenuUndoSplit, std::u16string(texts::kUndoSplit)});
     separator();
   }
   if (const Tab* tab = clicked ? state.FindTab(*clicked) : nullptr) {
-    items.push_back({kMenuTogglePin, tab->pinned ? u"Desafixar aba" : u"Fixar aba"});
-    items.push_back({kMenuCloseTab, u"Fechar aba"});
+    items.push_back({kMenuTogglePin, std::u16string(tab->pinned ? texts::kUnpinTab : texts::kPinTab)});
+    items.push_back({kMenuCloseTab, std::u16string(texts::kCloseTab)});
     separator();
   }
-  items.push_back({kMenuUnloadSpace, u"Descarregar todas as abas do espaco"});
-  if (!isPrivate) items.push_back({kMenuVault, u"Cofre de senhas (Ctrl+Shift+K)"});
-  items.push_back({kMenuPrivateWindow, u"Nova janela privada (Ctrl+Shift+N)"});
+  items.push_back({kMenuUnloadSpace, std::u16string(texts::kUnloadSpace)});
+  if (!isPrivate) items.push_back({kMenuVault, std::u16string(texts::kOpenVault)});
+  items.push_back({kMenuPrivateWindow, std::u16string(texts::kNewPrivateWindow)});
   return items;
 }
 

@@ -1,5 +1,6 @@
 #include "app/sign_in.h"
 
+#include "app/app_texts.h"
 #include <algorithm>
 #include <optional>
 
@@ -18,13 +19,13 @@ void Wipe(std::u16string& secret) {
 std::u16string SignInText(const SignInRequest& request) {
   std::u16string text;
   if (!request.proxyHost.empty()) {
-    text = u"O proxy " + request.proxyHost + u" pede um usu\u00e1rio e uma senha.";
+    text = texts::ProxyAsksSignIn(request.proxyHost);
   } else {
-    text = WebOrigin(request.url).value_or(request.url) + u" pede um usu\u00e1rio e uma senha.";
+    text = texts::SiteAsksSignIn(WebOrigin(request.url).value_or(request.url));
   }
-  if (!request.realm.empty()) text += u"\n\u00c1rea: \u201c" + request.realm + u"\u201d";
+  if (!request.realm.empty()) text += texts::SignInRealm(request.realm);
   if (request.proxyHost.empty() && request.url.rfind(u"http:", 0) == 0) {
-    text += u"\nA conex\u00e3o com este site n\u00e3o \u00e9 segura: a senha viaja sem criptografia.";
+    text += texts::kSignInUnencrypted;
   }
   return text;
 }

@@ -11,10 +11,6 @@
 
 namespace zelm {
 
-inline constexpr std::u16string_view kSignInTitle = u"Fazer login";
-inline constexpr std::u16string_view kSignInUserLabel = u"Usu\u00e1rio:";
-inline constexpr std::u16string_view kSignInPasswordLabel = u"Senha:";
-inline constexpr std::u16string_view kSignInConfirmLabel = u"Entrar";
 
 // What the dialog says: who asks (the site's origin or the proxy), the
 // realm in quotes, and a warning when the password would cross the network

@@ -1,5 +1,6 @@
 #include "app/space_editor.h"
 
+#include "app/app_texts.h"
 #include <algorithm>
 #include <string_view>
 
@@ -7,18 +8,11 @@ namespace zelm {
 
 namespace {
 
-constexpr std::u16string_view kNewSpaceName = u"Novo espa\u00E7o";
-constexpr std::u16string_view kNewFolderName = u"Nova pasta";
 
 std::u16string Trimmed(std::u16string_view text) {
   while (!text.empty() && (text.front() == u' ' || text.front() == u'\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == u' ' || text.back() == u'\t')) text.remove_suffix(1);
   return std::u16string(text);
-}
-
-std::u16string Number(std::size_t n) {
-  const std::string digits = std::to_string(n);
-  return {digits.begin(), digits.end()};
 }
 
 const Folder* FindFolder(const Space& space, std::uint64_t id) {
@@ -36,10 +30,10 @@ std::vector<MenuItem> MoveToItems(const BrowserState& state, const Space& home, 
   for (std::size_t j = 0; j < home.folders.size(); ++j) {
     const Folder& folder = home.folders[j];
     if (tab.folderId != folder.id) {
-      folders.push_back({kMenuMoveToFolder + static_cast<int>(j), u"Pasta " + folder.name, {}});
+      folders.push_back({kMenuMoveToFolder + static_cast<int>(j), texts::FolderEntry(folder.name), {}});
     }
   }
-  if (tab.folderId) folders.push_back({kMenuOutOfFolder, u"Tirar da pasta", {}});
+  if (tab.folderId) folders.push_back({kMenuOutOfFolder, std::u16string(texts::kOutOfFolder), {}});
   if (!items.empty() && !folders.empty()) items.push_back({0, {}, {}});
   items.insert(items.end(), folders.begin(), folders.end());
   return items;
@@ -58,20 +52,20 @@ std::vector<MenuItem> OrganizeMenuItems(const BrowserState& state, const MenuTar
   }
   if (tab && home) {
     std::vector<MenuItem> moves = MoveToItems(state, *home, *tab);
-    if (!moves.empty()) items.push_back({kMenuMoveTo, u"Mover para\u2026", std::move(moves)});
+    if (!moves.empty()) items.push_back({kMenuMoveTo, std::u16string(texts::kMoveTo), std::move(moves)});
   }
   if (const Space* space = state.FindSpace(target.space)) {
-    items.push_back({kMenuRenameSpace, u"Renomear espa\u00E7o \u201C" + space->name + u"\u201D", {}});
+    items.push_back({kMenuRenameSpace, texts::RenameSpace(space->name), {}});
     if (state.spaces.size() > 1) {
-      items.push_back({kMenuDeleteSpace, u"Excluir espa\u00E7o \u201C" + space->name + u"\u201D", {}});
+      items.push_back({kMenuDeleteSpace, texts::DeleteSpace(space->name), {}});
     }
   }
   if (target.folder) {
-    items.push_back({kMenuRenameFolder, u"Renomear pasta", {}});
-    items.push_back({kMenuDeleteFolder, u"Excluir pasta", {}});
+    items.push_back({kMenuRenameFolder, std::u16string(texts::kRenameFolder), {}});
+    items.push_back({kMenuDeleteFolder, std::u16string(texts::kDeleteFolder), {}});
   }
-  items.push_back({kMenuNewSpace, std::u16string(kNewSpaceName), {}});
-  if (state.ActiveSpace()) items.push_back({kMenuNewFolder, std::u16string(kNewFolderName), {}});
+  items.push_back({kMenuNewSpace, std::u16string(texts::kNewSpaceName), {}});
+  if (state.ActiveSpace()) items.push_back({kMenuNewFolder, std::u16string(texts::kNewFolderName), {}});
   return items;
 }
 
@@ -116,7 +110,7 @@ bool SpaceEditor::RunMenuItem(int id, const MenuTarget& target) {
 }
 
 void SpaceEditor::NewSpace() {
-  const std::uint64_t id = state_.AddSpace(std::u16string(kNewSpaceName));
+  const std::uint64_t id = state_.AddSpace(std::u16string(texts::kNewSpaceName));
   shell_.State().selection.clear();
   content_.ApplyLifecycle(state_.SwitchSpace(id, clock_()));
   content_.StructureChanged();
@@ -134,8 +128,7 @@ void SpaceEditor::DeleteSpace(std::uint64_t spaceId) {
   const Space* space = state_.FindSpace(spaceId);
   if (!space || state_.spaces.size() < 2) return;
   if (!space->tabs.empty()) {
-    const std::u16string question = u"Excluir o espa\u00E7o \u201C" + space->name + u"\u201D e fechar suas " +
-                                    Number(space->tabs.size()) + u" abas?";
+    const std::u16string question = texts::ConfirmDeleteSpace(space->name, space->tabs.size());
     if (!confirm_(question)) return;
   }
   shell_.State().selection.clear();
@@ -148,7 +141,7 @@ void SpaceEditor::DeleteSpace(std::uint64_t spaceId) {
 void SpaceEditor::NewFolder() {
   const Space* space = state_.ActiveSpace();
   if (!space) return;
-  const std::uint64_t id = state_.AddFolder(space->id, std::u16string(kNewFolderName));
+  const std::uint64_t id = state_.AddFolder(space->id, std::u16string(texts::kNewFolderName));
   content_.StructureChanged();
   RenameFolder(id);
 }

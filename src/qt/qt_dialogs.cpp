@@ -1,5 +1,6 @@
 #include "qt/qt_dialogs.h"
 
+#include "app/app_texts.h"
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -48,7 +49,7 @@ bool QtDialogs::PromptMasterPassword(bool createMode, std::u16string_view prompt
 bool QtDialogs::PromptSignIn(std::u16string_view text, std::u16string& user, std::u16string& password) {
   QDialog dialog(&owner_);
   dialog.setObjectName(QStringLiteral("ZelmSignInDialog"));
-  dialog.setWindowTitle(ToQString(kSignInTitle));
+  dialog.setWindowTitle(ToQString(texts::kSignInTitle));
   dialog.setMinimumWidth(420);
   // The theme's colours for the window and its words, as the vault's
   // dialogs have; the fields and buttons keep the system's.
@@ -69,11 +70,11 @@ bool QtDialogs::PromptSignIn(std::u16string_view text, std::u16string& user, std
   auto* passwordField = new QLineEdit(&dialog);
   passwordField->setObjectName(QStringLiteral("ZelmSignInPassword"));
   passwordField->setEchoMode(QLineEdit::Password);
-  form->addRow(ToQString(kSignInUserLabel), userField);
-  form->addRow(ToQString(kSignInPasswordLabel), passwordField);
+  form->addRow(ToQString(texts::kSignInUserLabel), userField);
+  form->addRow(ToQString(texts::kSignInPasswordLabel), passwordField);
   layout->addLayout(form);
   auto* buttons = new QDialogButtonBox(&dialog);
-  QPushButton* confirm = buttons->addButton(ToQString(kSignInConfirmLabel), QDialogButtonBox::AcceptRole);
+  QPushButton* confirm = buttons->addButton(ToQString(texts::kSignInConfirmLabel), QDialogButtonBox::AcceptRole);
   buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
   confirm->setDefault(true);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);

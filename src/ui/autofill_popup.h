@@ -23,8 +23,6 @@ inline constexpr int kMaxWidth = 420;
 inline constexpr int kMaxRows = 8;
 inline constexpr int kGap = 2;  // between the field and the list
 inline constexpr float kFontPixels = 13;
-inline constexpr std::u16string_view kUnlockLabel = u"Desbloquear cofre\u2026";
-inline constexpr std::u16string_view kNoUserLabel = u"(sem usuario)";
 }  // namespace autofill_popup
 
 // The keys the list takes while it is shown; every other key goes on to

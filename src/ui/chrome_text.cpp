@@ -1,5 +1,6 @@
 #include "ui/chrome_text.h"
 
+#include "ui/chrome_texts.h"
 #include <array>
 #include <utility>
 
@@ -64,7 +65,7 @@ char16_t ToUpper(char16_t c) {
 }  // namespace
 
 std::u16string DisplayHost(std::u16string_view url) {
-  if (url.empty()) return std::u16string(kAddressPlaceholder);
+  if (url.empty()) return std::u16string(texts::kAddressPlaceholder);
   std::size_t start = 0;
   if (url.size() >= 3) {
     const std::size_t scheme = url.find(u"://");

@@ -9,7 +9,6 @@
 
 namespace zelm {
 
-inline constexpr std::u16string_view kAddressPlaceholder = u"Search or enter URL...";
 
 // The host of a URL without its scheme, a leading "www." and the path; an
 // empty URL gives the address placeholder; text without "://" or "/" is

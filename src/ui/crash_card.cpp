@@ -1,5 +1,6 @@
 #include "ui/crash_card.h"
 
+#include "ui/chrome_texts.h"
 #include <algorithm>
 
 #include "ui/chrome_parts.h"
@@ -28,13 +29,13 @@ void DrawCrashCard(Canvas& canvas, const ThemePalette& p, const RectF& pane, Tab
   canvas.PushClip(pane);
   canvas.FillRoundedRect(card, 12, p.raisedFill);
   canvas.OutlineRoundedRect(card, 12, p.border, 1.25f);
-  canvas.DrawText(kCrashTitle, bodyBoldCenteredFormat, {x + 16, y + 18, x + w - 16, y + 44}, p.text);
-  canvas.DrawText(kCrashNote, smallCenteredFormat, {x + 16, y + 46, x + w - 16, y + 70}, p.mutedText);
+  canvas.DrawText(texts::kCrashTitle, bodyBoldCenteredFormat, {x + 16, y + 18, x + w - 16, y + 44}, p.text);
+  canvas.DrawText(texts::kCrashNote, smallCenteredFormat, {x + 16, y + 46, x + w - 16, y + 70}, p.mutedText);
   const float bx = x + (w - kButtonWidth) / 2;
   const float by = y + h - kButtonHeight - 22;
   const RectF button{bx, by, bx + kButtonWidth, by + kButtonHeight};
   canvas.FillRoundedRect(button, 8, reloadHovered ? p.accent : p.accentSoft);
-  canvas.DrawText(kCrashReload, bodyBoldCenteredFormat, button, reloadHovered ? p.windowBackground : p.text);
+  canvas.DrawText(texts::kCrashReload, bodyBoldCenteredFormat, button, reloadHovered ? p.windowBackground : p.text);
   canvas.PopClip();
   RegisterClipped(regions, button, pane, HitKind::HitReloadCrashed, tab);
 }

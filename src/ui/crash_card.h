@@ -11,10 +11,6 @@
 
 namespace zelm {
 
-inline constexpr std::u16string_view kCrashTitle = u"Esta p\u00E1gina parou de funcionar";
-inline constexpr std::u16string_view kCrashNote =
-    u"O processo da p\u00E1gina terminou; as outras abas seguem abertas.";
-inline constexpr std::u16string_view kCrashReload = u"Recarregar";
 
 // Fills `pane` (the page's place in the window) and draws the card in its
 // middle; the button is registered as HitReloadCrashed with `tab` as id.

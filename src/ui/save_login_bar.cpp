@@ -1,5 +1,6 @@
 #include "ui/save_login_bar.h"
 
+#include "ui/chrome_texts.h"
 #include <algorithm>
 
 namespace zelm {
@@ -37,12 +38,8 @@ std::u16string ShownUserName(std::u16string_view user) {
 }
 
 std::u16string SaveQuestionText(std::u16string_view site, std::u16string_view user) {
-  std::u16string text = u"Salvar login para ";
-  text.append(site);
-  text.append(u"? Usuario: ");
   const std::u16string shown = ShownUserName(user);
-  text.append(shown.empty() ? save_login_bar::kNoUser : std::u16string_view(shown));
-  return text;
+  return texts::SaveLoginQuestion(site, shown.empty() ? texts::kNoUserName : std::u16string_view(shown));
 }
 
 SaveBarLayout PlaceSaveBar(const DialogBox& content) {
@@ -77,7 +74,7 @@ void PaintSaveBar(Canvas& canvas, const ThemePalette& palette, const SaveBarLayo
     const DialogBox& box;
     std::u16string_view label;
     SaveBarButton button;
-  } buttons[] = {{layout.yes, sb::kYesLabel, SaveBarButton::Yes}, {layout.no, sb::kNoLabel, SaveBarButton::No}};
+  } buttons[] = {{layout.yes, texts::kYes, SaveBarButton::Yes}, {layout.no, texts::kNo, SaveBarButton::No}};
   for (const auto& b : buttons) {
     const RectF box = ToRect(b.box);
     canvas.FillRoundedRect(box, 6, hovered == b.button ? palette.hoverFill : palette.controlFill);

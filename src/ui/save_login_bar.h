@@ -18,9 +18,6 @@ inline constexpr int kButtonWidth = 76;
 inline constexpr int kButtonHeight = 28;
 inline constexpr int kMargin = 10;
 inline constexpr float kFontPixels = 13;
-inline constexpr std::u16string_view kYesLabel = u"Sim";
-inline constexpr std::u16string_view kNoLabel = u"N\u00e3o";
-inline constexpr std::u16string_view kNoUser = u"(sem usuario)";
 // Characters (not UTF-16 units) of a user name shown at most.
 inline constexpr std::size_t kMaxUserChars = 64;
 }  // namespace save_login_bar

@@ -1,5 +1,6 @@
 #include "ui/settings_popup.h"
 
+#include "ui/chrome_texts.h"
 #include <charconv>
 #include <chrono>
 #include <string_view>
@@ -14,17 +15,14 @@ void AppendAscii(std::u16string& out, std::string_view ascii) {
 }
 
 // Fixed notation with one decimal digit, independent of the process locale.
-void AppendFixed1(std::u16string& out, double value) {
+std::u16string Fixed1(double value) {
   char buf[64];
   const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 1);
-  AppendAscii(out, std::string_view(buf, static_cast<std::size_t>(result.ptr - buf)));
+  std::u16string text;
+  AppendAscii(text, std::string_view(buf, static_cast<std::size_t>(result.ptr - buf)));
+  return text;
 }
 
-void AppendInteger(std::u16string& out, std::uint64_t value) {
-  char buf[24];
-  const auto result = std::to_chars(buf, buf + sizeof buf, value);
-  AppendAscii(out, std::string_view(buf, static_cast<std::size_t>(result.ptr - buf)));
-}
 
 }  // namespace
 
@@ -33,16 +31,8 @@ PopupStats MakePopupStats(const MemoryStats& stats, std::uint64_t blockedCount) 
 }
 
 std::u16string FormatStatsLine(const PopupStats& stats) {
-  std::u16string line = u"RAM: ";
-  AppendFixed1(line, stats.totalPrivateMB);
-  line += u" MB Priv (WS ";
-  AppendFixed1(line, stats.totalWorkingSetMB);
-  line += u" MB)  \u00B7  ";
-  AppendInteger(line, stats.webViewProcessCount);
-  line += u" WV2  \u00B7  ";
-  AppendInteger(line, stats.blockedCount);
-  line += u" bloqueados";
-  return line;
+  return texts::StatsLine(Fixed1(stats.totalPrivateMB), Fixed1(stats.totalWorkingSetMB), stats.webViewProcessCount,
+                          stats.blockedCount);
 }
 
 std::u16string FormatAdblockLists(const std::vector<FilterListStatus>& lists) {
@@ -50,29 +40,18 @@ std::u16string FormatAdblockLists(const std::vector<FilterListStatus>& lists) {
   for (const FilterListStatus& list : lists) {
     // The user's own list is shown only when it exists.
     if (list.name == "adblock_custom.txt" && list.error == "missing") continue;
-    if (!line.empty()) line += u"  \u00B7  ";
+    if (!line.empty()) line += texts::kListSeparator;
     AppendAscii(line, list.name);
     if (!list.error.empty()) {
-      line += u" indispon\u00EDvel";
+      line += texts::kListUnavailable;
       continue;
     }
-    line += u' ';
-    AppendInteger(line, list.rules);
-    line += u" regras";
+    line += texts::ListRules(list.rules);
     if (list.updated > 0) {
       const std::chrono::year_month_day day{
           std::chrono::floor<std::chrono::days>(std::chrono::sys_seconds{std::chrono::seconds{list.updated}})};
-      const auto twoDigits = [&line](unsigned value) {
-        line += static_cast<char16_t>(u'0' + value / 10);
-        line += static_cast<char16_t>(u'0' + value % 10);
-      };
-      line += u" (";
-      twoDigits(static_cast<unsigned>(day.day()));
-      line += u'/';
-      twoDigits(static_cast<unsigned>(day.month()));
-      line += u'/';
-      AppendInteger(line, static_cast<std::uint64_t>(static_cast<int>(day.year())));
-      line += u')';
+      line += texts::ListUpdated(static_cast<unsigned>(day.day()), static_cast<unsigned>(day.month()),
+                                 static_cast<int>(day.year()));
     }
   }
   return line;

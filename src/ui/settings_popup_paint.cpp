@@ -1,5 +1,6 @@
 #include "ui/settings_popup_paint.h"
 
+#include "ui/chrome_texts.h"
 #include <string>
 
 #include "ui/text_formats.h"
@@ -7,12 +8,6 @@
 namespace zelm {
 
 namespace {
-
-std::u16string Minutes(std::int32_t seconds) {
-  std::u16string text;
-  for (char c : std::to_string(seconds / 60)) text.push_back(static_cast<char16_t>(c));
-  return text + u" min";
-}
 
 void Divider(PopupPainter& p, float y) {
   p.canvas.DrawLine({20, y}, {p.w - 20, y}, p.palette.border, 1);
@@ -46,7 +41,7 @@ void DrawToggleRow(PopupPainter& p, std::u16string_view label, std::u16string_vi
     p.canvas.DrawText(note, popupNoteFormat, {22, p.y + 18, p.w - 110, p.y + 34},
                       p.palette.mutedText);
   }
-  DrawPill(p, {p.w - 96, p.y + 3, p.w - 22, p.y + 29}, value ? u"ON" : u"OFF", id, value);
+  DrawPill(p, {p.w - 96, p.y + 3, p.w - 22, p.y + 29}, value ? texts::kOn : texts::kOff, id, value);
   p.y += note.empty() ? 34 : 42;
 }
 
@@ -69,45 +64,43 @@ void PaintSettingsPopup(SettingsPopup& popup, Canvas& canvas, float w, float h) 
 
   canvas.Clear(c.panelBackground);
   canvas.OutlineRect({0.5f, 0.5f, w - 0.5f, h - 0.5f}, c.border, 1);
-  canvas.DrawText(u"Configura\u00E7\u00F5es", popupTitleFormat, {22, 16, w - 60, 44}, c.text);
-  DrawPill(p, {w - 42, 16, w - 16, 42}, u"x", kPopupClose, false);
+  canvas.DrawText(texts::kSettingsTitle, popupTitleFormat, {22, 16, w - 60, 44}, c.text);
+  DrawPill(p, {w - 42, 16, w - 16, 42}, texts::kSettingsClose, kPopupClose, false);
   Divider(p, 52);
 
-  DrawSectionHeader(p, u"APAR\u00CANCIA");
-  PairRow(p, u"Tema", 160, u"Claro", kPopupThemeLight, s.theme == Theme::Light, u"Escuro",
+  DrawSectionHeader(p, texts::kAppearanceSection);
+  PairRow(p, texts::kTheme, 160, texts::kLightTheme, kPopupThemeLight, s.theme == Theme::Light, texts::kDarkTheme,
           kPopupThemeDark, s.theme == Theme::Dark);
-  RowLabel(p, u"Posi\u00E7\u00E3o da barra", 160);
+  RowLabel(p, texts::kBarPosition, 160);
   const float m = w - 264;
-  const std::u16string_view positions[] = {u"Esq", u"Dir", u"Cima", u"Baixo"};
   for (std::int32_t i = 0; i < 4; ++i) {
     const float left = m + 62.0f * static_cast<float>(i);
-    DrawPill(p, {left, p.y, left + 56, p.y + 28}, positions[i], kPopupPositionLeft + i,
+    DrawPill(p, {left, p.y, left + 56, p.y + 28}, texts::kBarPositions[i], kPopupPositionLeft + i,
              static_cast<std::int32_t>(s.tabBarPosition) == i);
   }
   p.y += 38;
-  DrawToggleRow(p, u"Auto-ocultar sidebar", u"Aparece automaticamente ao encostar o mouse na borda",
+  DrawToggleRow(p, texts::kAutoHide, texts::kAutoHideNote,
                 !s.sidebarVisible, kPopupAutoHide);
 
   Divider(p, p.y + 2);
   p.y += 14;
-  DrawSectionHeader(p, u"DESEMPENHO & MEM\u00D3RIA");
-  DrawToggleRow(p, u"Modo Ultraleve", u"Otimiza sites pesados (ex. YouTube) mantendo a URL original",
+  DrawSectionHeader(p, texts::kPerformanceSection);
+  DrawToggleRow(p, texts::kUltraLight, texts::kUltraLightNote,
                 s.ultraLightMode, kPopupUltraLight);
   // Once the filter lists are known, the row says which are in use.
-  DrawToggleRow(p, u"Adblocker padr\u00E3o",
-                popup.adblockLists.empty() ? u"Bloqueia an\u00FAncios e rastreadores nativamente no WebView2"
-                                                 : std::u16string_view(popup.adblockLists),
+  DrawToggleRow(p, texts::kAdblock,
+                popup.adblockLists.empty() ? texts::kAdblockNote : std::u16string_view(popup.adblockLists),
                 s.adblockEnabled, kPopupAdblock);
-  PairRow(p, u"Sleep leve / Descarregar", 240, Minutes(s.lightSleepSeconds), kPopupLightSleepDelay,
-          false, Minutes(s.unloadSeconds), kPopupUnloadDelay, false);
-  DrawToggleRow(p, u"Pins entram em sleep leve", u"", s.pinsAllowLightSleep, kPopupPinsLightSleep);
-  DrawToggleRow(p, u"Pins descarregam ap\u00F3s inatividade", u"", s.pinsAllowUnload,
+  PairRow(p, texts::kSleepDelays, 240, texts::Minutes(s.lightSleepSeconds / 60), kPopupLightSleepDelay,
+          false, texts::Minutes(s.unloadSeconds / 60), kPopupUnloadDelay, false);
+  DrawToggleRow(p, texts::kPinsLightSleep, u"", s.pinsAllowLightSleep, kPopupPinsLightSleep);
+  DrawToggleRow(p, texts::kPinsUnload, u"", s.pinsAllowUnload,
                 kPopupPinsUnload);
 
   Divider(p, p.y + 2);
   p.y += 14;
-  DrawSectionHeader(p, u"SESS\u00C3O");
-  DrawToggleRow(p, u"Persistir abas fora de folders", u"", s.persistTabsOutsideFolders,
+  DrawSectionHeader(p, texts::kSessionSection);
+  DrawToggleRow(p, texts::kPersistLooseTabs, u"", s.persistTabsOutsideFolders,
                 kPopupPersistLoose);
 
   Divider(p, h - 42);

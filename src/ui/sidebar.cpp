@@ -1,5 +1,6 @@
 #include "ui/sidebar.h"
 
+#include "ui/chrome_texts.h"
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -214,7 +215,7 @@ class SidebarRows {
     const RectF row{l_, v + 2, r_, v + 28};
     RegisterClipped(f_.regions, row, View(), HitKind::HitNewTab);
     if (f_.input.hoverKind == HitKind::HitNewTab) f_.canvas.FillRoundedRect(row, 7, p_.hoverFill);
-    f_.canvas.DrawText(u"+  New tab", smallFormat, {sx_ + 20, v + 2, sx_ + w_ - 18, v + 28},
+    f_.canvas.DrawText(texts::kSidebarNewTab, smallFormat, {sx_ + 20, v + 2, sx_ + w_ - 18, v + 28},
                        p_.mutedText);
   }
 
@@ -235,7 +236,7 @@ void DrawAddressField(const ChromeFrame& f, SidebarSpan span) {
                                                                     : f.palette.controlFill);
   const Space* space = f.state.ActiveSpace();
   const Tab* shown = space && space->activeTabId ? f.state.FindTab(*space->activeTabId) : nullptr;
-  f.canvas.DrawText(shown ? DisplayHost(shown->url) : std::u16string(kAddressPlaceholder),
+  f.canvas.DrawText(shown ? DisplayHost(shown->url) : std::u16string(texts::kAddressPlaceholder),
                     smallFormat, {sx + 20, 68, sx + w - 20, 98}, f.palette.mutedText);
 }
 
@@ -275,7 +276,7 @@ void DrawSidebar(const ChromeFrame& f) {
   const SidebarSpan span = SidebarSpanOf(f);
   const float sx = span.left, w = span.width;
   DrawSidebarPanel(f, span);
-  f.canvas.DrawText(u"Zelm", smallFormat, {sx + 10, 6, sx + w - 86, 28}, f.palette.mutedText);
+  f.canvas.DrawText(texts::kSidebarTitle, smallFormat, {sx + 10, 6, sx + w - 86, 28}, f.palette.mutedText);
   for (int i = 0; i < 3; ++i) {
     const float x = sx + w - 86 + 26.0f * static_cast<float>(i);
     DrawWindowButton(f, kWindowButtonKinds[i], {x, 6, x + 24, 28}, 5);

@@ -1,5 +1,6 @@
 #include "ui/tab_bar.h"
 
+#include "ui/chrome_texts.h"
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -55,7 +56,7 @@ class TabBarPainter {
     Register(f_.regions, box, HitKind::HitAddress);
     f_.canvas.FillRoundedRect(
         box, 7, f_.input.hoverKind == HitKind::HitAddress ? p_.hoverFill : p_.controlFill);
-    f_.canvas.DrawText(u"URL / Search", smallCenteredFormat, box, p_.mutedText);
+    f_.canvas.DrawText(texts::kTabBarAddress, smallCenteredFormat, box, p_.mutedText);
   }
 
   // Built from the right edge inwards; t_ ends as the tab area's right limit.

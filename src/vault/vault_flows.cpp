@@ -1,5 +1,6 @@
 #include "vault/vault_flows.h"
 
+#include "ui/chrome_texts.h"
 #include "vault/vault_site.h"
 #include "vault/vault_text.h"
 #include "web/page_scripts.h"
@@ -127,12 +128,12 @@ void VaultFlows::ShowSuggestionsFor(TabId tab, std::u16string site, const Dialog
     std::vector<VaultEntry> logins = vault_.LoginsForSite(open.site);
     for (const VaultEntry& login : logins) {
       open.users.push_back(login.user);
-      labels.push_back(login.user.empty() ? std::u16string(autofill_popup::kNoUserLabel) : login.user);
+      labels.push_back(login.user.empty() ? std::u16string(texts::kNoUserName) : login.user);
     }
     WipeEntries(logins);
   } else if (vault_.VaultFileExists()) {
     open.unlockRow = true;
-    labels.emplace_back(autofill_popup::kUnlockLabel);
+    labels.emplace_back(texts::kUnlockVault);
   }
   const std::optional<DialogBox> view = ports_.viewBox ? ports_.viewBox(tab) : std::nullopt;
   if (labels.empty() || !view) {

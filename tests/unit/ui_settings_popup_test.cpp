@@ -93,7 +93,7 @@ TEST_F(UiSettingsPopup, PillsFallOnTheirRows) {
       {u"Sleep leve / Descarregar", {22, 324, 240, 352}},
       {u"Pins descarregam ap\u00F3s inatividade", {22, 396, 370, 416}},
       {u"SESS\u00C3O", {22, 444, 458, 462}},
-      {u"RAM: 412.3 MB Priv (WS 530.0 MB)  \u00B7  5 WV2  \u00B7  17 bloqueados", {22, 519, 458, 545}},
+      {u"RAM: 412.3 MB Priv (WS 530.0 MB)  \u00B7  5 processos  \u00B7  17 bloqueados", {22, 519, 458, 545}},
   };
   for (const auto& t : texts) {
     const auto* call = canvas.Text(t.text);
@@ -243,7 +243,7 @@ TEST_F(UiSettingsPopup, StatisticsRepaintOnlyWhileOpen) {
   Open();
   EXPECT_TRUE(UpdatePopupStats(popup, {48, 60.05, 0, 0}));
   Paint();
-  EXPECT_NE(canvas.Text(u"RAM: 48.0 MB Priv (WS 60.0 MB)  \u00B7  0 WV2  \u00B7  0 bloqueados"), nullptr);
+  EXPECT_NE(canvas.Text(u"RAM: 48.0 MB Priv (WS 60.0 MB)  \u00B7  0 processos  \u00B7  0 bloqueados"), nullptr);
   CloseSettingsPopup(popup);
   EXPECT_FALSE(UpdatePopupStats(popup, {1, 2, 3, 4}));
   EXPECT_EQ(popup.stats.blockedCount, 4u);
@@ -255,10 +255,10 @@ TEST(UiPopupStats, LineFormat) {
     std::u16string line;
   };
   const Case cases[] = {
-      {{0, 0, 0, 0}, u"RAM: 0.0 MB Priv (WS 0.0 MB)  \u00B7  0 WV2  \u00B7  0 bloqueados"},
+      {{0, 0, 0, 0}, u"RAM: 0.0 MB Priv (WS 0.0 MB)  \u00B7  0 processos  \u00B7  0 bloqueados"},
       {{1234.56, 999.94, 12, 18446744073709551615ull},
-       u"RAM: 1234.6 MB Priv (WS 999.9 MB)  \u00B7  12 WV2  \u00B7  18446744073709551615 bloqueados"},
-      {{0.04, 0.06, 1, 1000000}, u"RAM: 0.0 MB Priv (WS 0.1 MB)  \u00B7  1 WV2  \u00B7  1000000 bloqueados"},
+       u"RAM: 1234.6 MB Priv (WS 999.9 MB)  \u00B7  12 processos  \u00B7  18446744073709551615 bloqueados"},
+      {{0.04, 0.06, 1, 1000000}, u"RAM: 0.0 MB Priv (WS 0.1 MB)  \u00B7  1 processos  \u00B7  1000000 bloqueados"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatStatsLine(c.stats), c.line);
   MemoryStats m;
@@ -267,7 +267,7 @@ TEST(UiPopupStats, LineFormat) {
   m.webViewProcessCount = 3;
   m.shellPrivateMB = 99;  // not shown
   const PopupStats s = MakePopupStats(m, 7);
-  EXPECT_EQ(FormatStatsLine(s), u"RAM: 10.5 MB Priv (WS 20.2 MB)  \u00B7  3 WV2  \u00B7  7 bloqueados");
+  EXPECT_EQ(FormatStatsLine(s), u"RAM: 10.5 MB Priv (WS 20.2 MB)  \u00B7  3 processos  \u00B7  7 bloqueados");
 }
 
 }  // namespace
