@@ -1,5 +1,6 @@
 #include "setup/setup_files.h"
 
+#include "setup/setup_texts.h"
 #include <cerrno>
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -105,7 +106,7 @@ RemovalResult RemoveRecognisedFile(const std::string& path, const ContentCheck& 
   }
   std::string content;
   if (const FileResult read = ReadDescriptor(file.get(), maxBytes, content); !read) return Kept(read.error);
-  if (!recognised(content)) return {Removal::Kept, u"o conteúdo não é o que foi instalado"};
+  if (!recognised(content)) return {Removal::Kept, std::u16string(texts::kNotInstalledContent)};
   if (::unlinkat(folder.get(), name.c_str(), 0) != 0) return Kept(errno);
   return {Removal::Removed, {}};
 }

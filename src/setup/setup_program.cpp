@@ -1,5 +1,6 @@
 #include "setup/setup_program.h"
 
+#include "setup/setup_texts.h"
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -17,21 +18,8 @@
 namespace zelm {
 namespace {
 
-constexpr const char* kBoxTitle = "Zelm Browser Setup";
-
 // The installed browser is recognised by content; this bounds the read.
 constexpr std::uint64_t kMaxRecognisedBytes = 1ull << 30;
-
-std::string InstalledMessage(const std::string& installFolder, bool runtimePresent) {
-  std::string text = "Zelm Browser instalado com sucesso em:\n" + installFolder;
-  if (!runtimePresent) {
-    text +=
-        "\n\nAviso: QtWebEngine Runtime (QtWebEngineProcess) nao detectado. "
-        "Instale com: sudo apt install libqt6webenginecore6-bin";
-  }
-  text += "\n\nDeseja abrir o Zelm Browser agora?";
-  return text;
-}
 
 std::string Utf8(std::u16string_view text) { return Utf16ToUtf8(text); }
 
@@ -41,12 +29,12 @@ std::string Utf8(std::u16string_view text) { return Utf16ToUtf8(text); }
 std::optional<std::string> RefusedTarget(const SetupPaths& paths) {
   struct stat st {};
   if (::lstat(paths.installFolder.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    return paths.installFolder + " (" + Utf8(FileErrorText(ELOOP)) + ")";
+    return texts::FileWithReason(paths.installFolder, Utf8(FileErrorText(ELOOP)));
   }
   for (const std::string* path : {&paths.browserPath, &paths.licencePath, &paths.uninstallerPath,
                                   &paths.menuEntryPath, &paths.registrationPath, &paths.browserHashPath}) {
     if (const FileResult check = CheckReplaceable(*path); !check) {
-      return *path + " (" + Utf8(FileErrorText(check.error)) + ")";
+      return texts::FileWithReason(*path, Utf8(FileErrorText(check.error)));
     }
   }
   return std::nullopt;
@@ -120,9 +108,8 @@ int RunInstallation(bool silent, const SetupContext& context) {
   // write through.
   if (const auto refused = RefusedTarget(*paths)) {
     if (!silent) {
-      context.dialogs.Show({BoxIcon::Error, BoxButtons::Ok, kBoxTitle,
-                            "Instalação cancelada: " + *refused +
-                                ". Nada foi alterado; remova-o e tente de novo."});
+      context.dialogs.Show({BoxIcon::Error, BoxButtons::Ok, texts::kSetupTitle,
+                            texts::InstallRefused(*refused)});
     }
     return kSetupExitTargetRefused;
   }
@@ -131,8 +118,8 @@ int RunInstallation(bool silent, const SetupContext& context) {
   if (context.payload.browser.empty() || IsRunningProgram(paths->browserPath) ||
       !ReplaceFileSafely(paths->browserPath, context.payload.browser, 0755)) {
     if (!silent) {
-      context.dialogs.Show({BoxIcon::Error, BoxButtons::Ok, kBoxTitle,
-                            "Falha ao extrair ZelmBrowser. Feche o navegador se estiver aberto."});
+      context.dialogs.Show({BoxIcon::Error, BoxButtons::Ok, texts::kSetupTitle,
+                            std::string(texts::kExtractFailed)});
     }
     return kSetupExitBrowserNotWritten;
   }
@@ -145,8 +132,8 @@ int RunInstallation(bool silent, const SetupContext& context) {
 
   if (silent) return kSetupExitOk;
   const bool runtimePresent = IsWebEngineRuntimePresent(context.runtimeCandidates);
-  if (context.dialogs.Show({BoxIcon::Information, BoxButtons::YesNo, kBoxTitle,
-                            InstalledMessage(paths->installFolder, runtimePresent)})) {
+  if (context.dialogs.Show({BoxIcon::Information, BoxButtons::YesNo, texts::kSetupTitle,
+                            texts::Installed(paths->installFolder, runtimePresent)})) {
     context.launcher.Start(paths->browserPath, paths->installFolder);
   }
   return kSetupExitOk;
@@ -177,7 +164,7 @@ int RunUninstallation(bool silent, const SetupContext& context) {
   std::string kept;
   for (const auto& file : files) {
     const RemovalResult result = RemoveRecognisedFile(file.path, file.recognised, kMaxRecognisedBytes);
-    if (result.removal == Removal::Kept) kept += "\n" + file.path + " (" + Utf8(result.reason) + ")";
+    if (result.removal == Removal::Kept) kept += "\n" + texts::FileWithReason(file.path, Utf8(result.reason));
   }
   // Only when nothing else is in it, and never through a link.
   struct stat st {};
@@ -185,11 +172,8 @@ int RunUninstallation(bool silent, const SetupContext& context) {
   if (::lstat(registrationFolder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ::rmdir(registrationFolder.c_str());
 
   if (!silent) {
-    context.dialogs.Show({kept.empty() ? BoxIcon::Information : BoxIcon::Error, BoxButtons::Ok, kBoxTitle,
-                          kept.empty() ? "Zelm Browser foi desinstalado com sucesso."
-                                       : "Zelm Browser foi desinstalado, mas estes arquivos foram mantidos "
-                                         "porque não são os que a instalação criou:" +
-                                             kept});
+    context.dialogs.Show({kept.empty() ? BoxIcon::Information : BoxIcon::Error, BoxButtons::Ok, texts::kSetupTitle,
+                          kept.empty() ? std::string(texts::kUninstalled) : texts::UninstalledButKept(kept)});
   }
   return kept.empty() ? kSetupExitOk : kSetupExitFilesKept;
 }
