@@ -1,5 +1,7 @@
 #include "app/app_texts.h"
 
+#include <initializer_list>
+
 #include "web/decimal_text.h"
 
 namespace zelm::texts {

@@ -1,12 +1,12 @@
 #include "app/download_files.h"
 
-#include "app/app_texts.h"
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "app/app_texts.h"
 #include "app/page_files.h"
 #include "model/session_file.h"
 #include "web/page_message.h"

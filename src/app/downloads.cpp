@@ -1,9 +1,9 @@
 #include "app/downloads.h"
 
-#include "app/app_texts.h"
 #include <algorithm>
 #include <cstdio>
 
+#include "app/app_texts.h"
 #include "model/session_file.h"
 #include "ui/text_formats.h"
 #include "web/decimal_text.h"

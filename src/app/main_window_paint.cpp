@@ -1,8 +1,8 @@
 #include "app/main_window_paint.h"
 
-#include "app/app_texts.h"
 #include <algorithm>
 
+#include "app/app_texts.h"
 #include "ui/chrome_metrics.h"
 #include "ui/chrome_parts.h"
 #include "ui/crash_card.h"

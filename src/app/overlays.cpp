@@ -1,8 +1,8 @@
 #include "app/overlays.h"
 
-#include "app/app_texts.h"
 #include <algorithm>
 
+#include "app/app_texts.h"
 #include "app/shell_geometry.h"
 #include "ui/chrome_metrics.h"
 

@@ -1,12 +1,12 @@
 #include "app/page_files.h"
 
-#include "app/app_texts.h"
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <system_error>
 
+#include "app/app_texts.h"
 #include "model/session_file.h"
 #include "web/page_message.h"
 

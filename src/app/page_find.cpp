@@ -1,8 +1,8 @@
 #include "app/page_find.h"
 
-#include "app/app_texts.h"
 #include <algorithm>
 
+#include "app/app_texts.h"
 #include "ui/text_formats.h"
 #include "web/decimal_text.h"
 

@@ -1,8 +1,8 @@
 #include "app/page_prompts.h"
 
-#include "app/app_texts.h"
 #include <vector>
 
+#include "app/app_texts.h"
 #include "web/page_message.h"
 
 namespace zelm {

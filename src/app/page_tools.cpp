@@ -1,8 +1,8 @@
 #include "app/page_tools.h"
 
-#include "app/app_texts.h"
 #include <cstdio>
 
+#include "app/app_texts.h"
 #include "app/page_files.h"
 #include "app/page_progress.h"
 #include "model/session_file.h"

@@ -1,8 +1,8 @@
 #include "app/prompt_card.h"
 
-#include "app/app_texts.h"
 #include <algorithm>
 
+#include "app/app_texts.h"
 #include "ui/text_formats.h"
 
 namespace zelm {

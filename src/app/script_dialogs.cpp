@@ -1,6 +1,7 @@
 #include "app/script_dialogs.h"
 
 #include "app/app_texts.h"
+
 namespace zelm {
 namespace {
 

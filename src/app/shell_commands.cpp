@@ -1,9 +1,9 @@
 #include "app/shell_commands.h"
 
-#include "app/app_texts.h"
 #include <algorithm>
 #include <string>
 
+#include "app/app_texts.h"
 #include "app/shell_geometry.h"
 #include "ui/chrome_metrics.h"
 

@@ -1,9 +1,9 @@
 #include "app/sign_in.h"
 
-#include "app/app_texts.h"
 #include <algorithm>
 #include <optional>
 
+#include "app/app_texts.h"
 #include "web/page_message.h"
 
 namespace zelm {

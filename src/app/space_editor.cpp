@@ -1,13 +1,13 @@
 #include "app/space_editor.h"
 
-#include "app/app_texts.h"
 #include <algorithm>
 #include <string_view>
+
+#include "app/app_texts.h"
 
 namespace zelm {
 
 namespace {
-
 
 std::u16string Trimmed(std::u16string_view text) {
   while (!text.empty() && (text.front() == u' ' || text.front() == u'\t')) text.remove_prefix(1);

@@ -1,6 +1,5 @@
 #include "qt/qt_dialogs.h"
 
-#include "app/app_texts.h"
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -12,6 +11,7 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
+#include "app/app_texts.h"
 #include "app/sign_in.h"
 
 #include "qt/qt_chrome_style.h"

@@ -1,11 +1,12 @@
 #include "setup/setup_files.h"
 
-#include "setup/setup_texts.h"
 #include <cerrno>
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "setup/setup_texts.h"
 
 namespace zelm {
 

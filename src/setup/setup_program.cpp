@@ -1,6 +1,5 @@
 #include "setup/setup_program.h"
 
-#include "setup/setup_texts.h"
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include "setup/setup_entries.h"
 #include "setup/setup_files.h"
 #include "setup/setup_paths.h"
+#include "setup/setup_texts.h"
 #include "setup/webengine_runtime.h"
 
 namespace zelm {

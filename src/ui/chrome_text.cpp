@@ -1,8 +1,9 @@
 #include "ui/chrome_text.h"
 
-#include "ui/chrome_texts.h"
 #include <array>
 #include <utility>
+
+#include "ui/chrome_texts.h"
 
 namespace zelm {
 

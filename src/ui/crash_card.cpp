@@ -1,9 +1,9 @@
 #include "ui/crash_card.h"
 
-#include "ui/chrome_texts.h"
 #include <algorithm>
 
 #include "ui/chrome_parts.h"
+#include "ui/chrome_texts.h"
 #include "ui/text_formats.h"
 
 namespace zelm {

@@ -1,7 +1,8 @@
 #include "ui/save_login_bar.h"
 
-#include "ui/chrome_texts.h"
 #include <algorithm>
+
+#include "ui/chrome_texts.h"
 
 namespace zelm {
 namespace {

@@ -1,10 +1,11 @@
 #include "ui/settings_popup.h"
 
-#include "ui/chrome_texts.h"
 #include <charconv>
 #include <chrono>
 #include <string_view>
 #include <utility>
+
+#include "ui/chrome_texts.h"
 
 namespace zelm {
 
@@ -22,7 +23,6 @@ std::u16string Fixed1(double value) {
   AppendAscii(text, std::string_view(buf, static_cast<std::size_t>(result.ptr - buf)));
   return text;
 }
-
 
 }  // namespace
 

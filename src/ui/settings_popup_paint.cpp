@@ -1,8 +1,8 @@
 #include "ui/settings_popup_paint.h"
 
-#include "ui/chrome_texts.h"
 #include <string>
 
+#include "ui/chrome_texts.h"
 #include "ui/text_formats.h"
 
 namespace zelm {

@@ -1,6 +1,5 @@
 #include "ui/sidebar.h"
 
-#include "ui/chrome_texts.h"
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -9,6 +8,7 @@
 #include "ui/chrome_metrics.h"
 #include "ui/chrome_parts.h"
 #include "ui/chrome_text.h"
+#include "ui/chrome_texts.h"
 #include "ui/text_formats.h"
 
 namespace zelm {

@@ -1,6 +1,5 @@
 #include "ui/tab_bar.h"
 
-#include "ui/chrome_texts.h"
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -8,6 +7,7 @@
 #include "ui/chrome_metrics.h"
 #include "ui/chrome_parts.h"
 #include "ui/chrome_text.h"
+#include "ui/chrome_texts.h"
 #include "ui/text_formats.h"
 
 namespace zelm {
