@@ -46,7 +46,7 @@ std::u16string LastPathSegment(std::u16string_view url) {
   if (slash == std::u16string_view::npos) return {};
   rest = rest.substr(slash);
   const std::size_t last = rest.find_last_of(u'/');
-  return Utf8ToUtf16Lenient(PercentDecoded(Utf16ToUtf8(rest.substr(last + 1))));
+  return Utf8ToUtf16(PercentDecoded(Utf16ToUtf8(rest.substr(last + 1), UtfRule::Lenient)), UtfRule::Lenient);
 }
 
 std::u16string HostOf(std::u16string_view url) {
@@ -90,7 +90,7 @@ DownloadName NameDownload(std::u16string_view suggested, std::u16string_view url
   std::u16string stem = CleanFileName(whole);
   if (stem.empty()) stem = CleanFileName(HostOf(url));
   if (stem.empty()) stem = u"download";
-  return {Utf16ToUtf8(stem), Utf16ToUtf8(extension)};
+  return {Utf16ToUtf8(stem, UtfRule::Lenient), Utf16ToUtf8(extension, UtfRule::Lenient)};
 }
 
 std::optional<std::string> ReservePartialFile(const std::string& folder, const DownloadName& name) {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/decimal_text.h"
 #include "model/session_file.h"
 #include "ui/text_formats.h"
-#include "web/decimal_text.h"
 
 namespace zelm {
 namespace {
@@ -13,9 +13,9 @@ namespace {
 std::u16string ShownName(const DownloadEntry& entry) {
   const std::string::size_type slash = entry.path.find_last_of('/');
   if (entry.state == DownloadState::Finished && slash != std::string::npos) {
-    return Utf8ToUtf16Lenient(entry.path.substr(slash + 1));
+    return Utf8ToUtf16(entry.path.substr(slash + 1), UtfRule::Lenient);
   }
-  return Utf8ToUtf16Lenient(entry.name.stem + entry.name.extension);
+  return Utf8ToUtf16(entry.name.stem + entry.name.extension, UtfRule::Lenient);
 }
 
 // How the engine's states map onto the list's: an interrupted transfer
@@ -55,8 +55,8 @@ void Downloads::Start(std::unique_ptr<DownloadTransfer> transfer) {
   const std::optional<std::string> partial = ReservePartialFile(setup_.folder, entry.name);
   if (!partial) {
     // Released unaccepted: the engine drops it and writes nothing.
-    setup_.status(u"N\u00e3o foi poss\u00edvel baixar " + Utf8ToUtf16Lenient(entry.name.stem + entry.name.extension) +
-                  u": a pasta de downloads (" + Utf8ToUtf16Lenient(setup_.folder) + u") n\u00e3o pode ser usada.");
+    setup_.status(u"N\u00e3o foi poss\u00edvel baixar " + Utf8ToUtf16(entry.name.stem + entry.name.extension, UtfRule::Lenient) +
+                  u": a pasta de downloads (" + Utf8ToUtf16(setup_.folder, UtfRule::Lenient) + u") n\u00e3o pode ser usada.");
     return;
   }
   entry.path = *partial;

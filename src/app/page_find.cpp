@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/decimal_text.h"
 #include "ui/text_formats.h"
-#include "web/decimal_text.h"
 
 namespace zelm {
 

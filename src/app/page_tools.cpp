@@ -122,10 +122,10 @@ void PageTools::WriteFile(TabId tab, bool pdf) {
       ReserveDownloadFile(setup_.downloadFolder, stem, pdf ? ".pdf" : ".html", pdf ? "" : "_files");
   if (!path) {
     setup_.status(u"N\u00e3o foi poss\u00edvel criar o arquivo na pasta de downloads (" +
-                  Utf8ToUtf16Lenient(setup_.downloadFolder) + u").");
+                  Utf8ToUtf16(setup_.downloadFolder, UtfRule::Lenient) + u").");
     return;
   }
-  const std::u16string shownPath = Utf8ToUtf16Lenient(*path);
+  const std::u16string shownPath = Utf8ToUtf16(*path, UtfRule::Lenient);
   setup_.status(pdf ? u"Salvando PDF em " + shownPath + u"..." : u"Salvando p\u00e1gina em " + shownPath + u"...");
   FileCompletion done = [this, path = *path, shownPath, pdf](bool written) {
     if (written) {

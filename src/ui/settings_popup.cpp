@@ -1,7 +1,6 @@
 #include "ui/settings_popup.h"
 
 #include <charconv>
-#include <chrono>
 #include <string_view>
 #include <utility>
 
@@ -28,10 +27,6 @@ void AppendInteger(std::u16string& out, std::uint64_t value) {
 
 }  // namespace
 
-PopupStats MakePopupStats(const MemoryStats& stats, std::uint64_t blockedCount) {
-  return {stats.totalPrivateMB, stats.totalWorkingSetMB, stats.webViewProcessCount, blockedCount};
-}
-
 std::u16string FormatStatsLine(const PopupStats& stats) {
   std::u16string line = u"RAM: ";
   AppendFixed1(line, stats.totalPrivateMB);
@@ -42,39 +37,6 @@ std::u16string FormatStatsLine(const PopupStats& stats) {
   line += u" WV2  \u00B7  ";
   AppendInteger(line, stats.blockedCount);
   line += u" bloqueados";
-  return line;
-}
-
-std::u16string FormatAdblockLists(const std::vector<FilterListStatus>& lists) {
-  std::u16string line;
-  for (const FilterListStatus& list : lists) {
-    // The user's own list is shown only when it exists.
-    if (list.name == "adblock_custom.txt" && list.error == "missing") continue;
-    if (!line.empty()) line += u"  \u00B7  ";
-    AppendAscii(line, list.name);
-    if (!list.error.empty()) {
-      line += u" indispon\u00EDvel";
-      continue;
-    }
-    line += u' ';
-    AppendInteger(line, list.rules);
-    line += u" regras";
-    if (list.updated > 0) {
-      const std::chrono::year_month_day day{
-          std::chrono::floor<std::chrono::days>(std::chrono::sys_seconds{std::chrono::seconds{list.updated}})};
-      const auto twoDigits = [&line](unsigned value) {
-        line += static_cast<char16_t>(u'0' + value / 10);
-        line += static_cast<char16_t>(u'0' + value % 10);
-      };
-      line += u" (";
-      twoDigits(static_cast<unsigned>(day.day()));
-      line += u'/';
-      twoDigits(static_cast<unsigned>(day.month()));
-      line += u'/';
-      AppendInteger(line, static_cast<std::uint64_t>(static_cast<int>(day.year())));
-      line += u')';
-    }
-  }
   return line;
 }
 

@@ -148,9 +148,9 @@ TEST(VaultText, EncodesUtf16AsUtf8ReplacingUnpairedSurrogates) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::string out;
-    AppendUtf8(c.text, out);
+    AppendUtf8(c.text, out, UtfRule::Strict);
     EXPECT_EQ(ToHex(out), ToHex(c.utf8));
-    EXPECT_EQ(Utf8Length(c.text), c.utf8.size());
+    EXPECT_EQ(Utf8Length(c.text, UtfRule::Strict), c.utf8.size());
   }
 }
 

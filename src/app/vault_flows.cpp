@@ -1,4 +1,4 @@
-#include "vault/vault_flows.h"
+#include "app/vault_flows.h"
 
 #include "vault/vault_site.h"
 #include "vault/vault_text.h"
