@@ -1,7 +1,7 @@
 #include "app/address_tabs.h"
 
 #include "app/address_resolution.h"
-#include "model/session_file.h"
+#include "base/utf.h"
 
 namespace zelm {
 

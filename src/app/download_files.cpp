@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "app/page_files.h"
-#include "model/session_file.h"
+#include "base/utf.h"
 #include "web/page_message.h"
 
 namespace zelm {

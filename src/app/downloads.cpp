@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "base/decimal_text.h"
-#include "model/session_file.h"
+#include "base/utf.h"
 #include "ui/text_formats.h"
 
 namespace zelm {

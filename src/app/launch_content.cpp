@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/utf.h"
 #include "model/session_file.h"
 
 namespace zelm {

@@ -7,7 +7,6 @@
 #include <system_error>
 
 #include "base/utf.h"
-#include "model/session_file.h"
 #include "web/page_message.h"
 
 namespace zelm {

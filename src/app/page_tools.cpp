@@ -4,7 +4,7 @@
 
 #include "app/page_files.h"
 #include "app/page_progress.h"
-#include "model/session_file.h"
+#include "base/utf.h"
 
 namespace zelm {
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "base/utf.h"
 #include "model/json_reader.h"
 
 namespace zelm {

@@ -11,7 +11,6 @@
 #include <string_view>
 
 #include "base/safe_file.h"
-#include "base/utf.h"
 #include "model/browser_state.h"
 
 namespace zelm {

@@ -1,6 +1,7 @@
 #include "vault/login_list.h"
 
 #include "base/little_endian.h"
+#include "base/utf.h"
 #include "vault/vault_text.h"
 
 namespace zelm {

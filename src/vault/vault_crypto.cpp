@@ -7,6 +7,7 @@
 #include <climits>
 #include <memory>
 
+#include "base/utf.h"
 #include "vault/vault_text.h"
 
 namespace zelm {

@@ -2,6 +2,8 @@
 
 #include <openssl/crypto.h>
 
+#include "base/utf.h"
+
 namespace zelm {
 namespace {
 

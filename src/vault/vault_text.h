@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "base/utf.h"
-
 namespace zelm {
 
 // Strict UTF-8 decoding (every maximal invalid subsequence becomes one

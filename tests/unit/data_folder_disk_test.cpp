@@ -12,6 +12,7 @@
 
 #include "app/browser_app.h"
 #include "app_test_support.h"
+#include "base/utf.h"
 #include "fake_web_engine.h"
 #include "model/session_file.h"
 #include "session_test_support.h"

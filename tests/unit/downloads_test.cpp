@@ -9,7 +9,7 @@
 #include "app/download_files.h"
 #include "app/download_folder.h"
 #include "app/downloads.h"
-#include "model/session_file.h"
+#include "base/utf.h"
 #include "session_test_support.h"
 #include "web_test_support.h"
 

@@ -10,7 +10,7 @@
 
 #include "app/page_files.h"
 #include "app/page_tools.h"
-#include "model/session_file.h"
+#include "base/utf.h"
 #include "session_test_support.h"
 #include "web_test_support.h"
 

@@ -14,6 +14,7 @@
 
 #include "app/launch_content.h"
 #include "base/log.h"
+#include "base/utf.h"
 #include "model/json_reader.h"
 #include "model/session_file.h"
 #include "session_test_support.h"

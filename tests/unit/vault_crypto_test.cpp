@@ -2,6 +2,7 @@
 // and the UTF-8 conversions the derivation and the file depend on.
 #include <gtest/gtest.h>
 
+#include "base/utf.h"
 #include "vault/vault_crypto.h"
 #include "vault/vault_text.h"
 #include "vault_test_support.h"

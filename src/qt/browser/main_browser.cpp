@@ -17,7 +17,6 @@
 #include "app/scenario_runner.h"
 #include "app/single_instance.h"
 #include "base/utf.h"
-#include "model/session_file.h"
 #include "qt/browser/browser_window.h"
 #include "qt/browser/command_bar_popup.h"
 #include "qt/browser/desktop_notifications.h"
