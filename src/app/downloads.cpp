@@ -55,8 +55,10 @@ void Downloads::Start(std::unique_ptr<DownloadTransfer> transfer) {
   const std::optional<std::string> partial = ReservePartialFile(setup_.folder, entry.name);
   if (!partial) {
     // Released unaccepted: the engine drops it and writes nothing.
-    setup_.status(u"N\u00e3o foi poss\u00edvel baixar " + Utf8ToUtf16(entry.name.stem + entry.name.extension, UtfRule::Lenient) +
-                  u": a pasta de downloads (" + Utf8ToUtf16(setup_.folder, UtfRule::Lenient) + u") n\u00e3o pode ser usada.");
+    setup_.status(u"N\u00e3o foi poss\u00edvel baixar " +
+                  Utf8ToUtf16(entry.name.stem + entry.name.extension, UtfRule::Lenient) +
+                  u": a pasta de downloads (" + Utf8ToUtf16(setup_.folder, UtfRule::Lenient) +
+                  u") n\u00e3o pode ser usada.");
     return;
   }
   entry.path = *partial;

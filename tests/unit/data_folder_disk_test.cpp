@@ -75,7 +75,8 @@ struct Browser {
 std::vector<std::string> LoginLines(const std::vector<VaultEntry>& logins) {
   std::vector<std::string> lines;
   for (const VaultEntry& login : logins) {
-    lines.push_back(Utf16ToUtf8(login.site, UtfRule::Lenient) + " " + Utf16ToUtf8(login.user, UtfRule::Lenient) + " " + Utf16ToUtf8(login.password, UtfRule::Lenient));
+    lines.push_back(Utf16ToUtf8(login.site, UtfRule::Lenient) + " " + Utf16ToUtf8(login.user, UtfRule::Lenient) + " " +
+                    Utf16ToUtf8(login.password, UtfRule::Lenient));
   }
   return lines;
 }
