@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "model/safe_file.h"
+#include "base/safe_file.h"
 #include "web/ad_blocker.h"
 #include "web/filter_list_file.h"
 

@@ -9,6 +9,7 @@
 # those (scripts/test.sh unit e2e).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/check_includes.py  # the layers, before anything is built
 scripts/install-deps.sh
 
 stages=("$@")

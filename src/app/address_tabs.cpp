@@ -1,7 +1,7 @@
 #include "app/address_tabs.h"
 
 #include "app/address_resolution.h"
-#include "model/session_file.h"
+#include "base/utf.h"
 
 namespace zelm {
 
@@ -12,7 +12,7 @@ std::optional<LifecycleActions> AddAddressTabs(BrowserState& state, const std::v
   const std::uint64_t spaceId = space->id;
   std::optional<TabId> last;
   for (const std::string& address : addresses) {
-    std::u16string typed = Utf8ToUtf16Lenient(address);
+    std::u16string typed = Utf8ToUtf16(address, UtfRule::Lenient);
     std::u16string url = ResolveAddress(typed);
     if (url.empty()) continue;
     last = state.AddTab(spaceId, std::move(typed), std::move(url), false);

@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "web/decimal_text.h"
+#include "base/decimal_text.h"
 
 namespace zelm::texts {
 namespace {

@@ -2,6 +2,7 @@
 
 #include "app/app_texts.h"
 #include "app/main_window_paint.h"
+#include "app/popup_stats.h"
 #include "app/sign_in.h"
 #include "model/session_file.h"
 #include "web/page_message.h"

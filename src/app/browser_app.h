@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/command_bar.h"
+#include "app/dialogs.h"
 #include "app/downloads.h"
 #include "app/launch_content.h"
 #include "app/launch_options.h"
@@ -17,14 +18,13 @@
 #include "app/private_window.h"
 #include "app/shell.h"
 #include "app/shell_commands.h"
+#include "app/vault_flows.h"
 #include "model/browser_state.h"
 #include "model/session_writer.h"
 #include "ui/canvas.h"
-#include "ui/dialogs.h"
 #include "ui/settings_popup.h"
 #include "ui/theme_palette.h"
 #include "vault/password_vault.h"
-#include "vault/vault_flows.h"
 #include "web/engine.h"
 #include "web/filter_updater.h"
 #include "web/memory_sampler.h"

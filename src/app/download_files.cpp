@@ -8,7 +8,7 @@
 
 #include "app/app_texts.h"
 #include "app/page_files.h"
-#include "model/session_file.h"
+#include "base/utf.h"
 #include "web/page_message.h"
 
 namespace zelm {
@@ -47,7 +47,7 @@ std::u16string LastPathSegment(std::u16string_view url) {
   if (slash == std::u16string_view::npos) return {};
   rest = rest.substr(slash);
   const std::size_t last = rest.find_last_of(u'/');
-  return Utf8ToUtf16Lenient(PercentDecoded(Utf16ToUtf8(rest.substr(last + 1))));
+  return Utf8ToUtf16(PercentDecoded(Utf16ToUtf8(rest.substr(last + 1), UtfRule::Lenient)), UtfRule::Lenient);
 }
 
 std::u16string HostOf(std::u16string_view url) {
@@ -91,7 +91,7 @@ DownloadName NameDownload(std::u16string_view suggested, std::u16string_view url
   std::u16string stem = CleanFileName(whole);
   if (stem.empty()) stem = CleanFileName(HostOf(url));
   if (stem.empty()) stem = texts::kDownloadFallbackStem;
-  return {Utf16ToUtf8(stem), Utf16ToUtf8(extension)};
+  return {Utf16ToUtf8(stem, UtfRule::Lenient), Utf16ToUtf8(extension, UtfRule::Lenient)};
 }
 
 std::optional<std::string> ReservePartialFile(const std::string& folder, const DownloadName& name) {

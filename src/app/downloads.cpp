@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "app/app_texts.h"
-#include "model/session_file.h"
+#include "base/decimal_text.h"
+#include "base/utf.h"
 #include "ui/text_formats.h"
-#include "web/decimal_text.h"
 
 namespace zelm {
 namespace {
@@ -14,9 +14,9 @@ namespace {
 std::u16string ShownName(const DownloadEntry& entry) {
   const std::string::size_type slash = entry.path.find_last_of('/');
   if (entry.state == DownloadState::Finished && slash != std::string::npos) {
-    return Utf8ToUtf16Lenient(entry.path.substr(slash + 1));
+    return Utf8ToUtf16(entry.path.substr(slash + 1), UtfRule::Lenient);
   }
-  return Utf8ToUtf16Lenient(entry.name.stem + entry.name.extension);
+  return Utf8ToUtf16(entry.name.stem + entry.name.extension, UtfRule::Lenient);
 }
 
 // How the engine's states map onto the list's: an interrupted transfer
@@ -56,8 +56,8 @@ void Downloads::Start(std::unique_ptr<DownloadTransfer> transfer) {
   const std::optional<std::string> partial = ReservePartialFile(setup_.folder, entry.name);
   if (!partial) {
     // Released unaccepted: the engine drops it and writes nothing.
-    setup_.status(texts::CannotDownload(Utf8ToUtf16Lenient(entry.name.stem + entry.name.extension),
-                                        Utf8ToUtf16Lenient(setup_.folder)));
+    setup_.status(texts::CannotDownload(Utf8ToUtf16(entry.name.stem + entry.name.extension, UtfRule::Lenient),
+                                        Utf8ToUtf16(setup_.folder, UtfRule::Lenient)));
     return;
   }
   entry.path = *partial;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/utf.h"
 #include "model/session_file.h"
 
 namespace zelm {
@@ -35,7 +36,7 @@ std::vector<BenchmarkPage> BenchmarkPages() {
 
 namespace {
 
-std::u16string Utf16(const std::string& utf8) { return Utf8ToUtf16Lenient(utf8); }
+std::u16string Utf16(const std::string& utf8) { return Utf8ToUtf16(utf8, UtfRule::Lenient); }
 
 // Reads the saved session; when it exists but cannot be used it is moved
 // aside before anything may replace it.
@@ -87,6 +88,16 @@ LaunchContent FillModelForLaunch(const LaunchOptions& options, const DataPaths& 
     LoadOrKeepSession(options, paths, state, settings, now, wallNow, content);
   }
   return content;
+}
+
+bool KeepsSession(const LaunchOptions& options, const DataPaths& paths) {
+  return !options.isPrivate && options.scenario == ScenarioKind::None && !paths.sessionPath.empty();
+}
+
+FileResult SaveSession(const LaunchOptions& options, const DataPaths& paths, const BrowserState& state,
+                       const AppSettings& settings) {
+  if (!KeepsSession(options, paths)) return {};
+  return WriteSessionFile(paths.sessionPath, state, settings);
 }
 
 }  // namespace zelm

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/launch_options.h"
+#include "base/safe_file.h"
 #include "model/browser_state.h"
 #include "model/first_run.h"
 
@@ -40,5 +41,13 @@ std::vector<BenchmarkPage> BenchmarkPages();
 // (`wallNow` names it), so nothing the user had is lost.
 LaunchContent FillModelForLaunch(const LaunchOptions& options, const DataPaths& paths, BrowserState& state,
                                  AppSettings& settings, SteadyNanos now, std::time_t wallNow = std::time(nullptr));
+
+// False for a process that must keep nothing: a private window, a scripted
+// scenario, or no session path.
+bool KeepsSession(const LaunchOptions& options, const DataPaths& paths);
+
+// Writes the session when the process keeps one (success otherwise).
+FileResult SaveSession(const LaunchOptions& options, const DataPaths& paths, const BrowserState& state,
+                       const AppSettings& settings);
 
 }  // namespace zelm

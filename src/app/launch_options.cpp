@@ -1,24 +1,10 @@
 #include "app/launch_options.h"
 
 #include <array>
-#include <climits>
-#include <unistd.h>
+
+#include "base/paths.h"
 
 namespace zelm {
-
-std::string DirectoryOfExecutable(std::string_view exePath) {
-  const auto cut = exePath.find_last_of('/');
-  if (exePath.empty() || cut == std::string_view::npos) return ".";
-  return std::string(exePath.substr(0, cut));
-}
-
-std::string ExeDirectory() {
-  std::array<char, PATH_MAX> buffer{};
-  const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-  if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size()) return ".";
-  return DirectoryOfExecutable(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
-}
-
 namespace {
 
 // Qt's own options that take the next argument as their value, with one
@@ -82,13 +68,6 @@ LaunchOptions ParseLaunchOptions(std::string_view tail, const std::string& exeDi
 }
 
 LaunchOptions ParseLaunchOptions(std::string_view tail) { return ParseLaunchOptions(tail, ExeDirectory()); }
-
-std::string JoinPath(std::string_view left, std::string_view right) {
-  std::string joined(left);
-  if (!joined.empty() && joined.back() != '/') joined += '/';
-  joined += right;
-  return joined;
-}
 
 DataPaths DeriveDataPaths(const std::string& exeDirectory) {
   const std::string folder = JoinPath(exeDirectory, "zelm_userdata");

@@ -24,13 +24,6 @@ struct DataPaths {
   std::string vaultPath;
 };
 
-// The folder of the running executable, without a trailing "/"; "." when
-// it cannot be read.
-std::string ExeDirectory();
-// Same rule for a given executable path (the part ExeDirectory adds is the
-// readlink of /proc/self/exe).
-std::string DirectoryOfExecutable(std::string_view exePath);
-
 // The program's arguments (without the program name) split in two: the
 // options, joined by single spaces into the tail that selects the mode, and
 // the addresses to open, in order, as given (UTF-8 bytes). An argument is an
@@ -52,8 +45,5 @@ LaunchOptions ParseLaunchOptions(std::string_view commandLineTail);
 
 DataPaths DeriveDataPaths(const std::string& exeDirectory);
 DataPaths DeriveDataPaths();
-
-// "a" + "b" -> "a/b"; no separator is doubled.
-std::string JoinPath(std::string_view left, std::string_view right);
 
 }  // namespace zelm

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "app/app_texts.h"
-#include "model/session_file.h"
+#include "base/utf.h"
 #include "web/page_message.h"
 
 namespace zelm {
@@ -19,9 +19,6 @@ bool RefusedInName(char16_t c) {
          c == 0x2029 || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E ||
          c == 0x200F;
 }
-
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 }  // namespace
 
@@ -72,7 +69,7 @@ std::string PageFileStem(std::u16string_view title, std::u16string_view url) {
   std::u16string name = CleanFileName(title);
   if (name.empty()) name = CleanFileName(HostOf(url));
   if (name.empty()) name = texts::kPageFileFallbackStem;
-  return Utf16ToUtf8(name);
+  return Utf16ToUtf8(name, UtfRule::Lenient);
 }
 
 std::optional<std::string> ReserveDownloadFile(const std::string& folder, const std::string& stem,

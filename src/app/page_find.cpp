@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/app_texts.h"
+#include "base/decimal_text.h"
 #include "ui/text_formats.h"
-#include "web/decimal_text.h"
 
 namespace zelm {
 

@@ -5,7 +5,7 @@
 #include "app/app_texts.h"
 #include "app/page_files.h"
 #include "app/page_progress.h"
-#include "model/session_file.h"
+#include "base/utf.h"
 
 namespace zelm {
 
@@ -122,10 +122,10 @@ void PageTools::WriteFile(TabId tab, bool pdf) {
   const std::optional<std::string> path =
       ReserveDownloadFile(setup_.downloadFolder, stem, pdf ? ".pdf" : ".html", pdf ? "" : "_files");
   if (!path) {
-    setup_.status(texts::DownloadFolderUnusable(Utf8ToUtf16Lenient(setup_.downloadFolder)));
+    setup_.status(texts::DownloadFolderUnusable(Utf8ToUtf16(setup_.downloadFolder, UtfRule::Lenient)));
     return;
   }
-  const std::u16string shownPath = Utf8ToUtf16Lenient(*path);
+  const std::u16string shownPath = Utf8ToUtf16(*path, UtfRule::Lenient);
   setup_.status(pdf ? texts::SavingPdf(shownPath) : texts::SavingPage(shownPath));
   FileCompletion done = [this, path = *path, shownPath, pdf](bool written) {
     if (written) {

@@ -14,8 +14,8 @@
 #include <optional>
 #include <unordered_map>
 
+#include "app/dialogs.h"
 #include "model/browser_state.h"
-#include "ui/dialogs.h"
 #include "web/webview_host.h"
 
 namespace zelm {

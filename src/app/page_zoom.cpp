@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/page_find.h"
+#include "base/decimal_text.h"
 #include "ui/text_formats.h"
-#include "web/decimal_text.h"
 #include "web/page_message.h"
 
 namespace zelm {

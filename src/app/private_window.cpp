@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "setup/spawn_launcher.h"
+#include "base/spawn_process.h"
 
 extern char** environ;
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "model/safe_file.h"
+#include "base/safe_file.h"
 #include "web/memory_sampler.h"
 
 namespace zelm {

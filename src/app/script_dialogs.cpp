@@ -1,6 +1,7 @@
 #include "app/script_dialogs.h"
 
 #include "app/app_texts.h"
+#include "base/utf.h"
 
 namespace zelm {
 namespace {
@@ -9,7 +10,7 @@ std::u16string Limited(std::u16string_view text) {
   if (text.size() <= kScriptDialogTextLimit) return std::u16string(text);
   std::size_t cut = kScriptDialogTextLimit;
   // Never half of a surrogate pair.
-  if (text[cut - 1] >= 0xD800 && text[cut - 1] <= 0xDBFF) --cut;
+  if (IsHighSurrogate(text[cut - 1])) --cut;
   return std::u16string(text.substr(0, cut)) + u"\u2026";
 }
 

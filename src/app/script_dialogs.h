@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/dialogs.h"
+#include "app/dialogs.h"
 #include "web/page_events.h"
 
 namespace zelm {

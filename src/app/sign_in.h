@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "ui/dialogs.h"
+#include "app/dialogs.h"
 #include "web/page_events.h"
 
 namespace zelm {

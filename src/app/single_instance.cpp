@@ -12,7 +12,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "vault/little_endian.h"
+#include "base/little_endian.h"
 
 namespace zelm {
 namespace {

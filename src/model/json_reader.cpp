@@ -6,6 +6,8 @@
 #include <system_error>
 #include <utility>
 
+#include "base/utf.h"
+
 namespace zelm {
 
 namespace {
@@ -42,24 +44,6 @@ std::int32_t JsonValue::AsInt(std::int32_t fallback) const {
 
 std::string JsonValue::AsString(std::string fallback) const {
   return kind == JsonKind::String ? stringValue : std::move(fallback);
-}
-
-void AppendUtf8CodePoint(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 namespace {

@@ -59,10 +59,6 @@ inline constexpr int kMaxJsonDepth = 64;
 // make the reader allocate; a session of 16 MB of real tabs stays well below.
 inline constexpr std::size_t kMaxJsonElements = 1'000'000;
 
-// Appends one code point in the standard UTF-8 bit layout (one to four
-// bytes). Surrogate values are encoded like any other value.
-void AppendUtf8CodePoint(std::string& out, char32_t codePoint);
-
 // Whitespace, one value, whitespace, end of text. On failure `root` is left
 // as it was.
 bool ParseJsonDocument(std::string_view text, JsonValue& root);

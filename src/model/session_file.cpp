@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/log.h"
+#include "base/utf.h"
 #include "model/json_reader.h"
 
 namespace zelm {
@@ -21,9 +23,6 @@ namespace {
 // addresses, so the file and the data folder are the user's alone.
 constexpr mode_t kSessionFileMode = 0600;
 constexpr mode_t kDataFolderMode = 0700;
-
-bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 const char* ThemeText(Theme theme) { return theme == Theme::Dark ? "dark" : "light"; }
 
@@ -38,7 +37,7 @@ const char* TabBarPositionText(TabBarPosition position) {
 
 const char* BoolText(bool value) { return value ? "true" : "false"; }
 
-std::string Quoted(const std::u16string& text) { return QuoteJsonString(Utf16ToUtf8(text)); }
+std::string Quoted(const std::u16string& text) { return QuoteJsonString(Utf16ToUtf8(text, UtfRule::Lenient)); }
 
 void AppendSettings(std::string& out, const AppSettings& s) {
   auto line = [&out](const char* key, const std::string& value, bool last) {
@@ -108,7 +107,7 @@ void AppendSpace(std::string& out, const Space& space, bool persistLooseTabs, bo
     out += ", \"url\": ";
     // A page may set an address of megabytes; the file keeps a bounded cut
     // of it, the page its real address.
-    out += QuoteJsonString(CutUtf8(Utf16ToUtf8(tab.url), kMaxStoredUrlBytes));
+    out += QuoteJsonString(CutUtf8(Utf16ToUtf8(tab.url, UtfRule::Lenient), kMaxStoredUrlBytes));
     out += ", \"pinned\": ";
     out += BoolText(tab.pinned);
     out += ", \"folderIndex\": ";
@@ -165,14 +164,14 @@ void ReadSettings(const JsonValue& json, AppSettings& s) {
 Space ReadSpace(const JsonValue& json, std::uint64_t& nextId) {
   Space space;
   space.id = nextId++;
-  space.name = Utf8ToUtf16Lenient(StringMember(json, "name", "Space"));
+  space.name = Utf8ToUtf16(StringMember(json, "name", "Space"), UtfRule::Lenient);
   if (const JsonValue* folders = json.Find("folders");
       folders && folders->kind == JsonKind::Array) {
     for (const JsonValue& f : folders->items) {
       if (f.kind != JsonKind::Object) continue;
       Folder folder;
       folder.id = nextId++;
-      folder.name = Utf8ToUtf16Lenient(StringMember(f, "name", "Folder"));
+      folder.name = Utf8ToUtf16(StringMember(f, "name", "Folder"), UtfRule::Lenient);
       const JsonValue* pinned = f.Find("expandedPinned");
       folder.expandedPinned = pinned && pinned->AsBool(false);
       space.folders.push_back(std::move(folder));
@@ -191,8 +190,8 @@ Space ReadSpace(const JsonValue& json, std::uint64_t& nextId) {
     if (!tab.pinned && index >= 0 && static_cast<std::size_t>(index) < space.folders.size()) {
       tab.folderId = space.folders[static_cast<std::size_t>(index)].id;
     }
-    tab.title = Utf8ToUtf16Lenient(StringMember(t, "title", "Tab"));
-    tab.url = Utf8ToUtf16Lenient(StringMember(t, "url", ""));
+    tab.title = Utf8ToUtf16(StringMember(t, "title", "Tab"), UtfRule::Lenient);
+    tab.url = Utf8ToUtf16(StringMember(t, "url", ""), UtfRule::Lenient);
     space.tabs.push_back(std::move(tab));
   }
   return space;
@@ -228,66 +227,12 @@ void PruneUnreadableCopies(const std::string& sessionPath, std::size_t keep) {
   if (names.size() <= keep) return;
   std::sort(names.begin(), names.end());
   for (std::size_t i = 0; i + keep < names.size(); ++i) {
-    ::unlinkat(AT_FDCWD, ((folder.empty() ? std::string(".") : folder) + "/" + names[i]).c_str(), 0);
+    const std::string copy = (folder.empty() ? std::string(".") : folder) + "/" + names[i];
+    if (::unlinkat(AT_FDCWD, copy.c_str(), 0) != 0) LogFailure("cannot delete the old session copy " + copy, errno);
   }
 }
 
 }  // namespace
-
-std::string Utf16ToUtf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t u = text[i];
-    if (u < 0x80) {
-      out += static_cast<char>(u);
-    } else if (IsHighSurrogate(u) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
-      const char32_t cp = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) +
-                          (static_cast<char32_t>(text[i + 1]) - 0xDC00);
-      AppendUtf8CodePoint(out, cp);
-      ++i;
-    } else {
-      AppendUtf8CodePoint(out, u);
-    }
-  }
-  return out;
-}
-
-std::u16string Utf8ToUtf16Lenient(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto byte = [&](std::size_t k) {
-      return static_cast<char32_t>(static_cast<unsigned char>(text[i + k]));
-    };
-    const char32_t lead = byte(0);
-    const std::size_t left = text.size() - i - 1;
-    char32_t value = u'?';
-    std::size_t used = 1;
-    if (lead < 0x80) {
-      value = lead;
-    } else if ((lead & 0xE0) == 0xC0 && left >= 1) {
-      value = ((lead & 0x1F) << 6) | (byte(1) & 0x3F);
-      used = 2;
-    } else if ((lead & 0xF0) == 0xE0 && left >= 2) {
-      value = ((lead & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
-      used = 3;
-    } else if ((lead & 0xF8) == 0xF0 && left >= 3) {
-      value = ((lead & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) |
-              (byte(3) & 0x3F);
-      used = 4;
-    }
-    if (value >= 0x10000) {
-      out += static_cast<char16_t>((value >> 10) + 0xD7C0);
-      out += static_cast<char16_t>((value & 0x3FF) | 0xDC00);
-    } else {
-      out += static_cast<char16_t>(value);
-    }
-    i += used;
-  }
-  return out;
-}
 
 std::string QuoteJsonString(std::string_view utf8) {
   std::string out;
@@ -407,16 +352,6 @@ std::optional<std::string> KeepUnreadableSession(const std::string& path, std::t
     if (errno != EEXIST) return std::nullopt;
   }
   return std::nullopt;
-}
-
-bool KeepsSession(const LaunchOptions& options, const DataPaths& paths) {
-  return !options.isPrivate && options.scenario == ScenarioKind::None && !paths.sessionPath.empty();
-}
-
-FileResult SaveSession(const LaunchOptions& options, const DataPaths& paths, const BrowserState& state,
-                       const AppSettings& settings) {
-  if (!KeepsSession(options, paths)) return {};
-  return WriteSessionFile(paths.sessionPath, state, settings);
 }
 
 }  // namespace zelm

@@ -10,22 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "app/launch_options.h"
+#include "base/safe_file.h"
 #include "model/browser_state.h"
-#include "model/safe_file.h"
 
 namespace zelm {
 
-// UTF-16 to UTF-8. A surrogate pair becomes one four-byte sequence; any
-// other unit, an unpaired surrogate included, is encoded as itself, so no
-// title is ever altered by a save.
-std::string Utf16ToUtf8(std::u16string_view text);
-// UTF-8 to UTF-16, never failing: continuation bytes are not checked (only
-// their low six bits are used), and a byte that cannot start a sequence, or
-// a sequence cut short by the end, gives '?'. Three-byte encoded surrogates
-// come back as the same units, which is what the writer and the JSON
-// reader's \u escapes produce.
-std::u16string Utf8ToUtf16Lenient(std::string_view text);
 // The bytes as a JSON string literal, quotes included. Only the quote, the
 // backslash and bytes below 32 are escaped.
 std::string QuoteJsonString(std::string_view utf8);
@@ -71,13 +60,5 @@ SessionLoad LoadSessionFile(const std::string& path, BrowserState& state, AppSet
 // all but the newest five such copies. The kept name, or nothing when the
 // file could not be moved.
 std::optional<std::string> KeepUnreadableSession(const std::string& path, std::time_t when);
-
-// False for a process that must keep nothing: a private window, a scripted
-// scenario, or no session path.
-bool KeepsSession(const LaunchOptions& options, const DataPaths& paths);
-
-// Writes the session when the process keeps one (success otherwise).
-FileResult SaveSession(const LaunchOptions& options, const DataPaths& paths, const BrowserState& state,
-                       const AppSettings& settings);
 
 }  // namespace zelm

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "model/safe_file.h"
+#include "base/safe_file.h"
 
 namespace zelm {
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/main_window_paint.h"
+#include "app/popup_stats.h"
 #include "qt/chrome_sample_model.h"
 #include "qt/qpainter_canvas.h"
 #include "ui/settings_popup.h"

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "ui/dialogs.h"
+#include "app/dialogs.h"
 #include "ui/theme_palette.h"
 #include "ui/vault_dialogs.h"
 

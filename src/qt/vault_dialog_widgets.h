@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "app/vault_manager_list.h"
 #include "ui/theme_palette.h"
 #include "ui/vault_dialogs.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/safe_file.h"
+#include "base/safe_file.h"
 
 namespace zelm {
 

@@ -1,7 +1,7 @@
 #include "setup/setup_paths.h"
 
-#include "app/launch_options.h"
-#include "model/safe_file.h"
+#include "base/paths.h"
+#include "base/safe_file.h"
 
 namespace zelm {
 namespace {

@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "model/safe_file.h"
-#include "model/session_file.h"
+#include "base/safe_file.h"
+#include "base/utf.h"
 #include "setup/setup_entries.h"
 #include "setup/setup_files.h"
 #include "setup/setup_paths.h"
@@ -21,7 +21,7 @@ namespace {
 // The installed browser is recognised by content; this bounds the read.
 constexpr std::uint64_t kMaxRecognisedBytes = 1ull << 30;
 
-std::string Utf8(std::u16string_view text) { return Utf16ToUtf8(text); }
+std::string Utf8(std::u16string_view text) { return Utf16ToUtf8(text, UtfRule::Lenient); }
 
 // The first file the installer may not write through, with its reason:
 // something that is not a regular file of this user in a file's place, or

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/launch_options.h"
+#include "base/paths.h"
 
 namespace zelm {
 

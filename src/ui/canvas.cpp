@@ -1,12 +1,12 @@
 #include "ui/canvas.h"
 
+#include "base/utf.h"
+
 namespace zelm {
 
 namespace {
 
 constexpr char16_t kEllipsis = u'\u2026';
-
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
 }  // namespace
 

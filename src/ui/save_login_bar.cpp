@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/chrome_texts.h"
+#include "base/utf.h"
 
 namespace zelm {
 namespace {
@@ -30,8 +31,7 @@ std::u16string ShownUserName(std::u16string_view user) {
     const char16_t c = user[i];
     if (Hidden(c)) continue;
     shown.push_back(c);
-    const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < user.size() && user[i + 1] >= 0xDC00 &&
-                      user[i + 1] <= 0xDFFF;
+    const bool pair = IsHighSurrogate(c) && i + 1 < user.size() && IsLowSurrogate(user[i + 1]);
     if (pair) shown.push_back(user[++i]);
     ++characters;
   }

@@ -1,7 +1,6 @@
 #include "ui/settings_popup.h"
 
 #include <charconv>
-#include <chrono>
 #include <string_view>
 #include <utility>
 
@@ -26,35 +25,9 @@ std::u16string Fixed1(double value) {
 
 }  // namespace
 
-PopupStats MakePopupStats(const MemoryStats& stats, std::uint64_t blockedCount) {
-  return {stats.totalPrivateMB, stats.totalWorkingSetMB, stats.webViewProcessCount, blockedCount};
-}
-
 std::u16string FormatStatsLine(const PopupStats& stats) {
   return texts::StatsLine(Fixed1(stats.totalPrivateMB), Fixed1(stats.totalWorkingSetMB), stats.webViewProcessCount,
                           stats.blockedCount);
-}
-
-std::u16string FormatAdblockLists(const std::vector<FilterListStatus>& lists) {
-  std::u16string line;
-  for (const FilterListStatus& list : lists) {
-    // The user's own list is shown only when it exists.
-    if (list.name == "adblock_custom.txt" && list.error == "missing") continue;
-    if (!line.empty()) line += texts::kListSeparator;
-    AppendAscii(line, list.name);
-    if (!list.error.empty()) {
-      line += texts::kListUnavailable;
-      continue;
-    }
-    line += texts::ListRules(list.rules);
-    if (list.updated > 0) {
-      const std::chrono::year_month_day day{
-          std::chrono::floor<std::chrono::days>(std::chrono::sys_seconds{std::chrono::seconds{list.updated}})};
-      line += texts::ListUpdated(static_cast<unsigned>(day.day()), static_cast<unsigned>(day.month()),
-                                 static_cast<int>(day.year()));
-    }
-  }
-  return line;
 }
 
 void OpenSettingsPopup(SettingsPopup& popup, const AppSettings& settings, const PopupStats& stats,

@@ -12,8 +12,6 @@
 #include "model/browser_state.h"
 #include "ui/canvas.h"
 #include "ui/theme_palette.h"
-#include "web/filter_lists.h"
-#include "web/memory_stats.h"
 
 namespace zelm {
 
@@ -24,15 +22,8 @@ struct PopupStats {
   std::uint64_t blockedCount = 0;
 };
 
-PopupStats MakePopupStats(const MemoryStats& stats, std::uint64_t blockedCount);
-
 // "RAM: 412.3 MB Priv (WS 530.0 MB)  ·  5 WV2  ·  17 bloqueados".
 std::u16string FormatStatsLine(const PopupStats& stats);
-
-// The ad-block row's note once the lists are known: "easylist 52310
-// regras (13/12/2026) · adblock_custom.txt 3 regras"; a list that could not
-// be read says "indisponível".
-std::u16string FormatAdblockLists(const std::vector<FilterListStatus>& lists);
 
 // The popup's controls by id, as they are registered while painting.
 enum PopupControlId : std::int32_t {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "base/utf.h"
 #include "ui/chrome_metrics.h"
 #include "ui/chrome_parts.h"
 #include "ui/chrome_text.h"
@@ -18,7 +19,7 @@ namespace {
 // The surrogate-safe first n units of a title.
 std::u16string_view Head(std::u16string_view text, std::size_t n) {
   if (text.size() <= n) return text;
-  if (n > 0 && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
+  if (n > 0 && IsHighSurrogate(text[n - 1])) --n;
   return text.substr(0, n);
 }
 

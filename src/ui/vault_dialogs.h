@@ -1,20 +1,14 @@
 // The two vault dialogs as the front end builds them: the master password
 // dialog (a prompt, a masked field, a confirming button and "Cancelar")
 // and the vault manager (the saved logins with "Copiar senha", "Remover"
-// and "Fechar"). Texts, sizes and what the buttons do live here.
+// and "Fechar"). Texts, sizes and the master password's rules live here;
+// the manager's list of logins is app/vault_manager_list.h.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
-
-#include "vault/vault_entry.h"
-#include "vault/vault_outcome.h"
 
 namespace zelm {
-
-class PasswordVault;
 
 struct DialogBox {
   int x = 0, y = 0, width = 0, height = 0;
@@ -78,42 +72,5 @@ inline constexpr int kFontPixels = 14;
 // else was copied meanwhile.
 inline constexpr int kClipboardClearMs = 30000;
 }  // namespace vault_manager_dialog
-
-// One line of the manager's list: site, user (or "(sem usuario)") and the
-// password masked with a fixed number of dots, so neither the password
-// nor its length is on the screen; "Copiar senha" is the way to use it.
-std::u16string VaultListLine(const VaultEntry& entry);
-
-// The manager's list: the logins as last listed, line i being login i.
-class VaultManagerList {
- public:
-  explicit VaultManagerList(PasswordVault& vault);
-  ~VaultManagerList();  // wipes the copies
-  VaultManagerList(const VaultManagerList&) = delete;
-  VaultManagerList& operator=(const VaultManagerList&) = delete;
-
-  // Reloads the logins from the vault (none while it is locked).
-  void Fill();
-  std::vector<std::u16string> Lines() const;
-
-  // The password "Copiar senha" puts on the clipboard for the selected
-  // line; none for no or a stale selection and for an empty password.
-  std::optional<std::u16string> PasswordToCopy(int selected) const;
-
-  // The row selected when the manager opens: the first, so "Copiar senha"
-  // works at once; -1 for an empty list.
-  int InitialSelection() const { return listed_.empty() ? -1 : 0; }
-
-  // "Remover": drops every login with that line's site and user (the vault
-  // saves itself) and lists again. nullopt when the selection was not
-  // valid, otherwise how the save went.
-  std::optional<VaultOutcome> Remove(int selected);
-
- private:
-  const VaultEntry* At(int selected) const;
-
-  PasswordVault& vault_;
-  std::vector<VaultEntry> listed_;
-};
 
 }  // namespace zelm

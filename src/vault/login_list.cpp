@@ -1,6 +1,7 @@
 #include "vault/login_list.h"
 
-#include "vault/little_endian.h"
+#include "base/little_endian.h"
+#include "base/utf.h"
 #include "vault/vault_text.h"
 
 namespace zelm {
@@ -27,7 +28,7 @@ bool SerializeLogins(std::span<const VaultEntry> logins, std::string& plaintext)
   std::size_t total = 4;
   for (const VaultEntry& e : logins) {
     for (const std::u16string* s : {&e.site, &e.user, &e.password}) {
-      const std::size_t length = Utf8Length(*s);
+      const std::size_t length = Utf8Length(*s, UtfRule::Strict);
       if (length > UINT32_MAX) return false;
       total += 4 + length;
     }
@@ -37,8 +38,8 @@ bool SerializeLogins(std::span<const VaultEntry> logins, std::string& plaintext)
   AppendU32Le(std::uint32_t(logins.size()), out);
   for (const VaultEntry& e : logins) {
     for (const std::u16string* s : {&e.site, &e.user, &e.password}) {
-      AppendU32Le(std::uint32_t(Utf8Length(*s)), out);
-      AppendUtf8(*s, out);
+      AppendU32Le(std::uint32_t(Utf8Length(*s, UtfRule::Strict)), out);
+      AppendUtf8(*s, out, UtfRule::Strict);
     }
   }
   WipeString(plaintext);

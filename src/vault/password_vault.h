@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/safe_file.h"
+#include "base/safe_file.h"
 #include "vault/vault_crypto.h"
 #include "vault/vault_entry.h"
 #include "vault/vault_file.h"

@@ -7,6 +7,7 @@
 #include <climits>
 #include <memory>
 
+#include "base/utf.h"
 #include "vault/vault_text.h"
 
 namespace zelm {
@@ -66,8 +67,8 @@ bool DeriveVaultKey(std::u16string_view password, std::span<const std::uint8_t> 
     return false;
   }
   std::string utf8;
-  utf8.reserve(Utf8Length(password));
-  AppendUtf8(password, utf8);
+  utf8.reserve(Utf8Length(password, UtfRule::Strict));
+  AppendUtf8(password, utf8, UtfRule::Strict);
   const bool ok = utf8.size() <= std::size_t(INT_MAX) &&
                   PKCS5_PBKDF2_HMAC(utf8.data(), int(utf8.size()), salt.data(), int(salt.size()),
                                     int(iterations), EVP_sha256(), int(key.size()),

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "vault/little_endian.h"
+#include "base/little_endian.h"
 
 namespace zelm {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "web/decimal_text.h"
+#include "base/decimal_text.h"
 
 namespace zelm {
 namespace {

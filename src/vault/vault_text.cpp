@@ -2,47 +2,10 @@
 
 #include <openssl/crypto.h>
 
+#include "base/utf.h"
+
 namespace zelm {
 namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-
-// Calls `emit` with every code point of `text`, unpaired surrogates
-// replaced.
-template <typename Emit>
-void ForEachCodePoint(std::u16string_view text, Emit emit) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t u = text[i];
-    if (IsHighSurrogate(u) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
-      emit(0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
-      ++i;
-    } else if (IsHighSurrogate(u) || IsLowSurrogate(u)) {
-      emit(kReplacement);
-    } else {
-      emit(char32_t(u));
-    }
-  }
-}
-
-std::size_t EncodedSize(char32_t cp) {
-  if (cp < 0x80) return 1;
-  if (cp < 0x800) return 2;
-  if (cp < 0x10000) return 3;
-  return 4;
-}
-
-void AppendCodeUnitsUtf16(char32_t cp, std::u16string& out) {
-  if (cp < 0x10000) {
-    out.push_back(char16_t(cp));
-  } else {
-    cp -= 0x10000;
-    out.push_back(char16_t(0xD800 + (cp >> 10)));
-    out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
-  }
-}
 
 template <typename String>
 void Wipe(String& text) {
@@ -55,79 +18,11 @@ void Wipe(String& text) {
 
 }  // namespace
 
-std::size_t Utf8Length(std::u16string_view text) {
-  std::size_t n = 0;
-  ForEachCodePoint(text, [&n](char32_t cp) { n += EncodedSize(cp); });
-  return n;
-}
-
-void AppendUtf8(std::u16string_view text, std::string& out) {
-  ForEachCodePoint(text, [&out](char32_t cp) {
-    if (cp < 0x80) {
-      out.push_back(char(cp));
-    } else if (cp < 0x800) {
-      out.push_back(char(0xC0 | (cp >> 6)));
-      out.push_back(char(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(char(0xE0 | (cp >> 12)));
-      out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(char(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(char(0xF0 | (cp >> 18)));
-      out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(char(0x80 | (cp & 0x3F)));
-    }
-  });
-}
-
 void DecodeUtf8(std::string_view bytes, std::u16string& out) {
   WipeString(out);
   // Never more UTF-16 units than bytes, so this is the only allocation.
   out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const unsigned char lead = static_cast<unsigned char>(bytes[i]);
-    if (lead < 0x80) {
-      out.push_back(char16_t(lead));
-      ++i;
-      continue;
-    }
-    // Allowed range of the first continuation byte for each lead byte;
-    // the narrowed ranges exclude overlong forms, surrogates and values
-    // above U+10FFFF.
-    int need = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    char32_t cp = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      need = 1, cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      need = 2, cp = lead & 0x0F;
-      if (lead == 0xE0) lo = 0xA0;
-      if (lead == 0xED) hi = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      need = 3, cp = lead & 0x07;
-      if (lead == 0xF0) lo = 0x90;
-      if (lead == 0xF4) hi = 0x8F;
-    } else {
-      out.push_back(char16_t(kReplacement));
-      ++i;
-      continue;
-    }
-    std::size_t j = i + 1;
-    bool complete = true;
-    for (int k = 0; k < need; ++k, ++j) {
-      const unsigned char c = j < bytes.size() ? static_cast<unsigned char>(bytes[j]) : 0;
-      if (j >= bytes.size() || c < lo || c > hi) {
-        complete = false;
-        break;
-      }
-      cp = (cp << 6) | (c & 0x3F);
-      lo = 0x80, hi = 0xBF;
-    }
-    AppendCodeUnitsUtf16(complete ? cp : kReplacement, out);
-    i = j;
-  }
+  AppendUtf16(bytes, out, UtfRule::Strict);
 }
 
 void WipeString(std::string& text) { Wipe(text); }

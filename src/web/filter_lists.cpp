@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "model/safe_file.h"
+#include "base/safe_file.h"
 #include "web/filter_list_file.h"
 
 namespace zelm {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "model/safe_file.h"
+#include "base/safe_file.h"
 #include "web/filter_engine.h"
 #include "web/filter_list_file.h"
 

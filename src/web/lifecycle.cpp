@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "web/decimal_text.h"
+#include "base/decimal_text.h"
 #include "web/webview_host.h"
 
 namespace zelm {

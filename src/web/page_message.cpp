@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "web/decimal_text.h"
+#include "base/decimal_text.h"
 
 namespace zelm {
 namespace {

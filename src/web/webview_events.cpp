@@ -2,7 +2,7 @@
 // event handlers report back.
 #include <algorithm>
 
-#include "web/decimal_text.h"
+#include "base/decimal_text.h"
 #include "web/page_message.h"
 #include "web/page_scripts.h"
 #include "web/webview_host.h"

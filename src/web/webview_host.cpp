@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/launch_options.h"
-#include "web/decimal_text.h"
+#include "base/decimal_text.h"
 #include "web/page_scripts.h"
 
 namespace zelm {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "app/popup_stats.h"
 #include "session_test_support.h"
 #include "ui/settings_popup.h"
 #include "web/filter_check.h"

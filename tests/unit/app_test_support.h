@@ -10,7 +10,7 @@
 
 #include "app/browser_app.h"
 #include "app/command_bar.h"
-#include "ui/dialogs.h"
+#include "app/dialogs.h"
 
 namespace zelm::apptest {
 

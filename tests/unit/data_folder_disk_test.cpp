@@ -12,6 +12,7 @@
 
 #include "app/browser_app.h"
 #include "app_test_support.h"
+#include "base/utf.h"
 #include "fake_web_engine.h"
 #include "model/session_file.h"
 #include "session_test_support.h"
@@ -74,7 +75,8 @@ struct Browser {
 std::vector<std::string> LoginLines(const std::vector<VaultEntry>& logins) {
   std::vector<std::string> lines;
   for (const VaultEntry& login : logins) {
-    lines.push_back(Utf16ToUtf8(login.site) + " " + Utf16ToUtf8(login.user) + " " + Utf16ToUtf8(login.password));
+    lines.push_back(Utf16ToUtf8(login.site, UtfRule::Lenient) + " " + Utf16ToUtf8(login.user, UtfRule::Lenient) + " " +
+                    Utf16ToUtf8(login.password, UtfRule::Lenient));
   }
   return lines;
 }

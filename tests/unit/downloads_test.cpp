@@ -9,7 +9,7 @@
 #include "app/download_files.h"
 #include "app/download_folder.h"
 #include "app/downloads.h"
-#include "model/session_file.h"
+#include "base/utf.h"
 #include "session_test_support.h"
 #include "web_test_support.h"
 
@@ -57,7 +57,7 @@ TEST(DownloadNameTest, HostileNamesStayPlainNamesInsideTheFolder) {
   };
   for (const Row& row : rows) {
     EXPECT_EQ(NameDownload(row.suggested, row.url), row.expected)
-        << Utf16ToUtf8(row.suggested) << " | " << Utf16ToUtf8(row.url);
+        << Utf16ToUtf8(row.suggested, UtfRule::Lenient) << " | " << Utf16ToUtf8(row.url, UtfRule::Lenient);
   }
   const DownloadName longName = NameDownload(std::u16string(300, u'x') + u".iso", u"");
   EXPECT_EQ(longName.stem.size(), 80u);

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "model/safe_file.h"
+#include "base/safe_file.h"
 #include "model/session_file.h"
 
 namespace zelm {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/launch_options.h"
+#include "base/paths.h"
 
 namespace zelm {
 namespace {

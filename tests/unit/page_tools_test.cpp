@@ -10,7 +10,7 @@
 
 #include "app/page_files.h"
 #include "app/page_tools.h"
-#include "model/session_file.h"
+#include "base/utf.h"
 #include "session_test_support.h"
 #include "web_test_support.h"
 
@@ -179,7 +179,7 @@ TEST_F(PageToolsTest, PdfAndSavedPagesGoIntoTheDownloadFolderUnderFreeNames) {
   EXPECT_EQ(view.pdfs[1].path, folder + "/Relat\u00f3rio 2_3 (1).pdf");
 
   view.pdfs[0].done(true);
-  EXPECT_EQ(statuses.back(), u"PDF salvo em " + Utf8ToUtf16Lenient(view.pdfs[0].path));
+  EXPECT_EQ(statuses.back(), u"PDF salvo em " + Utf8ToUtf16(view.pdfs[0].path, UtfRule::Lenient));
   view.pdfs[1].done(false);
   EXPECT_FALSE(std::filesystem::exists(view.pdfs[1].path)) << "a failed PDF leaves no empty file";
   EXPECT_EQ(statuses.back(), u"N\u00e3o foi poss\u00edvel salvar o PDF.");

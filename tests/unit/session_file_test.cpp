@@ -8,6 +8,8 @@
 #include <tuple>
 #include <vector>
 
+#include "app/launch_content.h"
+
 #include "model_test_support.h"
 #include "session_test_support.h"
 

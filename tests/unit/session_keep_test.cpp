@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "app/launch_content.h"
+#include "base/log.h"
+#include "base/utf.h"
 #include "model/json_reader.h"
 #include "model/session_file.h"
 #include "session_test_support.h"
@@ -85,9 +88,9 @@ TEST_F(KeepTest, AnUnusableSessionIsKeptByteForByteBesideTheFirstRunFile) {
     const std::string kept = KeptNameFor(paths.sessionPath, kWhen);
     EXPECT_EQ(ReadText(kept), c.bytes) << c.name;
     EXPECT_EQ(ReadText(paths.sessionPath), FormatSessionText(state, settings)) << c.name;
-    EXPECT_EQ(content.notice, u"Sessão ignorada: " + Utf8ToUtf16Lenient(paths.sessionPath) +
+    EXPECT_EQ(content.notice, u"Sessão ignorada: " + Utf8ToUtf16(paths.sessionPath, UtfRule::Lenient) +
                                   u" não pôde ser lido (" + c.reason + u"). Uma cópia foi guardada em " +
-                                  Utf8ToUtf16Lenient(kept) + u".")
+                                  Utf8ToUtf16(kept, UtfRule::Lenient) + u".")
         << c.name;
     std::filesystem::remove_all(paths.userDataFolder);
   }
@@ -127,6 +130,23 @@ TEST_F(KeepTest, TheNewestFiveCopiesAreKept) {
     if (name != "session.json") kept.push_back(ReadText(paths.userDataFolder + "/" + name));
   }
   EXPECT_EQ(kept, (std::vector<std::string>{"damaged 2", "damaged 3", "damaged 4", "damaged 5", "damaged 6"}));
+}
+
+// A copy that cannot be deleted stays, and the log says which; before,
+// nothing told the user why the folder kept growing.
+TEST_F(KeepTest, ACopyThatCannotBeDeletedIsLogged) {
+  std::filesystem::create_directories(paths.userDataFolder);
+  const std::string stuck = KeptNameFor(paths.sessionPath, kWhen - 60);
+  std::filesystem::create_directory(stuck);  // unlink refuses a folder
+  std::vector<std::string> logged;
+  const LogCapture capture([&logged](std::string_view line) { logged.emplace_back(line); });
+  for (int i = 0; i < 5; ++i) {
+    WriteText(paths.sessionPath, "damaged " + std::to_string(i));
+    Launch(kWhen + 60 * i);
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(stuck));
+  EXPECT_EQ(logged, (std::vector<std::string>{"zelm: cannot delete the old session copy " + stuck + ": " +
+                                               std::strerror(EISDIR)}));
 }
 
 TEST_F(KeepTest, AMissingOrEmptySessionIsNotKept) {
@@ -185,7 +205,7 @@ TEST(SessionLimits, LongAddressesAreStoredCutOnACharacterBoundary) {
   AppSettings s;
   ASSERT_TRUE(LoadSessionFromText(FormatSessionText(m, AppSettings{}), loaded, s, 1));
   const std::u16string& stored = loaded.spaces[0].tabs[0].url;
-  EXPECT_EQ(Utf16ToUtf8(stored).size(), 8191u) << "21 ASCII bytes, then whole two-byte characters";
+  EXPECT_EQ(Utf16ToUtf8(stored, UtfRule::Lenient).size(), 8191u) << "21 ASCII bytes, then whole two-byte characters";
   EXPECT_EQ(stored, longUrl.substr(0, stored.size()));
   EXPECT_EQ(loaded.spaces[0].tabs[1].url, shortUrl);
   EXPECT_EQ(m.FindTab(tab)->url, longUrl) << "the page keeps its real address";

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "model/safe_file.h"
+#include "base/safe_file.h"
 
 namespace zelm::sessiontest {
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/utf.h"
 #include "model/json_reader.h"
 #include "model/session_file.h"
 
@@ -35,7 +36,7 @@ TEST(SessionText, Utf16ToUtf8) {
        {char16_t(0xD83D), char16_t(0xD83D), char16_t(0xDE00)},
        "\xED\xA0\xBD\xF0\x9F\x98\x80"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Utf16ToUtf8(c.in), c.out) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(Utf16ToUtf8(c.in, UtfRule::Lenient), c.out) << c.name;
 }
 
 TEST(SessionText, Utf8ToUtf16Lenient) {
@@ -49,31 +50,29 @@ TEST(SessionText, Utf8ToUtf16Lenient) {
       {"three bytes", "\xE2\x82\xAC", u"\u20AC"},
       {"four bytes become a pair", "\xF0\x9F\x98\x80", u"\U0001F600"},
       {"encoded surrogates stay units", "\xED\xA0\xBD\xED\xB8\x80", u"\U0001F600"},
-      {"stray continuation byte", "a\x80z", u"a?z"},
-      {"byte 11111xxx", "\xF8\xFF", u"??"},
-      {"two-byte sequence cut short", "a\xC3", u"a?"},
-      {"three-byte sequence cut short", "a\xE2\x82", u"a??"},
-      {"four-byte sequence cut short", "\xF0\x9F\x98", u"???"},
-      {"continuation pattern not checked", "\xC3\x29", u"\u00E9"},
-      {"overlong form accepted", "\xC0\x80", u"\0"s},
-      {"21-bit value still fits two units",
-       "\xF7\xBF\xBF\xBF",
-       {char16_t(0xDFBF), char16_t(0xDFFF)}},
+      {"stray continuation byte", "a\x80z", u"a\uFFFDz"},
+      {"byte 11111xxx", "\xF8\xFF", u"\uFFFD\uFFFD"},
+      {"two-byte sequence cut short", "a\xC3", u"a\uFFFD"},
+      {"three-byte sequence cut short", "a\xE2\x82", u"a\uFFFD"},
+      {"four-byte sequence cut short", "\xF0\x9F\x98", u"\uFFFD"},
+      {"lead byte without its continuation", "\xC3\x29", u"\uFFFD)"},
+      {"overlong form refused", "\xC0\x80", u"\uFFFD\uFFFD"},
+      {"value above U+10FFFF refused", "\xF7\xBF\xBF\xBF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Utf8ToUtf16Lenient(c.in), c.out) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(Utf8ToUtf16(c.in, UtfRule::Lenient), c.out) << c.name;
 }
 
 // Whatever a page puts into a title, a save followed by a load gives it back.
 TEST(SessionText, EveryUtf16UnitSurvivesTheRoundTrip) {
   for (char32_t unit = 0; unit <= 0xFFFF; ++unit) {
     const std::u16string text = {u'a', static_cast<char16_t>(unit), u'z'};
-    ASSERT_EQ(Utf8ToUtf16Lenient(Utf16ToUtf8(text)), text)
+    ASSERT_EQ(Utf8ToUtf16(Utf16ToUtf8(text, UtfRule::Lenient), UtfRule::Lenient), text)
         << "unit " << static_cast<unsigned>(unit);
   }
   const std::u16string mixed = {
       char16_t(0xDBFF), char16_t(0xDFFF), char16_t(0xDC00), char16_t(0xD800), u'x',
       char16_t(0xD800), char16_t(0xDC00)};
-  EXPECT_EQ(Utf8ToUtf16Lenient(Utf16ToUtf8(mixed)), mixed);
+  EXPECT_EQ(Utf8ToUtf16(Utf16ToUtf8(mixed, UtfRule::Lenient), UtfRule::Lenient), mixed);
 }
 
 TEST(SessionText, QuoteJsonString) {

@@ -6,9 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "base/spawn_process.h"
 #include "setup/setup_entries.h"
 #include "setup/setup_paths.h"
-#include "setup/spawn_launcher.h"
 #include "setup_test_support.h"
 
 extern char** environ;

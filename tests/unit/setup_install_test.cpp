@@ -3,8 +3,8 @@
 #include <csignal>
 #include <sys/wait.h>
 
-#include "model/safe_file.h"
-#include "setup/spawn_launcher.h"
+#include "base/safe_file.h"
+#include "base/spawn_process.h"
 #include "setup_test_support.h"
 
 extern char** environ;

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <thread>
 
+#include "base/spawn_process.h"
 #include "setup/spawn_launcher.h"
 #include "setup/webengine_runtime.h"
 #include "setup_test_support.h"

@@ -15,8 +15,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "base/little_endian.h"
 #include "session_test_support.h"
-#include "vault/little_endian.h"
 
 namespace zelm {
 namespace {

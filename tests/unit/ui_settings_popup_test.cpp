@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/popup_stats.h"
 #include "ui/settings_popup.h"
 #include "ui/settings_popup_paint.h"
 #include "ui/text_formats.h"

@@ -2,6 +2,7 @@
 // and the UTF-8 conversions the derivation and the file depend on.
 #include <gtest/gtest.h>
 
+#include "base/utf.h"
 #include "vault/vault_crypto.h"
 #include "vault/vault_text.h"
 #include "vault_test_support.h"
@@ -148,9 +149,9 @@ TEST(VaultText, EncodesUtf16AsUtf8ReplacingUnpairedSurrogates) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::string out;
-    AppendUtf8(c.text, out);
+    AppendUtf8(c.text, out, UtfRule::Strict);
     EXPECT_EQ(ToHex(out), ToHex(c.utf8));
-    EXPECT_EQ(Utf8Length(c.text), c.utf8.size());
+    EXPECT_EQ(Utf8Length(c.text, UtfRule::Strict), c.utf8.size());
   }
 }
 

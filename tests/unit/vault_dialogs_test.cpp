@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/vault_manager_list.h"
 #include "vault_test_support.h"
 
 namespace zelm {

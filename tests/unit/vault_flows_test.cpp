@@ -10,8 +10,8 @@
 #include <deque>
 #include <optional>
 
-#include "ui/dialogs.h"
-#include "vault/vault_flows.h"
+#include "app/dialogs.h"
+#include "app/vault_flows.h"
 #include "vault_test_support.h"
 
 namespace zelm {

@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "vault/vault_text.h"
+#include "base/utf.h"
 #include "web/page_scripts.h"
 
 namespace zelm {
@@ -78,7 +78,7 @@ bool HaveNode() { return std::system("command -v node >/dev/null 2>&1") == 0; }
 
 fs::path WriteUtf8(const fs::path& path, std::u16string_view text) {
   std::string bytes;
-  AppendUtf8(text, bytes);
+  AppendUtf8(text, bytes, UtfRule::Strict);
   std::ofstream(path, std::ios::binary) << bytes;
   return path;
 }

@@ -16,19 +16,20 @@
 #include "app/overlays.h"
 #include "app/scenario_runner.h"
 #include "app/single_instance.h"
-#include "model/session_file.h"
+#include "base/utf.h"
 #include "qt/browser/browser_window.h"
 #include "qt/browser/command_bar_popup.h"
-#include "qt/browser/download_overlays.h"
 #include "qt/browser/desktop_notifications.h"
+#include "qt/browser/download_overlays.h"
 #include "qt/browser/page_overlays.h"
 #include "qt/browser/prompt_card_widget.h"
 #include "qt/browser/session_lock_watcher.h"
 #include "qt/browser/settings_popup_window.h"
 #include "qt/browser/vault_overlays.h"
-#include "qt/qt_translations.h"
+#include "qt/engine_menu_translations.h"
 #include "qt/qt_chrome_style.h"
 #include "qt/qt_dialogs.h"
+#include "qt/qt_translations.h"
 #include "qt/web/qt_list_fetcher.h"
 #include "qt/web/qt_web_engine.h"
 #include "web/memory_sampler.h"
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("ZelmBrowser");
   zelm::InstallPortugueseTranslations(app);
+  zelm::InstallEngineMenuTranslations(app);
 
   zelm::QtWebEngine engine;
   zelm::BrowserWindow window(zelm::ToQString(zelm::WindowTitle(options.isPrivate)));
@@ -146,7 +148,7 @@ int main(int argc, char** argv) {
   new zelm::SessionLockWatcher(&window, [&browser] { browser.LockVault(); });
   // Also for whoever started the browser from a terminal or a script.
   if (!browser.Content().notice.empty()) {
-    std::fprintf(stderr, "%s\n", zelm::Utf16ToUtf8(browser.Content().notice).c_str());
+    std::fprintf(stderr, "%s\n", zelm::Utf16ToUtf8(browser.Content().notice, zelm::UtfRule::Lenient).c_str());
   }
   window.Attach(browser.GetShell(),
                 {

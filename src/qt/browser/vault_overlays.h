@@ -9,8 +9,8 @@
 
 #include <functional>
 
+#include "app/vault_flows.h"
 #include "qt/browser/overlay_widgets.h"
-#include "vault/vault_flows.h"
 
 namespace zelm {
 

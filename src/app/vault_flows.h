@@ -19,9 +19,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/dialogs.h"
 #include "model/browser_state.h"
 #include "ui/autofill_popup.h"
-#include "ui/dialogs.h"
 #include "ui/save_login_bar.h"
 #include "vault/password_vault.h"
 

@@ -1,4 +1,4 @@
-#include "vault/vault_flows.h"
+#include "app/vault_flows.h"
 
 #include "ui/chrome_texts.h"
 #include "vault/vault_site.h"

@@ -1,4 +1,4 @@
-#include "model/safe_file.h"
+#include "base/safe_file.h"
 
 #include <atomic>
 #include <cerrno>
@@ -8,6 +8,9 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "base/log.h"
+#include "base/paths.h"
 
 namespace zelm {
 
@@ -40,7 +43,7 @@ std::string RandomSuffix() {
 
 // Removes the temporary file of a failed replace without losing the reason.
 FileResult Abandon(const std::string& tmp, int error) {
-  ::unlink(tmp.c_str());
+  if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) LogFailure("cannot delete " + tmp, errno);
   errno = error;
   return {error};
 }
@@ -101,10 +104,12 @@ bool FileSystem::Rename(const std::string& from, const std::string& to) {
 }
 
 void FileSystem::SyncDirectory(const std::string& dir) {
-  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+  const std::string folder = dir.empty() ? "." : dir;
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // Without the sync a replace is done but may not survive a power loss;
+  // nobody waits for that, so it is only logged.
+  if (fd < 0 || ::fsync(fd) != 0) LogFailure("cannot sync the folder " + folder, errno);
+  if (fd >= 0) ::close(fd);
 }
 
 FileSystem& FileSystem::Real() {
@@ -159,7 +164,9 @@ void RemoveStaleTemporaries(const std::string& path) {
   while (const dirent* entry = ::readdir(dir)) {
     struct stat st {};
     if (!ours(entry->d_name) || ::fstatat(folderFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) ::unlinkat(folderFd, entry->d_name, 0);
+    if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && ::unlinkat(folderFd, entry->d_name, 0) != 0) {
+      LogFailure("cannot delete the leftover " + JoinPath(folder, entry->d_name), errno);
+    }
   }
   ::closedir(dir);  // closes folderFd too
 }
@@ -168,8 +175,9 @@ void TightenFolder(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0) {
-    ::fchmod(fd, st.st_mode & 0700);
+  if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0 &&
+      ::fchmod(fd, st.st_mode & 0700) != 0) {
+    LogFailure("cannot make the folder private: " + path, errno);
   }
   ::close(fd);
 }
