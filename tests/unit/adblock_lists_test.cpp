@@ -20,7 +20,7 @@ namespace zelm {
 namespace {
 
 using sessiontest::ReadText;
-using sessiontest::TempFolder;
+using test::TempFolder;
 using sessiontest::WriteText;
 
 TEST(AdBlockListFile, RefusesWhatIsNotASmallRegularFile) {

@@ -17,7 +17,7 @@ namespace {
 
 using sessiontest::FolderEntries;
 using sessiontest::ReadText;
-using sessiontest::TempFolder;
+using test::TempFolder;
 using sessiontest::WriteText;
 
 enum class Step { None, Open, Write, Sync, Close, Rename };

@@ -16,7 +16,7 @@ namespace {
 
 using modeltest::Snapshot;
 using sessiontest::ReadText;
-using sessiontest::TempFolder;
+using test::TempFolder;
 using sessiontest::WriteText;
 
 constexpr SteadyNanos kNow = 5'000'000'000;

@@ -8,7 +8,7 @@ namespace zelm {
 namespace {
 
 using vaulttest::kFastIterations;
-using vaulttest::TempFolder;
+using test::TempFolder;
 
 TEST(VaultDialogTextTest, TitlesAndButtonsPerMode) {
   namespace mp = master_password_dialog;
