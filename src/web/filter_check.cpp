@@ -32,9 +32,8 @@ int RunFilterCheck(const std::vector<std::string>& listPaths, std::istream& in, 
   FilterEngineBuilder builder;
   for (const std::string& path : listPaths) {
     LargeText text;
-    std::string error;
-    if (!ReadFilterListFile(path, FollowLinks::Yes, text, error)) {
-      err << path << ": " << error << '\n';
+    if (const ListFileResult read = ReadFilterListFile(path, FollowLinks::Yes, text); !read) {
+      err << path << ": " << ListFailureText(read) << '\n';
       return 2;
     }
     builder.AddList(text);

@@ -102,7 +102,7 @@ class UpdateRound {
     std::filesystem::create_directory(folder_ + "/filters");
     WriteText(folder_ + "/filters/lists.conf", "alpha " + server.Url(path) + "\n");
     WriteText(ListPath(), ListOf(40, "old.example"));
-    WriteListState(folder_, "alpha", FilterListState{kOldEtag, kOldModified, kLastCheck, kLastCheck});
+    EXPECT_TRUE(WriteListState(folder_, "alpha", FilterListState{kOldEtag, kOldModified, kLastCheck, kLastCheck}));
   }
   UpdateRound(const UpdateRound&) = delete;
   UpdateRound& operator=(const UpdateRound&) = delete;

@@ -175,9 +175,9 @@ class VaultManagerDialogTest : public VaultDialogsTest {
  protected:
   VaultManagerDialogTest() : vault(folder.File("vault.bin"), kMinVaultIterations) {
     EXPECT_TRUE(vault.Unlock(u"master"));
-    vault.StoreLogin(u"https://a.example", u"ana", u"pw-ana");
-    vault.StoreLogin(u"https://a.example", u"", u"pw-blank-user");
-    vault.StoreLogin(u"https://b.example", u"bia", u"");
+    EXPECT_TRUE(vault.StoreLogin(u"https://a.example", u"ana", u"pw-ana"));
+    EXPECT_TRUE(vault.StoreLogin(u"https://a.example", u"", u"pw-blank-user"));
+    EXPECT_TRUE(vault.StoreLogin(u"https://b.example", u"bia", u""));
     EXPECT_TRUE(vault.WriteVaultFile());
   }
   static std::string Lines(QListWidget& list) {

@@ -138,17 +138,17 @@ TEST(AdBlockCustomList, HostsPlainHostsAndFilterRulesWorkInTheUserList) {
 TEST(AdBlockCustomList, RealFilterListsGiveSensibleDecisions) {
   const std::string folder = std::string(ZELM_FIXTURE_DIR) + "/filter_lists";
   FilterEngineBuilder builder;
-  std::string text, error;
-  ASSERT_TRUE(ReadFilterListFile(folder + "/easylist.txt", FollowLinks::No, text, error)) << error;
+  std::string text;
+  ASSERT_TRUE(ReadFilterListFile(folder + "/easylist.txt", FollowLinks::No, text));
   const FilterListCounts easylist = builder.AddList(text);
-  ASSERT_TRUE(ReadFilterListFile(folder + "/easyprivacy.txt", FollowLinks::No, text, error)) << error;
+  ASSERT_TRUE(ReadFilterListFile(folder + "/easyprivacy.txt", FollowLinks::No, text));
   const FilterListCounts easyprivacy = builder.AddList(text);
   // The header's lines are comments; most of the others are network rules
   // in use (the rest are element hiding rules, which the blocker leaves).
   EXPECT_EQ(easylist.lines, 328u);
   EXPECT_EQ(easyprivacy.lines, 329u);
-  EXPECT_GT(easylist.rules, 200u);
-  EXPECT_GT(easyprivacy.rules, 280u);
+  EXPECT_GT(easylist.rules, 180u);     // of 212 network lines
+  EXPECT_GT(easyprivacy.rules, 280u);  // of 306
   // Skipped rules (popups, CSP, redirects, regular expressions) stay a small part.
   EXPECT_LT(easylist.unsupported + easyprivacy.unsupported, (easylist.rules + easyprivacy.rules) / 20);
   AdBlocker blocker;

@@ -41,7 +41,7 @@ class FaultyFileSystem : public FileSystem {
     log.push_back("write");
     // A short write: part of the text reaches the file before the error.
     if (failing_ == Step::Write) {
-      FileSystem::WriteAll(fd, data.substr(0, data.size() / 2));
+      EXPECT_TRUE(FileSystem::WriteAll(fd, data.substr(0, data.size() / 2)));
       return Fail(ENOSPC);
     }
     return FileSystem::WriteAll(fd, data);

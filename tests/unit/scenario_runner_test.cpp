@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <stdlib.h>
+#include <cerrno>
 
 #include <filesystem>
 #include <fstream>
@@ -33,8 +33,8 @@ class ScenarioHarness {
         dir_(folder_.Path()),
         options_(ParseLaunchOptions(commandLine, dir_)),
         app_(options_, DeriveDataPaths(dir_),
-             {engine, window, nullptr, [this] { return now; }, [this] { return Sample(); }, dialogs,
-              commandBar, settingsPopup}),
+             {engine, window, nullptr, [this] { return now; }, [this] { return Sample(); }, dialogs, commandBar,
+              settingsPopup}),
         runner_(app_, {
                           .clock = [this] { return now; },
                           .sampleMemory = [this] { return Sample(); },
@@ -407,14 +407,15 @@ TEST(ScenarioRunnerTest, WriteReportFileReportsFailure) {
   EXPECT_TRUE(WriteReportFile(dir + "/r.txt", "a\n"));
   EXPECT_TRUE(WriteReportFile(dir + "/r.txt", ""));
   EXPECT_EQ(fs::file_size(dir + "/r.txt"), 0u);
-  EXPECT_FALSE(WriteReportFile(dir + "/missing/r.txt", "a\n"));
-  EXPECT_FALSE(WriteReportFile(dir, "a\n")) << "a folder is not a file";
+  EXPECT_EQ(WriteReportFile(dir + "/missing/r.txt", "a\n").error, ENOENT);
+  EXPECT_EQ(WriteReportFile(dir + "/r.txt/r.txt", "a\n").error, ENOTDIR) << "a file is not a folder";
+  EXPECT_EQ(WriteReportFile(dir, "a\n").error, EINVAL) << "a folder is not a file";
   // A link planted at the report's name is not written through.
   {
     std::ofstream(dir + "/victim") << "keep";
   }
   fs::create_symlink(dir + "/victim", dir + "/linked.txt");
-  EXPECT_FALSE(WriteReportFile(dir + "/linked.txt", "a\n"));
+  EXPECT_EQ(WriteReportFile(dir + "/linked.txt", "a\n").error, ELOOP);
   EXPECT_EQ(fs::file_size(dir + "/victim"), 4u);
 }
 

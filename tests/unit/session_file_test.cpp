@@ -436,7 +436,7 @@ TEST(SessionFile, SaveSessionWritesOnlyForANormalWindow) {
     TempFolder dir;
     DataPaths paths;
     if (c.pathGiven) paths.sessionPath = dir.File("session.json");
-    SaveSession(c.options, paths, ExampleModel(), AppSettings{});
+    EXPECT_TRUE(SaveSession(c.options, paths, ExampleModel(), AppSettings{})) << c.name << ": nothing to fail";
     struct stat st {};
     EXPECT_EQ(::stat(dir.File("session.json").c_str(), &st) == 0, c.written) << c.name;
   }

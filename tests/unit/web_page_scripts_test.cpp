@@ -109,11 +109,10 @@ TEST(PageScriptJs, LiteralsReadBackAsTheExactText) {
   if (!HaveNode()) GTEST_SKIP() << "Node.js is not installed";
   const std::u16string text = u"q\"b\\s\n\r\t\x01 é\u2028\u2029😀</script>'`${x}";
   test::TempFolder tmp("zelm-page-scripts");
-  const fs::path script = WriteUtf8(
-      tmp.File("literal.js"),
-      u"var s = " + JsStringLiteral(text) +
-          u";\nvar out = [];\nfor (var i = 0; i < s.length; i++) out.push(s.charCodeAt(i));\n"
-          u"console.log(out.join(','));\n");
+  const std::u16string program = u"var s = " + JsStringLiteral(text) +
+                                 u";\nvar out = [];\nfor (var i = 0; i < s.length; i++) out.push(s.charCodeAt(i));\n"
+                                 u"console.log(out.join(','));\n";
+  const fs::path script = WriteUtf8(tmp.File("literal.js"), program);
   std::string expected;
   for (char16_t c : text) expected += (expected.empty() ? "" : ",") + std::to_string(c);
   std::string output;
