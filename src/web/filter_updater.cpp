@@ -78,14 +78,14 @@ ListUpdateOutcome ApplyListResponse(const std::string& userDataFolder, const std
 }
 
 void FilterListUpdater::UpdateDue(const std::string& userDataFolder, std::int64_t nowSeconds,
-                                  std::function<std::int64_t()> clock, std::function<void()> replaced) {
+                                  const std::function<std::int64_t()>& clock, const std::function<void()>& replaced) {
   for (const FilterListSource& source : ReadListSources(userDataFolder)) {
     if (std::find(inFlight_.begin(), inFlight_.end(), source.name) != inFlight_.end()) continue;
     const FilterListState state = ReadListState(userDataFolder, source.name);
     if (!ListUpdateDue(state, nowSeconds)) continue;
     inFlight_.push_back(source.name);
     fetcher_.Fetch({source.url, state.etag, state.lastModified},
-                   [this, userDataFolder, name = source.name, clock, replaced](ListFetchResponse response) {
+                   [this, userDataFolder, name = source.name, clock, replaced](const ListFetchResponse& response) {
                      std::erase(inFlight_, name);
                      std::string reason;
                      const ListUpdateOutcome outcome = ApplyListResponse(userDataFolder, name, response, clock(), reason);

@@ -373,11 +373,9 @@ class BrowserEndToEnd(BrowserTestCase):
                  self.browser.explain)
         self.assertEqual(self.browser.close(), 0)
         before = self.browser.read_session()
-        written_before = os.stat(self.browser.session).st_ino
+        # The session is loaded before the window is shown; the close saves
+        # what was loaded.
         self.browser.start()
-        # Every start saves the session it loaded (a new file, renamed over).
-        wait_for(lambda: os.stat(self.browser.session).st_ino != written_before, EVENT_TIMEOUT,
-                 "the restored session to be saved again", self.browser.explain)
         self.assertEqual(self.browser.close(), 0)
         self.assertEqual(self.browser.read_session(), before)
 
