@@ -137,8 +137,7 @@ std::shared_ptr<const FilterEngine> LoadBothLists(std::size_t& rules) {
   rules = 0;
   for (const char* name : {"easylist.txt", "easyprivacy.txt"}) {
     LargeText text;  // as the browser reads them
-    std::string error;
-    if (ReadFilterListFile(kListDir + name, FollowLinks::Yes, text, error)) rules += builder.AddList(text).rules;
+    if (ReadFilterListFile(kListDir + name, FollowLinks::Yes, text)) rules += builder.AddList(text).rules;
   }
   return builder.Build();
 }

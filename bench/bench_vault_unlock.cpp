@@ -24,15 +24,15 @@ class VaultOnDisk {
     folder_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
     path_ = folder_ + "/vault.bin";
     zelm::PasswordVault vault(path_);
-    vault.Unlock(kPassword);
+    // A vault that could not be made shows as a failed unlock in BM_Unlock.
+    bool made = static_cast<bool>(vault.Unlock(kPassword));
     for (int i = 0; i < kLogins; ++i) {
-      vault.StoreLogin(u"https://site" + std::u16string(1, char16_t(u'a' + i % 26)) + u".example",
-                       u"user" + std::u16string(1, char16_t(u'0' + i % 10)), u"a fairly long password");
+      made = made && vault.StoreLogin(u"https://site" + std::u16string(1, char16_t(u'a' + i % 26)) + u".example",
+                                      u"user" + std::u16string(1, char16_t(u'0' + i % 10)), u"a fairly long password");
     }
-    vault.WriteVaultFile();
+    made = made && vault.WriteVaultFile();
     zelm::VaultFileContents file;
-    zelm::ReadVaultFile(path_, file);
-    salt_ = file.salt;
+    if (made && zelm::ReadVaultFile(path_, file)) salt_ = file.salt;
   }
   ~VaultOnDisk() {
     std::error_code ignored;

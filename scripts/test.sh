@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Zelm Browser and runs its tests, stage by stage:
-#   unit      the core's unit tests (release build)
+#   lint      format and bug-pattern checks of the changed lines (scripts/lint.sh)
+#   unit      the core's unit tests (release build), one ctest entry per test
 #   qt        the Qt front end on an offscreen display (release build)
 #   e2e       the real programs under Xvfb against a local site (release build)
 #   sanitize  the unit tests, then every fuzz target, under AddressSanitizer
@@ -13,11 +14,11 @@ scripts/check_includes.py  # the layers, before anything is built
 scripts/install-deps.sh
 
 stages=("$@")
-[ ${#stages[@]} -gt 0 ] || stages=(unit qt e2e sanitize)
+[ ${#stages[@]} -gt 0 ] || stages=(lint unit qt e2e sanitize)
 for stage in "${stages[@]}"; do
   case "$stage" in
-    unit|qt|e2e|sanitize) ;;
-    *) echo "unknown stage '$stage' (unit, qt, e2e, sanitize)" >&2; exit 2 ;;
+    lint|unit|qt|e2e|sanitize) ;;
+    *) echo "unknown stage '$stage' (lint, unit, qt, e2e, sanitize)" >&2; exit 2 ;;
   esac
 done
 
@@ -43,6 +44,9 @@ build_release() {
 for stage in "${stages[@]}"; do
   echo "=== stage: $stage"
   case "$stage" in
+    lint)
+      scripts/lint.sh
+      ;;
     unit|qt|e2e)
       build_release
       ctest --test-dir build/release --output-on-failure -j "$jobs" -L "^$stage\$"

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <vector>
 
 #include "base/safe_file.h"
@@ -199,18 +200,20 @@ std::optional<int> ScenarioRunner::StepBenchmark(std::int32_t step) {
 
 void ScenarioRunner::Finish() {
   finished_ = true;
-  // A report that cannot be written is skipped; the run still ends.
-  WriteReportFile(app_.Options().reportPath, report_);
+  // A report that cannot be written is skipped; the run still ends, and
+  // whoever runs it finds no report.
+  static_cast<void>(WriteReportFile(app_.Options().reportPath, report_));
   ports_.quit();
 }
 
-bool WriteReportFile(const std::string& path, std::string_view text) {
+FileResult WriteReportFile(const std::string& path, std::string_view text) {
   // The report goes where the command line says, but never through a link
   // planted there, and never into folders made up on the way.
   const std::string folder = ParentFolder(path);
   struct stat st {};
-  if (!folder.empty() && (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) return false;
-  return static_cast<bool>(ReplaceFileSafely(path, text, 0644));
+  if (!folder.empty() && ::stat(folder.c_str(), &st) != 0) return {errno != 0 ? errno : ENOENT};
+  if (!folder.empty() && !S_ISDIR(st.st_mode)) return {ENOTDIR};
+  return ReplaceFileSafely(path, text, 0644);
 }
 
 }  // namespace zelm

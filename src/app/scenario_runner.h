@@ -12,6 +12,7 @@
 
 #include "app/browser_app.h"
 #include "model/browser_state.h"
+#include "base/safe_file.h"
 #include "web/memory_stats.h"
 
 namespace zelm {
@@ -74,8 +75,8 @@ class ScenarioRunner {
 };
 
 // Replaces the file at `path` with `text` (created or truncated, not the
-// safe replace: a half-written report is no worse than none). False when it
-// cannot be opened or fully written.
-bool WriteReportFile(const std::string& path, std::string_view text);
+// safe replace: a half-written report is no worse than none). ENOENT or
+// ENOTDIR when its folder is not there; else the replace's reason.
+FileResult WriteReportFile(const std::string& path, std::string_view text);
 
 }  // namespace zelm

@@ -228,9 +228,11 @@ void VaultFlows::OnTimer() {
 void VaultFlows::LockNow() {
   CloseSuggestions();
   if (!vault_.unlocked()) return;
-  // Sealed first, so a save that fails here loses nothing either.
+  // Sealed first, so a save that fails here loses nothing either: the
+  // sealed copy stays in memory, and the next save or the exit retries it
+  // (the exit tells the user when that fails too).
   vault_.Lock();
-  if (vault_.HasUnsavedChanges()) vault_.WriteVaultFile();
+  if (vault_.HasUnsavedChanges()) static_cast<void>(vault_.WriteVaultFile());
 }
 
 void VaultFlows::SaveBeforeExit() {

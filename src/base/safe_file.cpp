@@ -204,7 +204,7 @@ FileResult ReplaceFileSafely(const std::string& path, std::string_view content, 
   errno = 0;
   if (::fchmod(fd, fileMode) != 0) {
     const int error = LastError();
-    fs.Close(fd);
+    static_cast<void>(fs.Close(fd));  // the file goes anyway; the fchmod error is the reason
     return Abandon(tmp, error);
   }
   // The file must be on the disk before the rename makes it the real one,

@@ -19,8 +19,9 @@ namespace zelm {
 // The outcome of a file operation: 0 for success, else the errno-style
 // reason. The program's own refusals use ELOOP (a symbolic link), EINVAL
 // (not a regular file), EPERM (owned by someone else) and EFBIG (over the
-// size limit).
-struct FileResult {
+// size limit). A result that is dropped loses the reason a write or a read
+// failed, so the compiler insists that every caller looks at it.
+struct [[nodiscard]] FileResult {
   int error = 0;
   explicit operator bool() const { return error == 0; }
 };
@@ -37,10 +38,10 @@ class FileSystem {
   // Creates `path` new for writing (never opens an existing file or a
   // link); -1 on failure.
   virtual int OpenForWrite(const std::string& path, mode_t mode);
-  virtual bool WriteAll(int fd, std::string_view data);
-  virtual bool Sync(int fd);
-  virtual bool Close(int fd);
-  virtual bool Rename(const std::string& from, const std::string& to);
+  [[nodiscard]] virtual bool WriteAll(int fd, std::string_view data);
+  [[nodiscard]] virtual bool Sync(int fd);
+  [[nodiscard]] virtual bool Close(int fd);
+  [[nodiscard]] virtual bool Rename(const std::string& from, const std::string& to);
   virtual void SyncDirectory(const std::string& dir);
 
   static FileSystem& Real();

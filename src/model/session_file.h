@@ -40,10 +40,9 @@ FileResult WriteSessionText(const std::string& path, std::string_view text,
 // Both load functions replace `state` and `settings` only on success; on
 // failure neither is touched. `now` is the time used to activate the saved
 // space.
-bool LoadSessionFromText(std::string_view text, BrowserState& state, AppSettings& settings,
-                         SteadyNanos now);
-bool LoadSession(const std::string& path, BrowserState& state, AppSettings& settings,
-                 SteadyNanos now);
+[[nodiscard]] bool LoadSessionFromText(std::string_view text, BrowserState& state, AppSettings& settings,
+                                       SteadyNanos now);
+[[nodiscard]] bool LoadSession(const std::string& path, BrowserState& state, AppSettings& settings, SteadyNanos now);
 
 struct SessionLoad {
   enum Outcome { Loaded, Missing, Unreadable };
@@ -52,13 +51,13 @@ struct SessionLoad {
 };
 // LoadSession that tells a missing file (or an empty one) from one that
 // exists but could not be used: too large, not a regular file, damaged.
-SessionLoad LoadSessionFile(const std::string& path, BrowserState& state, AppSettings& settings,
-                            SteadyNanos now);
+[[nodiscard]] SessionLoad LoadSessionFile(const std::string& path, BrowserState& state, AppSettings& settings,
+                                          SteadyNanos now);
 
 // Moves an unreadable session out of the way as
 // "<path>.unreadable-<date>-<time>" (never over an earlier copy) and deletes
 // all but the newest five such copies. The kept name, or nothing when the
 // file could not be moved.
-std::optional<std::string> KeepUnreadableSession(const std::string& path, std::time_t when);
+[[nodiscard]] std::optional<std::string> KeepUnreadableSession(const std::string& path, std::time_t when);
 
 }  // namespace zelm

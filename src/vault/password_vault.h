@@ -77,8 +77,7 @@ class PasswordVault {
   // Replaces the password of the first login with the normalised site and
   // exactly this user, or appends a new login. Memory only; false while
   // locked or when the vault already holds kMaxVaultLogins logins.
-  bool StoreLogin(std::u16string_view site, std::u16string_view user,
-                  std::u16string_view password);
+  [[nodiscard]] bool StoreLogin(std::u16string_view site, std::u16string_view user, std::u16string_view password);
 
   // Drops every login with the normalised site and exactly this user and
   // saves when something was removed (the save's outcome is returned).

@@ -22,7 +22,8 @@ enum class VaultFailure : std::int32_t {
   CryptoFailed,          // the system's cryptography refused (no random bytes)
 };
 
-struct VaultOutcome {
+// Never dropped silently: an unnoticed failure would lose the user's logins.
+struct [[nodiscard]] VaultOutcome {
   VaultFailure failure = VaultFailure::None;
   int error = 0;  // errno of the failing call, for Unreadable and WriteFailed
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <cstdint>
 #include <istream>
@@ -16,7 +17,7 @@ namespace {
 
 std::int64_t Percentile(std::vector<std::int64_t>& sorted, double fraction) {
   if (sorted.empty()) return 0;
-  const auto index = static_cast<std::size_t>(fraction * static_cast<double>(sorted.size() - 1) + 0.5);
+  const auto index = static_cast<std::size_t>(std::llround(fraction * static_cast<double>(sorted.size() - 1)));
   return sorted[std::min(index, sorted.size() - 1)];
 }
 
@@ -32,9 +33,8 @@ int RunFilterCheck(const std::vector<std::string>& listPaths, std::istream& in, 
   FilterEngineBuilder builder;
   for (const std::string& path : listPaths) {
     LargeText text;
-    std::string error;
-    if (!ReadFilterListFile(path, FollowLinks::Yes, text, error)) {
-      err << path << ": " << error << '\n';
+    if (const ListFileResult read = ReadFilterListFile(path, FollowLinks::Yes, text); !read) {
+      err << path << ": " << ListFailureText(read) << '\n';
       return 2;
     }
     builder.AddList(text);
@@ -44,7 +44,7 @@ int RunFilterCheck(const std::vector<std::string>& listPaths, std::istream& in, 
   const auto loadTime = std::chrono::steady_clock::now() - loadStart;
   // On stderr, so the decisions on stdout stay one line per request.
   err << "rules=" << engine->RuleCount() << " memory_kib=" << engine->MemoryBytes() / 1024
-      << " load_cpu_ms=" << static_cast<std::int64_t>(loadCpuMs + 0.5)
+      << " load_cpu_ms=" << std::llround(loadCpuMs)
       << " load_wall_ms=" << std::chrono::duration_cast<std::chrono::milliseconds>(loadTime).count() << '\n';
 
   std::vector<std::int64_t> times;

@@ -10,45 +10,53 @@
 
 namespace zelm {
 
-bool FilterListWithinLimits(std::string_view text, std::string& error) {
-  if (text.size() > kMaxFilterListBytes) {
-    error = "larger than 64 MB";
-    return false;
+std::string ListFailureText(const ListFileResult& result) {
+  switch (result.failure) {
+    case ListFailure::None: return "no error";
+    case ListFailure::Missing: return "missing";
+    case ListFailure::SymbolicLink: return "a symbolic link";
+    case ListFailure::NotRegularFile: return "not a regular file";
+    case ListFailure::TooLarge: return "larger than 64 MB";
+    case ListFailure::TooManyLines: return "more than 2000000 lines";
+    case ListFailure::Unreadable: return std::strerror(result.error);
   }
+  return "unknown error";
+}
+
+ListFileResult FilterListWithinLimits(std::string_view text) {
+  if (text.size() > kMaxFilterListBytes) return {ListFailure::TooLarge};
   // A last line without a newline still counts.
   const std::size_t lines =
       static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + (!text.empty() && text.back() != '\n');
-  if (lines > kMaxFilterListLines) {
-    error = "more than 2000000 lines";
-    return false;
-  }
-  return true;
+  if (lines > kMaxFilterListLines) return {ListFailure::TooManyLines};
+  return {};
 }
 
 namespace {
 
+ListFileResult SystemFailure(int error) {
+  if (error == ENOENT) return {ListFailure::Missing, error};
+  if (error == ELOOP) return {ListFailure::SymbolicLink, error};
+  return {ListFailure::Unreadable, error};
+}
+
 template <typename Text>
-bool ReadListInto(const std::string& path, FollowLinks follow, Text& text, std::string& error) {
+ListFileResult ReadListInto(const std::string& path, FollowLinks follow, Text& text) {
   text.clear();
   // O_NONBLOCK: opening a FIFO for reading must not wait for a writer.
   const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (follow == FollowLinks::No ? O_NOFOLLOW : 0);
   const int fd = ::open(path.c_str(), flags);
-  if (fd < 0) {
-    error = errno == ENOENT ? "missing" : errno == ELOOP ? "a symbolic link" : std::strerror(errno);
-    return false;
-  }
+  if (fd < 0) return SystemFailure(errno);
   struct stat info {};
-  bool ok = ::fstat(fd, &info) == 0;
-  if (!ok) {
-    error = std::strerror(errno);
+  ListFileResult result;
+  if (::fstat(fd, &info) != 0) {
+    result = SystemFailure(errno);
   } else if (!S_ISREG(info.st_mode)) {
-    error = "not a regular file";
-    ok = false;
+    result = {ListFailure::NotRegularFile};
   } else if (static_cast<unsigned long long>(info.st_size) > kMaxFilterListBytes) {
-    error = "larger than 64 MB";
-    ok = false;
+    result = {ListFailure::TooLarge};
   }
-  if (ok) {
+  if (result) {
     text.resize(static_cast<std::size_t>(info.st_size));
     std::size_t done = 0;
     // A file that grows while it is read is cut at the size it had; one
@@ -57,10 +65,7 @@ bool ReadListInto(const std::string& path, FollowLinks follow, Text& text, std::
       const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
-        if (n < 0) {
-          error = std::strerror(errno);
-          ok = false;
-        }
+        if (n < 0) result = SystemFailure(errno);
         break;
       }
       done += static_cast<std::size_t>(n);
@@ -68,19 +73,19 @@ bool ReadListInto(const std::string& path, FollowLinks follow, Text& text, std::
     text.resize(done);
   }
   ::close(fd);
-  if (ok) ok = FilterListWithinLimits(text, error);
-  if (!ok) text.clear();
-  return ok;
+  if (result) result = FilterListWithinLimits(text);
+  if (!result) text.clear();
+  return result;
 }
 
 }  // namespace
 
-bool ReadFilterListFile(const std::string& path, FollowLinks follow, std::string& text, std::string& error) {
-  return ReadListInto(path, follow, text, error);
+ListFileResult ReadFilterListFile(const std::string& path, FollowLinks follow, std::string& text) {
+  return ReadListInto(path, follow, text);
 }
 
-bool ReadFilterListFile(const std::string& path, FollowLinks follow, LargeText& text, std::string& error) {
-  return ReadListInto(path, follow, text, error);
+ListFileResult ReadFilterListFile(const std::string& path, FollowLinks follow, LargeText& text) {
+  return ReadListInto(path, follow, text);
 }
 
 }  // namespace zelm

@@ -17,14 +17,35 @@ inline constexpr std::size_t kMaxFilterListLines = 2'000'000;
 
 enum class FollowLinks { No, Yes };
 
-// Reads the list at `path` into `text`. On failure returns false and puts
-// a reason for the user into `error` (a missing file says "missing").
-bool ReadFilterListFile(const std::string& path, FollowLinks follow, std::string& text, std::string& error);
+enum class ListFailure {
+  None,
+  Missing,         // nothing at the path
+  SymbolicLink,    // a link where links are not followed
+  NotRegularFile,  // a folder, a FIFO or a device
+  TooLarge,        // above kMaxFilterListBytes
+  TooManyLines,    // above kMaxFilterListLines
+  Unreadable,      // any other failure of the system (errno in `error`)
+};
+
+struct [[nodiscard]] ListFileResult {
+  ListFailure failure = ListFailure::None;
+  int error = 0;
+  explicit operator bool() const { return failure == ListFailure::None; }
+};
+
+// The reason in words, as the list check tool prints it and the lists'
+// status keeps it: "missing", "not a regular file", "larger than 64 MB"...
+std::string ListFailureText(const ListFileResult& result);
+
+// Reads the list at `path` into `text`; on failure `text` is empty and the
+// result says why.
+ListFileResult ReadFilterListFile(const std::string& path, FollowLinks follow, std::string& text);
 // The same into memory for large arrays: the big public lists load faster
 // there (see filter_memory.h).
-bool ReadFilterListFile(const std::string& path, FollowLinks follow, LargeText& text, std::string& error);
+ListFileResult ReadFilterListFile(const std::string& path, FollowLinks follow, LargeText& text);
 
-// The line limit, for text that did not come from a file (a download).
-bool FilterListWithinLimits(std::string_view text, std::string& error);
+// The size and line limits, for text that did not come from a file (a
+// download).
+ListFileResult FilterListWithinLimits(std::string_view text);
 
 }  // namespace zelm

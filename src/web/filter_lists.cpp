@@ -60,9 +60,9 @@ bool IsValidListName(std::string_view name) {
 }
 
 std::vector<FilterListSource> ReadListSources(const std::string& userDataFolder) {
-  std::string text, error;
+  std::string text;
   std::vector<FilterListSource> sources;
-  if (!ReadFilterListFile(FilterFolder(userDataFolder) + "/lists.conf", FollowLinks::No, text, error)) {
+  if (!ReadFilterListFile(FilterFolder(userDataFolder) + "/lists.conf", FollowLinks::No, text)) {
     for (const auto& entry : kDefaultSources) sources.push_back({entry[0], entry[1]});
     return sources;
   }
@@ -80,8 +80,8 @@ std::vector<FilterListSource> ReadListSources(const std::string& userDataFolder)
 
 FilterListState ReadListState(const std::string& userDataFolder, const std::string& name) {
   FilterListState state;
-  std::string text, error;
-  if (!ReadFilterListFile(ListPath(userDataFolder, name, ".state"), FollowLinks::No, text, error)) return state;
+  std::string text;
+  if (!ReadFilterListFile(ListPath(userDataFolder, name, ".state"), FollowLinks::No, text)) return state;
   ForEachLine(text, [&](std::string_view line) {
     const auto equals = line.find('=');
     if (equals == std::string_view::npos) return;
@@ -95,7 +95,7 @@ FilterListState ReadListState(const std::string& userDataFolder, const std::stri
   return state;
 }
 
-bool WriteListState(const std::string& userDataFolder, const std::string& name, const FilterListState& state) {
+FileResult WriteListState(const std::string& userDataFolder, const std::string& name, const FilterListState& state) {
   // Header values from a server: one line each, or not kept.
   const auto oneLine = [](const std::string& value) {
     return value.find_first_of("\r\n") == std::string::npos && value.size() < 1024 ? value : std::string();
@@ -103,7 +103,7 @@ bool WriteListState(const std::string& userDataFolder, const std::string& name, 
   const std::string text = "etag=" + oneLine(state.etag) + "\nlast-modified=" + oneLine(state.lastModified) +
                            "\nupdated=" + std::to_string(state.updated) + "\nchecked=" + std::to_string(state.checked) +
                            "\n";
-  return static_cast<bool>(ReplaceFileSafely(ListPath(userDataFolder, name, ".state"), text, 0600, 0700));
+  return ReplaceFileSafely(ListPath(userDataFolder, name, ".state"), text, 0600, 0700);
 }
 
 std::vector<std::string> SystemListFolders() {
@@ -114,17 +114,18 @@ std::vector<std::string> SystemListFolders() {
 void SeedListsFromSystem(const std::string& userDataFolder, const std::vector<std::string>& systemFolders,
                          std::int64_t nowSeconds) {
   for (const FilterListSource& source : ReadListSources(userDataFolder)) {
-    std::string text, error;
-    if (ReadFilterListFile(ListPath(userDataFolder, source.name, ".txt"), FollowLinks::No, text, error) ||
-        error != "missing") {
+    std::string text;
+    const ListFileResult own = ReadFilterListFile(ListPath(userDataFolder, source.name, ".txt"), FollowLinks::No, text);
+    if (own.failure != ListFailure::Missing) {
       continue;  // present, or there but unreadable: never overwritten here
     }
     for (const std::string& folder : systemFolders) {
-      if (!ReadFilterListFile(folder + "/" + source.name + ".txt", FollowLinks::Yes, text, error)) continue;
+      if (!ReadFilterListFile(folder + "/" + source.name + ".txt", FollowLinks::Yes, text)) continue;
       // The system copy counts as fresh: the package is updated with the
       // system, and the regular update follows from here.
       if (ReplaceFileSafely(ListPath(userDataFolder, source.name, ".txt"), text, 0600, 0700)) {
-        WriteListState(userDataFolder, source.name, FilterListState{"", "", nowSeconds, nowSeconds});
+        // Unrecorded, the copy only counts as old and is updated sooner.
+        static_cast<void>(WriteListState(userDataFolder, source.name, FilterListState{"", "", nowSeconds, nowSeconds}));
       }
       break;
     }
@@ -137,7 +138,11 @@ LoadedFilterLists LoadFilterLists(const std::string& userDataFolder) {
   const auto add = [&](const std::string& name, const std::string& path, std::int64_t updated) {
     FilterListStatus status{name, 0, updated, {}};
     LargeText text;
-    if (ReadFilterListFile(path, FollowLinks::No, text, status.error)) status.rules = builder.AddList(text).rules;
+    if (const ListFileResult read = ReadFilterListFile(path, FollowLinks::No, text)) {
+      status.rules = builder.AddList(text).rules;
+    } else {
+      status.error = ListFailureText(read);
+    }
     loaded.lists.push_back(std::move(status));
   };
   for (const FilterListSource& source : ReadListSources(userDataFolder)) {

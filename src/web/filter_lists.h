@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/safe_file.h"
 #include "web/filter_engine.h"
 
 namespace zelm {
@@ -46,7 +47,7 @@ bool IsValidListName(std::string_view name);
 // missing. Lines with a bad name or address are skipped.
 std::vector<FilterListSource> ReadListSources(const std::string& userDataFolder);
 FilterListState ReadListState(const std::string& userDataFolder, const std::string& name);
-bool WriteListState(const std::string& userDataFolder, const std::string& name, const FilterListState& state);
+FileResult WriteListState(const std::string& userDataFolder, const std::string& name, const FilterListState& state);
 
 // Copies a missing list from the system's copy (the uBlock Origin package
 // ships EasyList and EasyPrivacy); `systemFolders` are searched in order.

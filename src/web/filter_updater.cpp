@@ -29,7 +29,8 @@ ListUpdateOutcome ApplyListResponse(const std::string& userDataFolder, const std
   FilterListState state = ReadListState(userDataFolder, name);
   if (response.status == 304) {
     state.checked = nowSeconds;
-    WriteListState(userDataFolder, name, state);
+    // Unrecorded, the check is only asked again sooner.
+    static_cast<void>(WriteListState(userDataFolder, name, state));
     return ListUpdateOutcome::NotModified;
   }
   if (response.status != 200) {
@@ -40,7 +41,10 @@ ListUpdateOutcome ApplyListResponse(const std::string& userDataFolder, const std
     reason = "download incomplete";
     return ListUpdateOutcome::Refused;
   }
-  if (!FilterListWithinLimits(response.body, reason)) return ListUpdateOutcome::Refused;
+  if (const ListFileResult limits = FilterListWithinLimits(response.body); !limits) {
+    reason = ListFailureText(limits);
+    return ListUpdateOutcome::Refused;
+  }
   // A download cut short ends in the middle of a line.
   if (!LooksLikeFilterList(response.body) || response.body.back() != '\n') {
     reason = "not a filter list";
@@ -49,8 +53,8 @@ ListUpdateOutcome ApplyListResponse(const std::string& userDataFolder, const std
   FilterEngineBuilder fresh;
   const std::size_t rules = fresh.AddList(response.body).rules;
   std::size_t current = 0;
-  std::string text, error;
-  if (ReadFilterListFile(FilterFolder(userDataFolder) + "/" + name + ".txt", FollowLinks::No, text, error)) {
+  std::string text;
+  if (ReadFilterListFile(FilterFolder(userDataFolder) + "/" + name + ".txt", FollowLinks::No, text)) {
     FilterEngineBuilder old;
     current = old.AddList(text).rules;
   }
@@ -67,19 +71,21 @@ ListUpdateOutcome ApplyListResponse(const std::string& userDataFolder, const std
   state.etag = response.etag;
   state.lastModified = response.lastModified;
   state.updated = state.checked = nowSeconds;
-  WriteListState(userDataFolder, name, state);
+  // The list itself is in place; without its state the next check fetches
+  // it whole instead of asking whether it changed.
+  static_cast<void>(WriteListState(userDataFolder, name, state));
   return ListUpdateOutcome::Replaced;
 }
 
 void FilterListUpdater::UpdateDue(const std::string& userDataFolder, std::int64_t nowSeconds,
-                                  std::function<std::int64_t()> clock, std::function<void()> replaced) {
+                                  const std::function<std::int64_t()>& clock, const std::function<void()>& replaced) {
   for (const FilterListSource& source : ReadListSources(userDataFolder)) {
     if (std::find(inFlight_.begin(), inFlight_.end(), source.name) != inFlight_.end()) continue;
     const FilterListState state = ReadListState(userDataFolder, source.name);
     if (!ListUpdateDue(state, nowSeconds)) continue;
     inFlight_.push_back(source.name);
     fetcher_.Fetch({source.url, state.etag, state.lastModified},
-                   [this, userDataFolder, name = source.name, clock, replaced](ListFetchResponse response) {
+                   [this, userDataFolder, name = source.name, clock, replaced](const ListFetchResponse& response) {
                      std::erase(inFlight_, name);
                      std::string reason;
                      const ListUpdateOutcome outcome = ApplyListResponse(userDataFolder, name, response, clock(), reason);

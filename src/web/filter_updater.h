@@ -52,8 +52,8 @@ class FilterListUpdater {
 
   // Asks for every list that is due and not already being fetched; `replaced`
   // runs after each list that changed on disk.
-  void UpdateDue(const std::string& userDataFolder, std::int64_t nowSeconds, std::function<std::int64_t()> clock,
-                 std::function<void()> replaced);
+  void UpdateDue(const std::string& userDataFolder, std::int64_t nowSeconds, const std::function<std::int64_t()>& clock,
+                 const std::function<void()>& replaced);
 
  private:
   ListFetcher& fetcher_;

@@ -278,7 +278,7 @@ class Browser:
     def close(self):
         """Closes the window as a session logout would (SIGTERM)."""
         self.proc.send_signal(signal.SIGTERM)
-        return self.proc.wait(30)
+        return self.proc.wait(EVENT_TIMEOUT)
 
     def kill(self):
         if self.proc and self.proc.poll() is None:
@@ -357,7 +357,10 @@ class BrowserEndToEnd(BrowserTestCase):
         self.browser.click_tab(0)
         wait_for(lambda: ["news.example", "/pixel.gif"] in self.site.requests(), EVENT_TIMEOUT, "the allowed image",
                  self.browser.explain)
-        time.sleep(1)
+        # The image after the script is asked for only once the script is
+        # done with (fetched or blocked), so by then any ad request was made.
+        wait_for(lambda: ["news.example", "/after-ads.gif"] in self.site.requests(), EVENT_TIMEOUT,
+                 "the image after the ad script", self.browser.explain)
         hosts = {host for host, _ in self.site.requests()}
         self.assertNotIn("doubleclick.net", hosts)
         self.assertNotIn("ad.doubleclick.net", hosts)
@@ -366,11 +369,13 @@ class BrowserEndToEnd(BrowserTestCase):
         self.browser.start()
         wait_for(lambda: os.path.exists(self.browser.session), EVENT_TIMEOUT, "session.json")
         self.browser.click_tab(6)  # "Example.com", a loose tab
-        time.sleep(1)
+        wait_for(lambda: ["example.com", "/"] in self.site.requests(), EVENT_TIMEOUT, "the clicked tab's page",
+                 self.browser.explain)
         self.assertEqual(self.browser.close(), 0)
         before = self.browser.read_session()
+        # The session is loaded before the window is shown; the close saves
+        # what was loaded.
         self.browser.start()
-        time.sleep(2)
         self.assertEqual(self.browser.close(), 0)
         self.assertEqual(self.browser.read_session(), before)
 

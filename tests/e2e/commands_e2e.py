@@ -349,8 +349,9 @@ class CommandsEndToEnd(BrowserTestCase):
         before = {"data": snapshot(data), "home": snapshot(self.home)}
 
         b.open_address("storage.example/storage", title=PRIVATE_TITLE)
-        wait_for(lambda: ["storage.example", "/storage"] in self.site.requests(), EVENT_TIMEOUT, "the storage page")
-        time.sleep(1)
+        # The page asks for this image only after its script has stored both values.
+        wait_for(lambda: ["storage.example", "/storage-set.gif"] in self.site.requests(), EVENT_TIMEOUT,
+                 "the storage page to store its values")
         b.open_address("storage.example/cookie-check", title=PRIVATE_TITLE, new_tab=False)
         wait_for(lambda: any(path.startswith("/cookie-check") and "cookie-value-7781" in path
                              for host, path in self.site.requests()), EVENT_TIMEOUT,

@@ -29,7 +29,7 @@ PAGES = {
 <button id="go" type="submit">Entrar</button></form></body></html>""",
     "/ads": """<!doctype html><html><head><title>Ads test</title></head><body>
 <img src="/pixel.gif"><img src="https://ad.doubleclick.net/banner.gif">
-<script src="https://doubleclick.net/track.js"></script></body></html>""",
+<script src="https://doubleclick.net/track.js"></script><img src="/after-ads.gif"></body></html>""",
     "/ticker": """<!doctype html><html><head><title>tick 0</title></head><body>
 <script>let n = 0; setInterval(() => { document.title = "tick " + (++n); }, 300);</script>
 </body></html>""",
@@ -41,7 +41,7 @@ setInterval(() => { n++; document.title = "loop " + n;
     "/storage": """<!doctype html><html><head><title>Storage test</title></head><body>
 <script>document.cookie = "zelm_private_probe=cookie-value-7781; max-age=86400";
 localStorage.setItem("zelm_private_probe", "local-value-7781");
-document.title = "Storage set";</script></body></html>""",
+document.title = "Storage set";</script><img src="/storage-set.gif"></body></html>""",
 }
 
 

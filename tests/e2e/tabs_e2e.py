@@ -184,14 +184,15 @@ class TabsEndToEnd(BrowserTestCase):
         wait_for(lambda: names() == ["Test", "Viagem"], EVENT_TIMEOUT, "the named space in session.json")
         # Two chips of 94 share the footer: back to "Test", then drag its first row onto "Viagem".
         self.browser.click(57, 738)
-        time.sleep(0.5)
+        time.sleep(0.5)  # the repaint that registers the shown space's rows, which the drag starts on
         self.browser.drag((ROW_X, row_y(0)), (155, 738))
         moved = lambda: [t["url"] for t in self.browser.read_session()["spaces"][1]["tabs"]]
         wait_for(lambda: moved() == [tab(0)["url"]], EVENT_TIMEOUT, "the moved tab in the new space")
         self.assertEqual(self.browser.close(), 0)
 
+        # The session is loaded before the window is shown; the close saves
+        # what was loaded.
         self.browser.start()
-        time.sleep(2)
         self.assertEqual(self.browser.close(), 0)
         state = self.browser.read_session()
         self.assertEqual([s["name"] for s in state["spaces"]], ["Test", "Viagem"])

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../unit/temp_folder_support.h"
 #include "local_http_server.h"
 #include "qt/web/qt_list_fetcher.h"
 #include "web/filter_lists.h"
@@ -98,14 +99,11 @@ const char* const kOldModified = "Mon, 01 Jan 2024 00:00:00 GMT";
 class UpdateRound {
  public:
   UpdateRound(ListServer& server, const char* path) {
-    char pattern[] = "/tmp/zelm-list-fetch-XXXXXX";
-    folder_ = ::mkdtemp(pattern);
     std::filesystem::create_directory(folder_ + "/filters");
     WriteText(folder_ + "/filters/lists.conf", "alpha " + server.Url(path) + "\n");
     WriteText(ListPath(), ListOf(40, "old.example"));
-    WriteListState(folder_, "alpha", FilterListState{kOldEtag, kOldModified, kLastCheck, kLastCheck});
+    EXPECT_TRUE(WriteListState(folder_, "alpha", FilterListState{kOldEtag, kOldModified, kLastCheck, kLastCheck}));
   }
-  ~UpdateRound() { std::filesystem::remove_all(folder_); }
   UpdateRound(const UpdateRound&) = delete;
   UpdateRound& operator=(const UpdateRound&) = delete;
 
@@ -121,7 +119,8 @@ class UpdateRound {
   }
 
  private:
-  std::string folder_;
+  test::TempFolder temp_{"zelm-list-fetch"};
+  const std::string& folder_ = temp_.Path();
   ObservedFetcher fetcher_;
   FilterListUpdater updater_{fetcher_};
 };

@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 
+#include "../unit/temp_folder_support.h"
 #include "qt/qt_chrome_style.h"
 #include "qt/qt_dialogs.h"
 #include "vault/password_vault.h"
@@ -121,9 +122,7 @@ TEST_F(VaultDialogsTest, DifferentTextsKeepTheCreateDialogOpenAndCreateNothing) 
   EXPECT_EQ(password, u"master");
 
   // Through the vault: a cancelled create after a mismatch leaves no file.
-  const std::string folder = (std::filesystem::temp_directory_path() / "zelm-qt-create-XXXXXX").string();
-  std::string made = folder;
-  ASSERT_NE(::mkdtemp(made.data()), nullptr);
+  test::TempFolder made("zelm-qt-create");
   WhenOpen([](QWidget& dialog) {
     auto [field, repeat] = CreateFields(dialog);
     ASSERT_NE(repeat, nullptr);
@@ -135,8 +134,7 @@ TEST_F(VaultDialogsTest, DifferentTextsKeepTheCreateDialogOpenAndCreateNothing) 
   std::u16string typed;
   EXPECT_FALSE(dialogs.PromptMasterPassword(true, u"Defina:", typed));
   EXPECT_TRUE(typed.empty());
-  EXPECT_FALSE(std::filesystem::exists(made + "/vault.bin"));
-  std::filesystem::remove_all(made);
+  EXPECT_FALSE(std::filesystem::exists(made.File("vault.bin")));
 }
 
 TEST_F(VaultDialogsTest, EnterModeIsCancelledByEscapeCancelAndAnEmptyConfirmation) {
@@ -175,18 +173,12 @@ TEST_F(VaultDialogsTest, DialogsAreCentredOverTheOwner) {
 
 class VaultManagerDialogTest : public VaultDialogsTest {
  protected:
-  VaultManagerDialogTest() : folder(MakeFolder()), vault(folder + "/vault.bin", kMinVaultIterations) {
+  VaultManagerDialogTest() : vault(folder.File("vault.bin"), kMinVaultIterations) {
     EXPECT_TRUE(vault.Unlock(u"master"));
-    vault.StoreLogin(u"https://a.example", u"ana", u"pw-ana");
-    vault.StoreLogin(u"https://a.example", u"", u"pw-blank-user");
-    vault.StoreLogin(u"https://b.example", u"bia", u"");
+    EXPECT_TRUE(vault.StoreLogin(u"https://a.example", u"ana", u"pw-ana"));
+    EXPECT_TRUE(vault.StoreLogin(u"https://a.example", u"", u"pw-blank-user"));
+    EXPECT_TRUE(vault.StoreLogin(u"https://b.example", u"bia", u""));
     EXPECT_TRUE(vault.WriteVaultFile());
-  }
-  ~VaultManagerDialogTest() override { std::filesystem::remove_all(folder); }
-
-  static std::string MakeFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zelm-qt-vault-XXXXXX").string();
-    return ::mkdtemp(pattern.data()) ? pattern : std::string();
   }
   static std::string Lines(QListWidget& list) {
     QStringList lines;
@@ -194,7 +186,7 @@ class VaultManagerDialogTest : public VaultDialogsTest {
     return lines.join(QLatin1Char('\n')).toStdString();
   }
 
-  std::string folder;
+  test::TempFolder folder{"zelm-qt-vault"};
   PasswordVault vault;
 };
 
@@ -271,7 +263,7 @@ TEST_F(VaultManagerDialogTest, RemoveDropsTheSelectedLoginAndSavesTheVault) {
     ButtonLabelled(dialog, QStringLiteral("Fechar"))->click();
   });
   dialogs.ShowVaultManager(vault);
-  PasswordVault reopened(folder + "/vault.bin");
+  PasswordVault reopened(folder.File("vault.bin"));
   ASSERT_TRUE(reopened.Unlock(u"master"));
   EXPECT_EQ(reopened.SnapshotLogins().size(), 2u);
 }

@@ -21,7 +21,7 @@ namespace zelm {
 namespace {
 
 using sessiontest::ReadText;
-using sessiontest::TempFolder;
+using test::TempFolder;
 using sessiontest::WriteText;
 
 TEST(AdBlockListFile, RefusesWhatIsNotASmallRegularFile) {
@@ -39,25 +39,29 @@ TEST(AdBlockListFile, RefusesWhatIsNotASmallRegularFile) {
   struct Row {
     const char* file;
     FollowLinks follow;
-    bool ok;
-    const char* error;
+    ListFailure failure;
+    const char* text;
   };
   const Row rows[] = {
-      {"good.txt", FollowLinks::No, true, ""},
-      {"absent.txt", FollowLinks::No, false, "missing"},
-      {"fifo.txt", FollowLinks::No, false, "not a regular file"},  // and no hang waiting for a writer
-      {"link.txt", FollowLinks::No, false, "a symbolic link"},
-      {"link.txt", FollowLinks::Yes, true, ""},
-      {"folder.txt", FollowLinks::No, false, "not a regular file"},
-      {"huge.txt", FollowLinks::No, false, "larger than 64 MB"},
-      {"lines.txt", FollowLinks::No, false, "more than 2000000 lines"},
-      {"limit.txt", FollowLinks::No, true, ""},
+      {"good.txt", FollowLinks::No, ListFailure::None, "no error"},
+      {"absent.txt", FollowLinks::No, ListFailure::Missing, "missing"},
+      // and no hang waiting for a writer
+      {"fifo.txt", FollowLinks::No, ListFailure::NotRegularFile, "not a regular file"},
+      {"link.txt", FollowLinks::No, ListFailure::SymbolicLink, "a symbolic link"},
+      {"link.txt", FollowLinks::Yes, ListFailure::None, "no error"},
+      {"folder.txt", FollowLinks::No, ListFailure::NotRegularFile, "not a regular file"},
+      {"huge.txt", FollowLinks::No, ListFailure::TooLarge, "larger than 64 MB"},
+      {"lines.txt", FollowLinks::No, ListFailure::TooManyLines, "more than 2000000 lines"},
+      {"limit.txt", FollowLinks::No, ListFailure::None, "no error"},
+      {"good.txt/inside", FollowLinks::No, ListFailure::Unreadable, "Not a directory"},
   };
   for (const Row& row : rows) {
-    std::string text = "stale", error;
-    EXPECT_EQ(ReadFilterListFile(folder.File(row.file), row.follow, text, error), row.ok) << row.file;
-    EXPECT_EQ(error, row.error) << row.file;
-    if (!row.ok) {
+    std::string text = "stale";
+    const ListFileResult read = ReadFilterListFile(folder.File(row.file), row.follow, text);
+    EXPECT_EQ(read.failure, row.failure) << row.file;
+    EXPECT_EQ(static_cast<bool>(read), row.failure == ListFailure::None) << row.file;
+    EXPECT_EQ(ListFailureText(read), row.text) << row.file;
+    if (!read) {
       EXPECT_TRUE(text.empty()) << row.file;
     }
   }
@@ -139,7 +143,8 @@ struct UpdaterFixture {
     std::filesystem::create_directory(folder.Path() + "/filters");
     WriteText(folder.Path() + "/filters/lists.conf", "alpha http://127.0.0.1:8000/alpha.txt\n");
     WriteText(ListPath(), ListOf(40, "old.example"));
-    WriteListState(folder.Path(), "alpha", FilterListState{"\"v1\"", "Mon, 01 Jan 2024 00:00:00 GMT", 1000, 1000});
+    EXPECT_TRUE(
+        WriteListState(folder.Path(), "alpha", FilterListState{"\"v1\"", "Mon, 01 Jan 2024 00:00:00 GMT", 1000, 1000}));
   }
   std::string ListPath() const { return folder.Path() + "/filters/alpha.txt"; }
   // Runs one update round answered with `response`; returns how many

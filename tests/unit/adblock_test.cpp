@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 
 #include "web/ad_blocker.h"
 #include "web/filter_list_file.h"
@@ -133,32 +132,27 @@ TEST(AdBlockCustomList, HostsPlainHostsAndFilterRulesWorkInTheUserList) {
   EXPECT_EQ(blocker.domains.size(), 90u);  // the built-in hosts stay as they are
 }
 
-// Real public filter lists, as shipped with the uBlock Origin package.
-std::string EasyListFolder() {
-  for (const std::string& folder : SystemListFolders()) {
-    if (std::filesystem::exists(folder + "/easylist.txt") && std::filesystem::exists(folder + "/easyprivacy.txt")) {
-      return folder;
-    }
-  }
-  return {};
-}
-
+// Real public filter lists, trimmed to a few hundred lines each with their
+// headers (tests/fixtures/filter_lists); the ad-block benchmark measures
+// the whole lists as installed.
 TEST(AdBlockCustomList, RealFilterListsGiveSensibleDecisions) {
-  const std::string folder = EasyListFolder();
-  if (folder.empty()) GTEST_SKIP() << "EasyList not installed (package webext-ublock-origin-chromium)";
+  const std::string folder = std::string(ZELM_FIXTURE_DIR) + "/filter_lists";
   FilterEngineBuilder builder;
-  std::string text, error;
-  ASSERT_TRUE(ReadFilterListFile(folder + "/easylist.txt", FollowLinks::Yes, text, error)) << error;
+  std::string text;
+  ASSERT_TRUE(ReadFilterListFile(folder + "/easylist.txt", FollowLinks::No, text));
   const FilterListCounts easylist = builder.AddList(text);
-  ASSERT_TRUE(ReadFilterListFile(folder + "/easyprivacy.txt", FollowLinks::Yes, text, error)) << error;
+  ASSERT_TRUE(ReadFilterListFile(folder + "/easyprivacy.txt", FollowLinks::No, text));
   const FilterListCounts easyprivacy = builder.AddList(text);
-  EXPECT_GT(easylist.rules, 40000u);
-  EXPECT_GT(easyprivacy.rules, 40000u);
+  // The header's lines are comments; most of the others are network rules
+  // in use (the rest are element hiding rules, which the blocker leaves).
+  EXPECT_EQ(easylist.lines, 328u);
+  EXPECT_EQ(easyprivacy.lines, 329u);
+  EXPECT_GT(easylist.rules, 180u);     // of 212 network lines
+  EXPECT_GT(easyprivacy.rules, 280u);  // of 306
   // Skipped rules (popups, CSP, redirects, regular expressions) stay a small part.
   EXPECT_LT(easylist.unsupported + easyprivacy.unsupported, (easylist.rules + easyprivacy.rules) / 20);
   AdBlocker blocker;
   blocker.SetLists(builder.Build());
-  EXPECT_LT(blocker.Lists()->MemoryBytes(), 12u * 1024 * 1024);
 
   struct Row {
     const char* url;

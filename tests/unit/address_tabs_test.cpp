@@ -67,7 +67,7 @@ class AddressTabsTest : public ::testing::Test {
 
   const Space& ActiveSpace() { return *app.Model().ActiveSpace(); }
 
-  sessiontest::TempFolder folder;
+  test::TempFolder folder;
   DataPaths paths;
   fake::FakeEngine engine;
   apptest::FakeShellWindow window;

@@ -65,7 +65,7 @@ class BrowserAppTest : public ::testing::Test {
 
   TabId ShownTab() { return *app.Model().ActiveSpace()->activeTabId; }
 
-  sessiontest::TempFolder folder;
+  test::TempFolder folder;
   DataPaths paths;
   fake::FakeEngine engine;
   FakeShellWindow window;

@@ -98,7 +98,7 @@ TEST(DownloadFolderTest, UserDirsFileIsReadLikeAShellWouldAndBadValuesAreRefused
 }
 
 TEST(DownloadFolderTest, FallsBackToDownloadsInTheHomeFolder) {
-  sessiontest::TempFolder home;
+  test::TempFolder home;
   const std::string config = home.File(".config");
   EXPECT_EQ(ResolveDownloadFolder(home.Path(), config), home.File("Downloads")) << "no file";
   std::filesystem::create_directories(config);
@@ -109,7 +109,7 @@ TEST(DownloadFolderTest, FallsBackToDownloadsInTheHomeFolder) {
 }
 
 TEST(PartialFileTest, PartialAndFinishedNamesNeverReplaceAFile) {
-  sessiontest::TempFolder folder;
+  test::TempFolder folder;
   WriteFile(folder.File("a.pdf"), "keep");
   WriteFile(folder.File("a (1).pdf.part"), "someone else's");
   const DownloadName name{"a", ".pdf"};
@@ -201,7 +201,7 @@ class DownloadsTest : public ::testing::Test {
   const DownloadEntry& Top() const { return downloads.Entries().front(); }
 
   HostFixture f;
-  sessiontest::TempFolder home;
+  test::TempFolder home;
   std::vector<std::u16string> statuses;
   RecordingDownloadsView view;
   Downloads downloads;

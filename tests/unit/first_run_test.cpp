@@ -97,7 +97,7 @@ TEST(FirstRun, ContentInCreationOrder) {
 // folderIndex of every saved tab, space by space, read back from the file.
 std::vector<std::vector<std::int64_t>> SavedFolderIndexes(const BrowserState& m,
                                                           const AppSettings& s) {
-  sessiontest::TempFolder dir;
+  test::TempFolder dir;
   const std::string path = dir.File("session.json");
   EXPECT_TRUE(WriteSessionFile(path, m, s));
   JsonValue root;

@@ -9,6 +9,7 @@
 
 #include "base/safe_file.h"
 #include "model/session_file.h"
+#include "temp_folder_support.h"
 
 namespace zelm {
 namespace {
@@ -17,20 +18,13 @@ namespace fs = std::filesystem;
 
 class LaunchContentTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zelm-launch-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir = pattern;
-    paths = DeriveDataPaths(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   LaunchContent Launch(std::string_view commandLine) {
     return FillModelForLaunch(ParseLaunchOptions(commandLine, dir), paths, state, settings, 0);
   }
 
-  std::string dir;
-  DataPaths paths;
+  test::TempFolder folder{"zelm-launch"};
+  std::string dir = folder.Path();
+  DataPaths paths = DeriveDataPaths(dir);
   BrowserState state;
   AppSettings settings;
 };

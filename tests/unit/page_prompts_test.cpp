@@ -79,7 +79,7 @@ struct Browser {
 
   bool PressEscape() { return app.OnKey(ShortcutKey::Escape, {}); }
 
-  sessiontest::TempFolder folder;
+  test::TempFolder folder;
   DataPaths paths;
   fake::FakeEngine engine;
   FakeShellWindow window;

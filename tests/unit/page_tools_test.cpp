@@ -59,7 +59,7 @@ class PageToolsTest : public ::testing::Test {
   }
 
   HostFixture f;
-  sessiontest::TempFolder downloads;
+  test::TempFolder downloads;
   std::vector<std::u16string> statuses;
   int structureChanges = 0;
   RecordingOverlays overlays;
@@ -238,7 +238,7 @@ TEST(PageFileStemTest, MakesANameThatStaysInTheFolder) {
 }
 
 TEST(ReserveDownloadFileTest, NeverReplacesAFileAndRefusesNamesThatLeaveTheFolder) {
-  sessiontest::TempFolder folder;
+  test::TempFolder folder;
   {
     std::ofstream existing(folder.File("page.pdf"));
     existing << "keep me";

@@ -17,7 +17,7 @@ namespace {
 
 using sessiontest::FolderEntries;
 using sessiontest::ReadText;
-using sessiontest::TempFolder;
+using test::TempFolder;
 using sessiontest::WriteText;
 
 enum class Step { None, Open, Write, Sync, Close, Rename };
@@ -41,7 +41,7 @@ class FaultyFileSystem : public FileSystem {
     log.push_back("write");
     // A short write: part of the text reaches the file before the error.
     if (failing_ == Step::Write) {
-      FileSystem::WriteAll(fd, data.substr(0, data.size() / 2));
+      EXPECT_TRUE(FileSystem::WriteAll(fd, data.substr(0, data.size() / 2)));
       return Fail(ENOSPC);
     }
     return FileSystem::WriteAll(fd, data);

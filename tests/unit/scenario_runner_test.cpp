@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <stdlib.h>
+#include <cerrno>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +14,7 @@
 
 #include "app_test_support.h"
 #include "fake_web_engine.h"
+#include "temp_folder_support.h"
 #include "web/memory_sampler.h"
 
 namespace zelm {
@@ -23,21 +24,17 @@ namespace fs = std::filesystem;
 
 constexpr SteadyNanos kMs = 1'000'000;
 
-std::string MakeTempDir() {
-  char pattern[] = "/tmp/zelm-scenario-XXXXXX";
-  return ::mkdtemp(pattern) ? pattern : "";
-}
-
 // A whole browser over the fake engine, run by the scenario timer of a test
 // clock: each tick advances the clock by the delay the previous step asked for.
 class ScenarioHarness {
  public:
   explicit ScenarioHarness(std::string_view commandLine)
-      : dir_(MakeTempDir()),
+      : folder_("zelm-scenario"),
+        dir_(folder_.Path()),
         options_(ParseLaunchOptions(commandLine, dir_)),
         app_(options_, DeriveDataPaths(dir_),
-             {engine, window, nullptr, [this] { return now; }, [this] { return Sample(); }, dialogs,
-              commandBar, settingsPopup}),
+             {engine, window, nullptr, [this] { return now; }, [this] { return Sample(); }, dialogs, commandBar,
+              settingsPopup}),
         runner_(app_, {
                           .clock = [this] { return now; },
                           .sampleMemory = [this] { return Sample(); },
@@ -54,7 +51,6 @@ class ScenarioHarness {
     app_.Start();
     timerRunning = true;  // started by the front end with the first delay
   }
-  ~ScenarioHarness() { fs::remove_all(dir_); }
 
   // One timer expiry.
   void Tick() {
@@ -118,6 +114,7 @@ class ScenarioHarness {
     return stats;
   }
 
+  test::TempFolder folder_;
   std::string dir_;
   LaunchOptions options_;
   BrowserApp app_;
@@ -405,20 +402,21 @@ TEST(ScenarioRunnerTest, ReportReplacesAnExistingFileAndAMissingFolderStillQuits
 }
 
 TEST(ScenarioRunnerTest, WriteReportFileReportsFailure) {
-  const std::string dir = MakeTempDir();
+  test::TempFolder folder;
+  const std::string& dir = folder.Path();
   EXPECT_TRUE(WriteReportFile(dir + "/r.txt", "a\n"));
   EXPECT_TRUE(WriteReportFile(dir + "/r.txt", ""));
   EXPECT_EQ(fs::file_size(dir + "/r.txt"), 0u);
-  EXPECT_FALSE(WriteReportFile(dir + "/missing/r.txt", "a\n"));
-  EXPECT_FALSE(WriteReportFile(dir, "a\n")) << "a folder is not a file";
+  EXPECT_EQ(WriteReportFile(dir + "/missing/r.txt", "a\n").error, ENOENT);
+  EXPECT_EQ(WriteReportFile(dir + "/r.txt/r.txt", "a\n").error, ENOTDIR) << "a file is not a folder";
+  EXPECT_EQ(WriteReportFile(dir, "a\n").error, EINVAL) << "a folder is not a file";
   // A link planted at the report's name is not written through.
   {
     std::ofstream(dir + "/victim") << "keep";
   }
   fs::create_symlink(dir + "/victim", dir + "/linked.txt");
-  EXPECT_FALSE(WriteReportFile(dir + "/linked.txt", "a\n"));
+  EXPECT_EQ(WriteReportFile(dir + "/linked.txt", "a\n").error, ELOOP);
   EXPECT_EQ(fs::file_size(dir + "/victim"), 4u);
-  fs::remove_all(dir);
 }
 
 TEST(ScenarioRunnerTest, AStepWaitsForWebViewsStillBeingCreatedWithinABound) {

@@ -88,7 +88,7 @@ bool RemoveLeftovers(const std::string& folder, const std::string& keep) {
 }
 
 TEST(SessionFileCrash, KilledWriterNeverLeavesADamagedFile) {
-  sessiontest::TempFolder dir;
+  test::TempFolder dir;
   const std::string folder = dir.File("zelm_userdata");
   const std::string path = folder + "/session.json";
 

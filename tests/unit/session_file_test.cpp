@@ -18,7 +18,7 @@ namespace {
 
 using modeltest::Snapshot;
 using sessiontest::ReadText;
-using sessiontest::TempFolder;
+using test::TempFolder;
 using sessiontest::WriteText;
 
 constexpr SteadyNanos kNow = 5'000'000'000;
@@ -438,7 +438,7 @@ TEST(SessionFile, SaveSessionWritesOnlyForANormalWindow) {
     TempFolder dir;
     DataPaths paths;
     if (c.pathGiven) paths.sessionPath = dir.File("session.json");
-    SaveSession(c.options, paths, ExampleModel(), AppSettings{});
+    EXPECT_TRUE(SaveSession(c.options, paths, ExampleModel(), AppSettings{})) << c.name << ": nothing to fail";
     struct stat st {};
     EXPECT_EQ(::stat(dir.File("session.json").c_str(), &st) == 0, c.written) << c.name;
   }

@@ -24,7 +24,7 @@ namespace {
 
 using sessiontest::FolderEntries;
 using sessiontest::ReadText;
-using sessiontest::TempFolder;
+using test::TempFolder;
 using sessiontest::WriteText;
 
 constexpr std::time_t kWhen = 1'800'000'000;

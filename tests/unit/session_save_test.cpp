@@ -24,7 +24,7 @@ namespace {
 
 using sessiontest::FolderEntries;
 using sessiontest::ReadText;
-using sessiontest::TempFolder;
+using test::TempFolder;
 
 // A write that records its text and can be held until released.
 class GatedWrites {

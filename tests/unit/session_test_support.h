@@ -1,4 +1,4 @@
-// A private temporary folder per test, removed with everything in it.
+// Reading, writing and listing the files a session test works on.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,29 +11,9 @@
 #include <vector>
 
 #include "base/safe_file.h"
+#include "temp_folder_support.h"
 
 namespace zelm::sessiontest {
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zelm-session-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    EXPECT_FALSE(path_.empty()) << "mkdtemp failed";
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 inline std::string ReadText(const std::string& path) {
   std::string text;

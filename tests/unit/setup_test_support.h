@@ -14,6 +14,7 @@
 
 #include "setup/setup_ports.h"
 #include "setup/setup_program.h"
+#include "temp_folder_support.h"
 
 namespace zelm::setuptest {
 
@@ -23,15 +24,9 @@ namespace fs = std::filesystem;
 // rest of the folder is room for files that are not in the home.
 class TempHome {
  public:
-  TempHome() {
-    std::string pattern = (fs::temp_directory_path() / "zelm-setup-XXXXXX").string();
-    root_ = ::mkdtemp(pattern.data());
+  TempHome() : folder_("zelm-setup"), root_(folder_.Path()) {
     home = root_ / "home";
     fs::create_directories(home);
-  }
-  ~TempHome() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
   }
   TempHome(const TempHome&) = delete;
   TempHome& operator=(const TempHome&) = delete;
@@ -51,6 +46,7 @@ class TempHome {
   fs::path home;
 
  private:
+  test::TempFolder folder_;
   fs::path root_;
 };
 

@@ -156,7 +156,7 @@ class SingleInstanceTest : public ::testing::Test {
     return result;
   }
 
-  sessiontest::TempFolder temp;
+  test::TempFolder temp;
   std::string dataFolder;
   std::vector<InstanceRequest> opened;
 };

@@ -139,7 +139,7 @@ inline std::string RunOnEachSmallDisk(const std::string& mountName, const std::f
   int ran = 0;
   for (const Isolation isolation : kIsolations) {
     SCOPED_TRACE(IsolationName(isolation));
-    sessiontest::TempFolder base;
+    test::TempFolder base;
     const std::string mountPoint = base.File(mountName);
     std::filesystem::create_directory(mountPoint);
     const std::string why = RunOnSmallDisk(isolation, mountPoint, [&] { body(base.Path()); }, size);

@@ -9,7 +9,7 @@ namespace zelm {
 namespace {
 
 using vaulttest::kFastIterations;
-using vaulttest::TempFolder;
+using test::TempFolder;
 
 TEST(VaultDialogTextTest, TitlesAndButtonsPerMode) {
   namespace mp = master_password_dialog;
@@ -77,10 +77,10 @@ class VaultManagerListTest : public ::testing::Test {
  protected:
   VaultManagerListTest() : vault(folder.File("vault.bin"), kFastIterations) {
     EXPECT_TRUE(vault.Unlock(u"master"));
-    vault.StoreLogin(u"https://a.example", u"ana", u"pw-a");
-    vault.StoreLogin(u"https://a.example", u"bia", u"pw-b");
-    vault.StoreLogin(u"https://b.example", u"", u"");
-    vault.StoreLogin(u"https://c.example", u"caio", u"pw-c");
+    EXPECT_TRUE(vault.StoreLogin(u"https://a.example", u"ana", u"pw-a"));
+    EXPECT_TRUE(vault.StoreLogin(u"https://a.example", u"bia", u"pw-b"));
+    EXPECT_TRUE(vault.StoreLogin(u"https://b.example", u"", u""));
+    EXPECT_TRUE(vault.StoreLogin(u"https://c.example", u"caio", u"pw-c"));
     EXPECT_TRUE(vault.WriteVaultFile());
   }
   TempFolder folder;

@@ -382,7 +382,7 @@ TEST(VaultSuggestions, ALoginChangedAfterTheListWasShownIsNotSent) {
   b.SaveFirst(u"https://a.b", u"ana", u"1");
   b.Submit(u"https://a.b", u"bia", u"2");
   b.flows.OnLoginFieldFocused(1, u"https://a.b", kField);
-  b.vault.RemoveLogins(u"https://a.b", u"ana");
+  ASSERT_TRUE(b.vault.RemoveLogins(u"https://a.b", u"ana"));
   b.flows.ChooseSuggestion(0);  // the row said "ana"; "bia" is first now
   EXPECT_TRUE(b.runs.empty());
 }

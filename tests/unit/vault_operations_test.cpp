@@ -133,21 +133,21 @@ TEST(VaultOperations, RemoveDropsEverySameSiteAndUserAndSaves) {
   PasswordVault vault(path, kFastIterations);
   ASSERT_TRUE(vault.Unlock(u"master"));
 
-  vault.RemoveLogins(u"HTTPS://A.B/", u"ana");
+  EXPECT_TRUE(vault.RemoveLogins(u"HTTPS://A.B/", u"ana"));
   const std::vector<VaultEntry> expected = {written[1], written[3]};
   EXPECT_EQ(vault.SnapshotLogins(), expected);
   PasswordVault reopened(path, kFastIterations);
   ASSERT_TRUE(reopened.Unlock(u"master"));
   EXPECT_EQ(reopened.SnapshotLogins(), expected);
 
-  vault.RemoveLogins(u"https://a.b", u"BIA");  // user names are compared exactly
+  EXPECT_TRUE(vault.RemoveLogins(u"https://a.b", u"BIA"));  // user names are compared exactly
   EXPECT_EQ(vault.SnapshotLogins(), expected);
 }
 
 TEST(VaultOperations, RemoveDoesNothingWhileLocked) {
   OpenVault open({{u"https://a.b", u"ana", u"1"}});
   PasswordVault locked(open.path, kFastIterations);
-  locked.RemoveLogins(u"https://a.b", u"ana");
+  EXPECT_EQ(locked.RemoveLogins(u"https://a.b", u"ana").failure, VaultFailure::Locked);
   EXPECT_EQ(open.Reopened().size(), 1u);
 }
 

@@ -15,7 +15,7 @@
 namespace zelm::vaulttest {
 
 using sessiontest::ReadText;
-using sessiontest::TempFolder;
+using test::TempFolder;
 using sessiontest::WriteText;
 
 // Every fixture made by tests/fixtures/vault/make_fixture.py opens with it.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "temp_folder_support.h"
 #include "web/page_scripts.h"
 #include "web_test_support.h"
 
@@ -434,15 +435,13 @@ TEST(WebHostShutdown, ClosesEverythingAndDropsPendingWork) {
 }
 
 TEST(WebHostAdBlocker, ReadsTheUserBlockListFromTheDataFolder) {
-  const auto folder = std::filesystem::temp_directory_path() / "zelm_web_host_init";
-  std::filesystem::create_directories(folder);
-  std::ofstream(folder / "adblock_custom.txt") << "! mine\n||tracker.example^\n";
+  test::TempFolder folder("zelm-web-host");
+  std::ofstream(folder.File("adblock_custom.txt")) << "! mine\n||tracker.example^\n";
   fake::FakeEngine engine;
   BrowserState model;
   WebViewHost host(engine, model);
-  host.adBlocker.LoadInBackground(folder.string() + "/", {}, 0);
+  host.adBlocker.LoadInBackground(folder.Path() + "/", {}, 0);
   host.adBlocker.WaitForLists();  // the lists load on another thread
-  std::filesystem::remove_all(folder);
   EXPECT_TRUE(host.adBlocker.ShouldBlock(u"https://cdn.tracker.example/p.js", false));
 }
 

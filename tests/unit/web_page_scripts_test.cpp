@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "base/utf.h"
+#include "temp_folder_support.h"
 #include "web/page_scripts.h"
 
 namespace zelm {
@@ -92,17 +93,11 @@ int RunNode(const std::string& arguments, std::string& output) {
   return ::pclose(pipe);
 }
 
-struct NodeFolder {
-  fs::path dir = fs::temp_directory_path() / ("zelm_page_scripts_" + std::to_string(::getpid()));
-  NodeFolder() { fs::create_directories(dir); }
-  ~NodeFolder() { fs::remove_all(dir); }
-};
-
 TEST(PageScriptJs, VaultAndCleanupScriptsBehaveInADocument) {
   if (!HaveNode()) GTEST_SKIP() << "Node.js is not installed";
-  NodeFolder tmp;
-  const fs::path vault = WriteUtf8(tmp.dir / "vault.js", kVaultScript);
-  const fs::path cleanup = WriteUtf8(tmp.dir / "cleanup.js", kCleanupScript);
+  test::TempFolder tmp("zelm-page-scripts");
+  const fs::path vault = WriteUtf8(tmp.File("vault.js"), kVaultScript);
+  const fs::path cleanup = WriteUtf8(tmp.File("cleanup.js"), kCleanupScript);
   std::string output;
   const int status = RunNode(std::string(ZELM_FIXTURE_DIR) + "/page_scripts/dom_harness.js " +
                                  vault.string() + " " + cleanup.string(),
@@ -113,12 +108,11 @@ TEST(PageScriptJs, VaultAndCleanupScriptsBehaveInADocument) {
 TEST(PageScriptJs, LiteralsReadBackAsTheExactText) {
   if (!HaveNode()) GTEST_SKIP() << "Node.js is not installed";
   const std::u16string text = u"q\"b\\s\n\r\t\x01 é\u2028\u2029😀</script>'`${x}";
-  NodeFolder tmp;
-  const fs::path script = WriteUtf8(
-      tmp.dir / "literal.js",
-      u"var s = " + JsStringLiteral(text) +
-          u";\nvar out = [];\nfor (var i = 0; i < s.length; i++) out.push(s.charCodeAt(i));\n"
-          u"console.log(out.join(','));\n");
+  test::TempFolder tmp("zelm-page-scripts");
+  const std::u16string program = u"var s = " + JsStringLiteral(text) +
+                                 u";\nvar out = [];\nfor (var i = 0; i < s.length; i++) out.push(s.charCodeAt(i));\n"
+                                 u"console.log(out.join(','));\n";
+  const fs::path script = WriteUtf8(tmp.File("literal.js"), program);
   std::string expected;
   for (char16_t c : text) expected += (expected.empty() ? "" : ",") + std::to_string(c);
   std::string output;
