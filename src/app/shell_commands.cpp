@@ -90,9 +90,8 @@ std::vector<MenuItem> BuildTabContextMenu(const BrowserState& state, std::option
     items.push_back({kMenuJoinTabs, u"Juntar abas (" + std::u16string(count.begin(), count.end()) + u")"});
     separator();
   }
-  const Space* space = state.ActiveSpace();
-  if (space && space->split && space->split->tabIds.size() >= 2) {
-    items.push_back({kMenuSplitOrientation, space->split->orientation == SplitOrientation::Horizontal
+  if (const SplitView* split = state.ActiveSplit()) {
+    items.push_back({kMenuSplitOrientation, split->orientation == SplitOrientation::Horizontal
                                                 ? u"Splitview: mudar para Vertical"
                                                 : u"Splitview: mudar para Horizontal"});
     items.push_back({kMenuUndoSplit, u"Desfazer Splitview"});
@@ -267,7 +266,7 @@ void ShellCommands::RunMenuItem(int id, const MenuTarget& target, const std::vec
       break;
     case kMenuSplitOrientation:
       if (state_.ToggleSplitOrientation()) {
-        content_.SyncSplitToHost();
+        content_.LayoutPages();
         window_.Invalidate();
       }
       break;
