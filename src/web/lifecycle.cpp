@@ -1,4 +1,4 @@
-// Carrying out the model's lifecycle decisions on the web views: hidden
+// Carrying out the model's lifecycle decisions on the pages: hidden
 // tabs are put into light sleep (hidden and frozen) or unloaded (page
 // closed), shown tabs are thawed or created.
 #include <algorithm>
@@ -54,7 +54,7 @@ void WebViewHost::OnSuspendCompleted(TabId id, bool suspended) {
 void WebViewHost::WakeTab(TabId id, const std::u16string& url) {
   const auto it = entries_.find(id);
   if (it == entries_.end()) {
-    if (creating_.contains(id)) return;  // its web view is already on its way
+    if (creating_.contains(id)) return;  // its page is already on its way
     const std::uint64_t wake = ++wakeCount_;
     creating_[id] = wake;
     EnsureEnvironment([this, id, url, wake] { CreatePageForTab(id, url, wake); });

@@ -1,5 +1,5 @@
-// How a new web view is set up before its first navigation, and what its
-// event handlers report back.
+// How a new page is set up before its first navigation, and what its
+// events report back.
 #include <algorithm>
 
 #include "web/decimal_text.h"

@@ -1,7 +1,8 @@
 // WebViewHost owns everything the browser holds of the web engine: the one
-// shared environment and a page for every tab that has web content. It creates web views on demand, keeps them placed in the
-// content area, carries out the lifecycle decisions of the browsing model,
-// and reports page events through its callbacks. The model stays the
+// shared environment and a page for every tab that has web content. It
+// creates pages on demand, keeps them placed in the content area, carries
+// out the lifecycle decisions of the browsing model, and reports page
+// events through its callbacks. The model stays the
 // authority on which tabs exist and what they show; the host reads it (tab
 // lookups, the active space's split) and never changes it.
 //
@@ -75,7 +76,7 @@ class WebViewHost {
                   StatusCallback status, bool isPrivate);
   void SetLoginCallbacks(AutofillRequestCallback autofill, LoginFieldBlurredCallback blurred,
                          LoginSubmittedCallback submitted);
-  // Where the tab's web view is in the parent window; nullopt when it has
+  // Where the tab's page is in the parent window; nullopt when it has
   // none or it is not shown.
   std::optional<PixelRect> ShownBoundsOf(TabId id) const;
   // Written by the shell's layout: the area the pages share.

@@ -149,12 +149,12 @@ class FakePage final : public WebPage {
   }
   void Freeze(std::function<void(bool frozen)> done) override {
     engine_.freezeCompletions_.push_back({view_, std::move(done)});
-    view_->Log("suspend");
+    view_->Log("freeze");
   }
   void Thaw() override {
     ++view_->thaws;
     view_->frozen = false;
-    view_->Log("resume");
+    view_->Log("thaw");
   }
   bool Discard() override {
     // As the engine: a shown page keeps its renderer.

@@ -288,7 +288,7 @@ TEST_F(PageWindowsTest, ASleepingPageIsWokenToAnswer) {
   const std::size_t before = f.engine.log.size();
   ASSERT_TRUE(windows.AskToClose(sleeping));
   const std::vector<std::string> after(f.engine.log.begin() + static_cast<std::ptrdiff_t>(before), f.engine.log.end());
-  const auto resumed = std::find(after.begin(), after.end(), "#" + std::to_string(page.number) + " resume");
+  const auto resumed = std::find(after.begin(), after.end(), "#" + std::to_string(page.number) + " thaw");
   const auto asked = std::find(after.begin(), after.end(), "#" + std::to_string(page.number) + " request-close");
   ASSERT_NE(resumed, after.end());
   ASSERT_NE(asked, after.end());
