@@ -56,9 +56,9 @@ TabId PageWindows::OnNewWindow(TabId opener, NewWindowRequest& request) {
     Tab& tab = *state.FindTab(added);
     tab.state = TabState::Loaded;
     tab.lastActive = now;
-    setup_.host.AdoptWebView(added, std::move(page), request.url);
+    setup_.host.AdoptWebView(added, std::move(page));
   } else {
-    setup_.host.AdoptWebView(added, std::move(page), request.url);
+    setup_.host.AdoptWebView(added, std::move(page));
     setup_.applyLifecycle(state.ActivateTab(added, now));
   }
   setup_.structureChanged();

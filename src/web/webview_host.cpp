@@ -140,13 +140,13 @@ void WebViewHost::OnPageCreated(TabId id, const std::u16string& target, std::uin
     Status(u"Failed to create WebView2 controller");
     return;
   }
-  OpenPage(id, Install(id, std::move(page), target), target);
+  OpenPage(id, Install(id, std::move(page)), target);
   // Only once the page is on its way: a view focused before its first load
   // has nothing to hold the keyboard yet.
   GiveWaitingFocus(id);
 }
 
-WebPage& WebViewHost::Install(TabId id, std::unique_ptr<WebPage> page, const std::u16string& url) {
+WebPage& WebViewHost::Install(TabId id, std::unique_ptr<WebPage> page) {
   Entry& entry = entries_[id];
   entry.page = std::move(page);
   entry.suspended = false;
@@ -168,10 +168,10 @@ void WebViewHost::GiveWaitingFocus(TabId id) {
   if (it != entries_.end() && it->second.visible) it->second.page->Focus();
 }
 
-bool WebViewHost::AdoptWebView(TabId id, std::unique_ptr<WebPage> page, const std::u16string& url) {
+bool WebViewHost::AdoptWebView(TabId id, std::unique_ptr<WebPage> page) {
   if (!page || entries_.contains(id)) return false;
   creating_.erase(id);  // a wake under way would only make a second page
-  Install(id, std::move(page), url);
+  Install(id, std::move(page));
   GiveWaitingFocus(id);
   return true;
 }

@@ -122,9 +122,9 @@ class WebViewHost {
   // panes on screen are hidden meanwhile and come back as they were.
   void SetFullscreenTab(TabId id);
 
-  // Gives the tab a page the engine already made and set loading `url` (a
-  // new window's page); false when the tab has one or the page is null.
-  bool AdoptWebView(TabId id, std::unique_ptr<WebPage> page, const std::u16string& url);
+  // Gives the tab a page the engine already made and set loading (a new
+  // window's page); false when the tab has one or the page is null.
+  bool AdoptWebView(TabId id, std::unique_ptr<WebPage> page);
   // The tab's renderer died and it has not been reloaded since.
   bool IsCrashed(TabId id) const;
   // Asks the tab's page whether it may close (onPageCloseRequested follows
@@ -168,7 +168,7 @@ class WebViewHost {
                      std::unique_ptr<WebPage> page);
   // Makes `page` the tab's page, placed and shown as the model says, with
   // its scripts and events.
-  WebPage& Install(TabId id, std::unique_ptr<WebPage> page, const std::u16string& url);
+  WebPage& Install(TabId id, std::unique_ptr<WebPage> page);
   // Hands the keyboard to the tab's new page if it was asked for while the
   // page was being made and the tab is still shown.
   void GiveWaitingFocus(TabId id);
