@@ -83,7 +83,8 @@ class FakePage final : public WebPage {
       std::vector<std::u16string> entries = view.entries_;
       if (!entries.empty()) entries.resize(view.current_ + 1);
       entries.push_back(url);
-      view.Load(std::move(entries), entries.size() - 1);
+      const std::size_t last = entries.size() - 1;
+      view.Load(std::move(entries), last);
     });
   }
   std::u16string Url() const override { return view_->source; }
