@@ -98,7 +98,7 @@ void BrowserApp::Start() {
   // Only the browser that keeps the data folder seeds its lists there from
   // the system's copies; private windows and scenario runs read what is
   // there and write nothing.
-  host_.adBlocker.LoadInBackground(paths_.userDataFolder,
+  host_.Blocker().LoadInBackground(paths_.userDataFolder,
                                    KeepsSession(options_, paths_) ? SystemListFolders() : std::vector<std::string>{},
                                    static_cast<std::int64_t>(std::time(nullptr)));
   host_.onTitleOrUrlChanged = [this](TabId id, const std::u16string& title, const std::u16string& url) {
@@ -122,7 +122,7 @@ void BrowserApp::Start() {
         flows_.OfferToSave(tab, site, user, password);
       });
   ConnectPagePrompts();
-  host_.adBlocker.enabled = settings_.adblockEnabled;
+  host_.Blocker().enabled = settings_.adblockEnabled;
   // A private window or a scenario run reads the lists but leaves updating
   // them to the normal browser. The first check follows the first load, on
   // the stats timer.
@@ -238,17 +238,17 @@ void BrowserApp::OnSaveTimer() {
 }
 
 PopupStats BrowserApp::CurrentPopupStats() {
-  settingsPopup_.adblockLists = FormatAdblockLists(host_.adBlocker.ListStatus());
-  return MakePopupStats(shell_.State().latestStats, host_.blockedCount);
+  settingsPopup_.adblockLists = FormatAdblockLists(host_.Blocker().ListStatus());
+  return MakePopupStats(shell_.State().latestStats, host_.BlockedCount());
 }
 
 void BrowserApp::UpdateFilterLists() {
   // Not before the first load has seeded the lists and their states.
-  if (!listUpdater_ || host_.adBlocker.ListStatus().empty()) return;
+  if (!listUpdater_ || host_.Blocker().ListStatus().empty()) return;
   lastListCheck_ = platform_.clock();
   const auto now = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
   listUpdater_->UpdateDue(paths_.userDataFolder, now(), now, [this, now] {
-    host_.adBlocker.LoadInBackground(paths_.userDataFolder, SystemListFolders(), now());
+    host_.Blocker().LoadInBackground(paths_.userDataFolder, SystemListFolders(), now());
   });
 }
 
@@ -258,7 +258,6 @@ void BrowserApp::ApplyTheme(Theme theme) {
   commandBar_.SetPalette(palette_);
   settingsPopup_.palette = palette_;
   platform_.settingsPopup.Repaint();
-  host_.SetDarkTheme(palette_.isDark);
   flows_.ShowAgain();
   downloads_.Refresh();
   // The overlays are drawn with the main window and follow it.
@@ -299,12 +298,12 @@ void BrowserApp::ApplySettings(const AppSettings& next) {
   if (settings_.sidebarVisible) shell_.State().peeking = false;
   if (next.theme != before.theme) ApplyTheme(next.theme);
   if (next.ultraLightMode != before.ultraLightMode) {
-    host_.ultraLightMode = next.ultraLightMode;
+    host_.SetUltraLightMode(next.ultraLightMode);
     if (host_.onStatus) {
       host_.onStatus(std::u16string(next.ultraLightMode ? texts::kUltraLightOn : texts::kUltraLightOff));
     }
   }
-  if (next.adblockEnabled != before.adblockEnabled) host_.adBlocker.enabled = next.adblockEnabled;
+  if (next.adblockEnabled != before.adblockEnabled) host_.Blocker().enabled = next.adblockEnabled;
   SaveSession();
   shell_.UpdateLayout();
   platform_.window.Invalidate();
@@ -316,7 +315,7 @@ DialogBox BrowserApp::ContentBox() {
 }
 
 void BrowserApp::SetContentRect(const IntRect& rect) {
-  host_.contentRect = {rect.left, rect.top, rect.right, rect.bottom};
+  host_.SetContentRect({rect.left, rect.top, rect.right, rect.bottom});
   host_.LayoutWebViews();
   // The field the list hangs under has moved; the bar follows the content.
   flows_.CloseSuggestions();
@@ -333,13 +332,11 @@ void BrowserApp::Paint(Canvas& canvas, float width, float height) {
                     shell.hoverId,   platform_.window.IsMaximized(), shell.peeking,
                     shell_.ScrollRequest()};
   MainWindowPaint paint{width, height, state_, settings_, palette_, input, HasWebViews()};
-  for (const auto& [id, entry] : host_.entries) {
-    if (entry.loading) input.loading.push_back(id);
-    if (entry.crashed && entry.visible) {
-      const PixelRect& b = entry.bounds;
-      paint.crashedPanes.push_back({id, RectF{static_cast<float>(b.left), static_cast<float>(b.top),
-                                              static_cast<float>(b.right), static_cast<float>(b.bottom)}});
-    }
+  input.loading = host_.LoadingTabs();
+  for (const WebViewHost::CrashedPane& crashed : host_.CrashedPanes()) {
+    const PixelRect& b = crashed.bounds;
+    paint.crashedPanes.push_back({crashed.id, RectF{static_cast<float>(b.left), static_cast<float>(b.top),
+                                                    static_cast<float>(b.right), static_cast<float>(b.bottom)}});
   }
   ScrollAreas drawn;
   PaintMainWindow(canvas, paint, shell_.State().hitRegions, &drawn);

@@ -139,8 +139,8 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   // ShellContent: what the shell asks of the web views.
   void SetContentRect(const IntRect& rect) override;
   void ApplyLifecycle(const LifecycleActions& actions) override;
-  void SyncSplitToHost() override { host_.SyncSplitToHost(); }
-  bool HasWebViews() const override { return !host_.entries.empty(); }
+  void LayoutPages() override { host_.LayoutWebViews(); }
+  bool HasWebViews() const override { return host_.PageCount() != 0; }
   void GoBack(TabId id) override { host_.GoBack(id); }
   void GoForward(TabId id) override { host_.GoForward(id); }
   void Reload(TabId id) override { host_.Reload(id); }

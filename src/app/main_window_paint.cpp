@@ -23,12 +23,12 @@ bool ChromeShown(const AppSettings& settings, const ChromeInput& input) {
 // The gutters between split panes, each with a grip in its middle that
 // lights up under the cursor; a click on one flips the split.
 void DrawSplitGutters(const ChromeFrame& f, const RectF& content) {
-  const Space* space = f.state.ActiveSpace();
-  if (!space || !space->split || space->split->tabIds.size() < 2) return;
+  const SplitView* split = f.state.ActiveSplit();
+  if (!split) return;
   const ThemePalette& p = f.palette;
-  const std::size_t n = space->split->tabIds.size();
+  const std::size_t n = split->tabIds.size();
   // Gutters run along the pane edges; "across" is a gutter's own thickness.
-  const bool sideBySide = space->split->orientation == SplitOrientation::Horizontal;
+  const bool sideBySide = split->orientation == SplitOrientation::Horizontal;
   auto rect = [&](float acrossFrom, float acrossTo, float alongFrom, float alongTo) {
     return sideBySide ? RectF{acrossFrom, alongFrom, acrossTo, alongTo}
                       : RectF{alongFrom, acrossFrom, alongTo, acrossTo};

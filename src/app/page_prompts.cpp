@@ -203,7 +203,7 @@ void PagePrompts::Refresh() {
   // A page that went away (tab closed or unloaded) takes its questions
   // with it: they are refused.
   for (auto& [tab, questions] : waiting_) {
-    if (setup_.host.entries.count(tab) != 0) continue;
+    if (setup_.host.HasPage(tab)) continue;
     for (Question& question : questions) Settle(question, false);
     questions.clear();
   }

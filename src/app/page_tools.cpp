@@ -22,8 +22,7 @@ std::optional<TabId> PageTools::ShownTab() const {
 }
 
 bool PageTools::HasPage(TabId tab) const {
-  const auto it = setup_.host.entries.find(tab);
-  return it != setup_.host.entries.end() && it->second.webView != nullptr;
+  return setup_.host.HasPage(tab);
 }
 
 bool PageTools::Run(ShellCommand command, TabId tab) {

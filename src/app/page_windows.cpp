@@ -39,8 +39,8 @@ TabId PageWindows::OnNewWindow(TabId opener, NewWindowRequest& request) {
   const std::optional<std::size_t> position = NewTabPosition(*space, opener, openerOf_);
   if (!position) return 0;
   // Made before the tab: a page that cannot be made leaves nothing behind.
-  std::unique_ptr<WebController> controller = request.open();
-  if (!controller) return 0;
+  std::unique_ptr<WebPage> page = request.open();
+  if (!page) return 0;
 
   const TabId added = state.AddTab(space->id, request.url, request.url, false);
   // AddTab put it last; it moves into place.
@@ -56,9 +56,9 @@ TabId PageWindows::OnNewWindow(TabId opener, NewWindowRequest& request) {
     Tab& tab = *state.FindTab(added);
     tab.state = TabState::Loaded;
     tab.lastActive = now;
-    setup_.host.AdoptWebView(added, std::move(controller), request.url);
+    setup_.host.AdoptWebView(added, std::move(page));
   } else {
-    setup_.host.AdoptWebView(added, std::move(controller), request.url);
+    setup_.host.AdoptWebView(added, std::move(page));
     setup_.applyLifecycle(state.ActivateTab(added, now));
   }
   setup_.structureChanged();

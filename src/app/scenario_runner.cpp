@@ -32,7 +32,7 @@ void ScenarioRunner::OnTimer() {
   // busy machine) are waited for, within a bound, so that a line never
   // reports a state the browser had not reached yet.
   const WebViewHost& host = app_.Host();
-  if ((host.environmentPending || !host.creating.empty()) && settledForMs_ < kMaxSettleMs) {
+  if (host.PagesPending() && settledForMs_ < kMaxSettleMs) {
     settledForMs_ += kSettlePollMs;
     ports_.startTimer(kSettlePollMs);
     return;
@@ -54,7 +54,7 @@ void ScenarioRunner::OnTimer() {
 void ScenarioRunner::AppendReportLine(std::string_view label) {
   const MemoryStats stats = ports_.sampleMemory();
   app_.GetShell().State().latestStats = stats;
-  report_ += FormatReportLine(label, app_.Host().entries.size(), stats);
+  report_ += FormatReportLine(label, app_.Host().PageCount(), stats);
 }
 
 std::optional<int> ScenarioRunner::StepE003(std::int32_t step) {
@@ -140,7 +140,7 @@ std::optional<int> ScenarioRunner::StepE005(std::int32_t step) {
     case 1:
       AppendReportLine("2_SPLIT_3_TABS_HORIZONTAL");
       model.ToggleSplitOrientation();  // does nothing without a split
-      app_.Host().SyncSplitToHost();
+      app_.Host().LayoutWebViews();
       ports_.repaint();
       return 1500;
     case 2:

@@ -167,7 +167,7 @@ void Shell::OnLeftPress(Point p, Modifiers modifiers) {
     case HitKind::HitBarScrollForward: ScrollBar(shell_.scrollAreas.bar.Length() * 0.75f); break;
     case HitKind::HitSplitGutter:
       if (state_.ToggleSplitOrientation()) {
-        content_.SyncSplitToHost();
+        content_.LayoutPages();
         window_.Invalidate();
       }
       break;
@@ -179,12 +179,12 @@ void Shell::OnLeftPress(Point p, Modifiers modifiers) {
 }
 
 void Shell::OnContentPress(Point p) {
-  const Space* space = state_.ActiveSpace();
-  if (!space || !space->split || space->split->tabIds.size() < 2) return;
-  const auto& members = space->split->tabIds;
+  const SplitView* split = state_.ActiveSplit();
+  if (!split) return;
+  const auto& members = split->tabIds;
   const int pane = SplitPaneAt(ComputeContentRect(), members.size(),
-                               space->split->orientation == SplitOrientation::Vertical, p.x, p.y);
-  if (pane < 0 || space->activeTabId == members[static_cast<std::size_t>(pane)]) return;
+                               split->orientation == SplitOrientation::Vertical, p.x, p.y);
+  if (pane < 0 || state_.ActiveSpace()->activeTabId == members[static_cast<std::size_t>(pane)]) return;
   Apply(state_.ActivateTab(members[static_cast<std::size_t>(pane)], clock_()));
   window_.Invalidate();
 }

@@ -90,9 +90,8 @@ std::vector<MenuItem> BuildTabContextMenu(const BrowserState& state, std::option
     items.push_back({kMenuJoinTabs, texts::JoinTabs(joinCount)});
     separator();
   }
-  const Space* space = state.ActiveSpace();
-  if (space && space->split && space->split->tabIds.size() >= 2) {
-    items.push_back({kMenuSplitOrientation, space->split->orientation == SplitOrientation::Horizontal
+  if (const SplitView* split = state.ActiveSplit()) {
+    items.push_back({kMenuSplitOrientation, split->orientation == SplitOrientation::Horizontal
                                                 ? std::u16string(texts::kSplitToVertical)
                                                 : std::u16string(texts::kSplitToHorizontal)});
     items.push_back({kMenuUndoSplit, std::u16string(texts::kUndoSplit)});
@@ -267,7 +266,7 @@ void ShellCommands::RunMenuItem(int id, const MenuTarget& target, const std::vec
       break;
     case kMenuSplitOrientation:
       if (state_.ToggleSplitOrientation()) {
-        content_.SyncSplitToHost();
+        content_.LayoutPages();
         window_.Invalidate();
       }
       break;

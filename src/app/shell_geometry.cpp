@@ -92,8 +92,9 @@ std::vector<TabId> VisibleTabOrder(const Space& space) {
 
 std::vector<TabId> ListedTabOrder(const Space& space) {
   std::vector<TabId> order = VisibleTabOrder(space);
-  if (!space.split || space.split->tabIds.size() < 2) return order;
-  const auto& members = space.split->tabIds;
+  const SplitView* split = ShownSplit(space);
+  if (!split) return order;
+  const auto& members = split->tabIds;
   std::erase_if(order, [&members](TabId id) { return std::find(members.begin(), members.end(), id) != members.end(); });
   const auto firstLoose = std::find_if(order.begin(), order.end(), [&space](TabId id) {
     const auto tab = std::find_if(space.tabs.begin(), space.tabs.end(), [id](const Tab& t) { return t.id == id; });

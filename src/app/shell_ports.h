@@ -94,7 +94,8 @@ class ShellContent {
   virtual ~ShellContent() = default;
   virtual void SetContentRect(const IntRect& rect) = 0;
   virtual void ApplyLifecycle(const LifecycleActions& actions) = 0;
-  virtual void SyncSplitToHost() = 0;
+  // Places the pages again after the split changed without a lifecycle step.
+  virtual void LayoutPages() = 0;
   virtual bool HasWebViews() const = 0;
   virtual void GoBack(TabId id) = 0;
   virtual void GoForward(TabId id) = 0;

@@ -38,8 +38,6 @@ void UnloadAll(Space& space, LifecycleActions& actions) {
   }
 }
 
-bool HasShownSplit(const Space& space) { return space.split && space.split->tabIds.size() >= 2; }
-
 bool Contains(const std::vector<TabId>& ids, TabId id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
@@ -178,6 +176,15 @@ const Space* BrowserState::FindSpace(std::uint64_t id) const {
 Space* BrowserState::ActiveSpace() { return FindSpace(activeSpaceId); }
 const Space* BrowserState::ActiveSpace() const { return FindSpace(activeSpaceId); }
 
+const SplitView* ShownSplit(const Space& space) {
+  return space.split && space.split->tabIds.size() >= kMinSplitTabs ? &*space.split : nullptr;
+}
+
+const SplitView* BrowserState::ActiveSplit() const {
+  const Space* space = ActiveSpace();
+  return space ? ShownSplit(*space) : nullptr;
+}
+
 void BrowserState::SetTabTitleAndUrl(TabId id, const std::u16string& title, const std::u16string& url) {
   Tab* tab = FindTab(id);
   if (!tab) return;
@@ -231,7 +238,7 @@ LifecycleActions BrowserState::SwitchSpace(std::uint64_t spaceId, SteadyNanos no
   }
   activeSpaceId = spaceId;
 
-  if (HasShownSplit(*target)) {
+  if (ShownSplit(*target)) {
     const IdSet members(target->split->tabIds.begin(), target->split->tabIds.end());
     for (auto& tab : target->tabs) {
       if (!members.count(tab.id)) continue;
@@ -292,7 +299,7 @@ LifecycleActions BrowserState::JoinTabsAsSplit(const std::vector<TabId>& ids, St
   for (TabId id : ids) {
     if (seen.insert(id).second && IsTabOf(*space, id)) members.push_back(id);
   }
-  if (members.size() >= 2) {
+  if (members.size() >= kMinSplitTabs) {
     const auto orientation = space->split ? space->split->orientation : SplitOrientation::Horizontal;
     space->split = SplitView{members, orientation};
     return ShowTabs(members, now);
@@ -306,7 +313,7 @@ LifecycleActions BrowserState::SplitWith(TabId id, SplitOrientation orientation,
   if (!space || !IsTabOf(*space, id)) return {};
 
   std::vector<TabId> members;
-  if (HasShownSplit(*space)) {
+  if (ShownSplit(*space)) {
     members = space->split->tabIds;
     Erase(members, id);
   } else if (space->activeTabId && *space->activeTabId != id) {

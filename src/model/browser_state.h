@@ -44,6 +44,15 @@ struct SplitView {
   SplitOrientation orientation = SplitOrientation::Horizontal;
 };
 
+// A split needs two or more tabs: with fewer, a space shows its active tab
+// alone (the split it keeps may fill up again), and joining fewer makes
+// none.
+constexpr std::size_t kMinSplitTabs = 2;
+
+struct Space;
+// The split the space shows, null when it shows none (see kMinSplitTabs).
+const SplitView* ShownSplit(const Space& space);
+
 struct Space {
   std::uint64_t id = 0;
   std::u16string name;
@@ -128,6 +137,8 @@ struct BrowserState {
   const Space* FindSpace(std::uint64_t id) const;
   Space* ActiveSpace();
   const Space* ActiveSpace() const;
+  // The active space's shown split (see ShownSplit); null when none.
+  const SplitView* ActiveSplit() const;
 
   void SetTabTitleAndUrl(TabId id, const std::u16string& title, const std::u16string& url);
   void TogglePinned(TabId id);

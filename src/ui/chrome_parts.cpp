@@ -54,8 +54,8 @@ bool IsCloseHovered(const ChromeInput& input, TabId id) {
 }
 
 std::vector<TabId> SplitMembers(const Space& space) {
-  if (space.split && space.split->tabIds.size() >= 2) return space.split->tabIds;
-  return {};
+  const SplitView* split = ShownSplit(space);
+  return split ? split->tabIds : std::vector<TabId>{};
 }
 
 bool IsLoadingTab(const ChromeInput& input, TabId id) {

@@ -1,6 +1,6 @@
-// Carrying out the model's lifecycle decisions on the web views: hidden
-// tabs are put into light sleep (hidden, memory target low, suspended) or
-// unloaded (controller closed), shown tabs are resumed or created.
+// Carrying out the model's lifecycle decisions on the pages: hidden
+// tabs are put into light sleep (hidden and frozen) or unloaded (page
+// closed), shown tabs are thawed or created.
 #include <algorithm>
 #include <utility>
 
@@ -10,24 +10,22 @@
 namespace zelm {
 
 void WebViewHost::ApplyLifecycle(const LifecycleActions& actions) {
-  SyncSplitToHost();
   for (TabId id : actions.unload) UnloadTab(id);
   for (TabId id : actions.lightSleep) LightSleepTab(id);
   // Entries of tabs that no longer exist are hidden here, not closed; they
   // go when their id is unloaded.
-  for (auto& [id, entry] : entries) {
+  for (auto& [id, entry] : entries_) {
     const Tab* tab = model_.FindTab(id);
     const bool wanted = tab != nullptr && tab->visible;
     if (wanted == entry.visible) continue;
     entry.visible = wanted;
     // A crashed page stays hidden behind its card when its tab is shown.
-    if (entry.controller) entry.controller->SetIsVisible(wanted && !entry.crashed);
+    entry.page->SetVisible(wanted && !entry.crashed);
   }
   for (TabId id : actions.wake) {
     if (const Tab* tab = model_.FindTab(id)) WakeTab(id, tab->url);
   }
   LayoutWebViews();
-  SyncSplitToHost();
   if (onRepaint) onRepaint();
 }
 
@@ -39,48 +37,36 @@ bool WebViewHost::LifecycleTick(SteadyNanos now, const LifecycleSettings& settin
 }
 
 void WebViewHost::LightSleepTab(TabId id) {
-  const auto it = entries.find(id);
-  if (it == entries.end()) return;
-  WebViewEntry& entry = it->second;
+  const auto it = entries_.find(id);
+  if (it == entries_.end()) return;
+  Entry& entry = it->second;
   entry.visible = false;
-  if (entry.controller) entry.controller->SetIsVisible(false);
-  if (entry.webView) {
-    if (WebViewMemoryTarget* target = entry.webView->QueryMemoryTarget()) {
-      target->SetMemoryUsageTargetLevel(MemoryUsageTargetLevel::Low);
-    }
-    if (WebViewSuspension* suspension = entry.webView->QuerySuspension()) {
-      suspension->TrySuspend([this, id](bool suspended) { OnSuspendCompleted(id, suspended); });
-    }
-  }
+  entry.page->SetVisible(false);
+  entry.page->Freeze([this, id](bool frozen) { OnSuspendCompleted(id, frozen); });
   Status(u"Tab " + DecimalText(id) + u" entered light sleep");
 }
 
 void WebViewHost::OnSuspendCompleted(TabId id, bool suspended) {
-  const auto it = entries.find(id);
-  if (it != entries.end() && suspended) it->second.suspended = true;
+  const auto it = entries_.find(id);
+  if (it != entries_.end() && suspended) it->second.suspended = true;
 }
 
 void WebViewHost::WakeTab(TabId id, const std::u16string& url) {
-  const auto it = entries.find(id);
-  if (it == entries.end()) {
-    if (creating.contains(id)) return;  // its web view is already on its way
+  const auto it = entries_.find(id);
+  if (it == entries_.end()) {
+    if (creating_.contains(id)) return;  // its page is already on its way
     const std::uint64_t wake = ++wakeCount_;
-    creating[id] = wake;
-    EnsureEnvironment([this, id, url, wake] { CreateControllerForTab(id, url, wake); });
+    creating_[id] = wake;
+    EnsureEnvironment([this, id, url, wake] { CreatePageForTab(id, url, wake); });
     return;
   }
-  // Also for a web view that was only hidden, never suspended.
-  WebViewEntry& entry = it->second;
-  if (entry.webView) {
-    if (WebViewSuspension* suspension = entry.webView->QuerySuspension()) suspension->Resume();
-    if (WebViewMemoryTarget* target = entry.webView->QueryMemoryTarget()) {
-      target->SetMemoryUsageTargetLevel(MemoryUsageTargetLevel::Normal);
-    }
-  }
+  // Also for a page that was only hidden, never frozen.
+  Entry& entry = it->second;
+  entry.page->Thaw();
   entry.suspended = false;
   entry.discarded = false;
   entry.visible = true;
-  if (entry.controller) entry.controller->SetIsVisible(!entry.crashed);
+  entry.page->SetVisible(!entry.crashed);
   LayoutWebViews();
   Status(u"Resumed tab " + DecimalText(id));
 }
@@ -88,37 +74,23 @@ void WebViewHost::WakeTab(TabId id, const std::u16string& url) {
 bool WebViewHost::RelieveMemoryPressure(const SystemMemory& memory, std::int32_t thresholdPercent) {
   if (!IsShortOfMemory(memory, thresholdPercent)) return false;
   std::vector<std::pair<SteadyNanos, TabId>> sleepers;  // by last use
-  for (const auto& [id, entry] : entries) {
+  for (const auto& [id, entry] : entries_) {
     const Tab* tab = model_.FindTab(id);
-    if (tab == nullptr || tab->state != TabState::LightSleep || entry.visible || entry.discarded ||
-        entry.webView == nullptr) {
+    if (tab == nullptr || tab->state != TabState::LightSleep || entry.visible || entry.discarded) {
       continue;
     }
     sleepers.emplace_back(tab->lastActive, id);
   }
   std::sort(sleepers.begin(), sleepers.end());
   for (const auto& [lastUse, id] : sleepers) {
-    WebViewEntry& entry = entries.at(id);
-    WebViewSuspension* suspension = entry.webView->QuerySuspension();
-    if (suspension == nullptr || !suspension->Discard()) continue;
+    Entry& entry = entries_.at(id);
+    if (!entry.page->Discard()) continue;
     entry.discarded = true;
     entry.suspended = false;
     Status(u"Tab " + DecimalText(id) + u" discarded: memory is low");
     return true;
   }
   return false;
-}
-
-void WebViewHost::SyncSplitToHost() {
-  const Space* space = model_.ActiveSpace();
-  if (space != nullptr && space->split && space->split->tabIds.size() >= 2) {
-    splitTabs = space->split->tabIds;
-    splitOrientation = static_cast<std::int32_t>(space->split->orientation);
-  } else {
-    splitTabs.clear();
-    splitOrientation = 0;
-  }
-  LayoutWebViews();
 }
 
 }  // namespace zelm

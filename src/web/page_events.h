@@ -1,10 +1,12 @@
-// Everyday page behaviours the engine raises on its own: a page asking for
-// a new window, a file to save, a permission, fullscreen, a renderer that
-// died, a certificate or sign-in question, a script dialog. Each is a
-// stored callback in one set per page, installed once when the page is set
-// up; an empty callback means the browser leaves the event to the engine's
-// own refusal. Callbacks run on the UI thread, never from inside a call the
-// browser made.
+// Everything a page reports: where it is and how far its load got, what
+// the browser's own scripts post, each request it makes, and the everyday
+// behaviours the engine raises on its own (a new window, a file to save, a
+// permission, fullscreen, a renderer that died, a certificate or sign-in
+// question, a script dialog). Each is a stored callback in one set per
+// page, installed once when the page is set up; an empty callback means the
+// browser ignores the event, or leaves it to the engine's own refusal.
+// Callbacks run on the UI thread, never from inside a call the browser
+// made (requests excepted: they are asked before they leave).
 #pragma once
 
 #include <cstdint>
@@ -13,7 +15,32 @@
 #include <optional>
 #include <string>
 
+#include "web/resource_type.h"
+
 namespace zelm {
+
+enum class ScriptWorld : std::int32_t {
+  Page = 0,      // the page's own JavaScript world
+  Isolated = 1,  // the browser's world: shares the DOM, not the globals
+};
+
+// A string posted by a script of the browser's isolated world with
+// window.chrome.webview.postMessage.
+struct WebMessage {
+  std::optional<std::u16string> text;  // nullopt when the message is not a string
+};
+
+// One outgoing request of a page, top-level navigations included, asked
+// before it leaves: setting `block` keeps it off the network and the page
+// sees a failed load.
+struct WebRequest {
+  std::u16string url;
+  ResourceType type = ResourceType::Other;
+  // The page or frame that made it (a navigation is its own); empty when
+  // unknown.
+  std::u16string firstPartyUrl;
+  bool block = false;
+};
 
 // Where a download stands, as the engine reports it. `total` is -1 while
 // the size is unknown.
@@ -106,7 +133,7 @@ struct PageNotification {
   std::u16string message;
 };
 
-class WebController;
+class WebPage;
 
 // The page asks for a new window: a link with a target, window.open, a
 // middle-click or Ctrl+click on a link, the page menu's open-link actions.
@@ -121,7 +148,7 @@ struct NewWindowRequest {
   // profile, so window.opener and postMessage reach it. Only callable while
   // the event runs (the engine forgets the request after it); null when the
   // page could not be made. A request never opened is refused.
-  std::function<std::unique_ptr<WebController>()> open;
+  std::function<std::unique_ptr<WebPage>()> open;
 };
 
 // A script dialog the page opens (alert, confirm, prompt) or the engine's
@@ -141,6 +168,18 @@ struct ScriptDialogAnswer {
 };
 
 struct PageEvents {
+  // Where the page is: its address and title changed, its load moved on
+  // (`loading` false once it ended however it ended; `percent` 0 to 100),
+  // each navigation ended (once, with whether it succeeded).
+  std::function<void(const std::u16string& url)> urlChanged;
+  std::function<void(const std::u16string& title)> titleChanged;
+  std::function<void(bool loading, std::int32_t percent)> loadProgress;
+  std::function<void(bool success)> loadFinished;
+  // A message from the browser's isolated world; page code cannot post one.
+  std::function<void(const WebMessage& message)> messageReceived;
+  // Every request, asked on the UI thread before it goes out.
+  std::function<void(WebRequest& request)> requestStarted;
+
   // New windows and the page's own life (close, crash, script dialogs).
   std::function<void(NewWindowRequest& request)> newWindowRequested;
   // The page asked to close its window (window.close()).

@@ -14,18 +14,16 @@ constexpr std::int64_t kPaneGap = 10;
 WebViewHost::WebViewHost(WebEngine& engine, BrowserState& model) : engine_(engine), model_(model) {}
 
 WebViewHost::~WebViewHost() {
-  for (auto& [id, entry] : entries) {
-    if (entry.controller) entry.controller->Close();
-  }
+  for (auto& [id, entry] : entries_) entry.page->Close();
 }
 
 void WebViewHost::Initialize(WindowHandle parent, std::string dataFolder, bool ultraLight,
                              StatusCallback status, bool isPrivate) {
-  parentWindow = parent;
-  userDataFolder = std::move(dataFolder);
-  ultraLightMode = ultraLight;
+  parentWindow_ = parent;
+  userDataFolder_ = std::move(dataFolder);
+  ultraLightMode_ = ultraLight;
   onStatus = std::move(status);
-  privateMode = isPrivate;
+  privateMode_ = isPrivate;
 }
 
 void WebViewHost::SetLoginCallbacks(AutofillRequestCallback autofill,
@@ -37,9 +35,27 @@ void WebViewHost::SetLoginCallbacks(AutofillRequestCallback autofill,
 }
 
 std::optional<PixelRect> WebViewHost::ShownBoundsOf(TabId id) const {
-  const auto it = entries.find(id);
-  if (it == entries.end() || !it->second.visible || !it->second.controller) return std::nullopt;
+  const auto it = entries_.find(id);
+  if (it == entries_.end() || !it->second.visible) return std::nullopt;
   return it->second.bounds;
+}
+
+void WebViewHost::SetContentRect(const PixelRect& rect) { contentRect_ = rect; }
+
+std::vector<TabId> WebViewHost::LoadingTabs() const {
+  std::vector<TabId> loading;
+  for (const auto& [id, entry] : entries_) {
+    if (entry.loading) loading.push_back(id);
+  }
+  return loading;
+}
+
+std::vector<WebViewHost::CrashedPane> WebViewHost::CrashedPanes() const {
+  std::vector<CrashedPane> panes;
+  for (const auto& [id, entry] : entries_) {
+    if (entry.crashed && entry.visible) panes.push_back({id, entry.bounds});
+  }
+  return panes;
 }
 
 void WebViewHost::Status(const std::u16string& text) const {
@@ -47,22 +63,22 @@ void WebViewHost::Status(const std::u16string& text) const {
 }
 
 void WebViewHost::EnsureEnvironment(std::function<void()> continuation) {
-  if (environment) {
+  if (environment_) {
     continuation();
     return;
   }
-  pendingContinuations.push_back(std::move(continuation));
-  if (environmentPending) return;  // one creation at a time
-  environmentPending = true;
+  pendingContinuations_.push_back(std::move(continuation));
+  if (environmentPending_) return;  // one creation at a time
+  environmentPending_ = true;
   Status(u"Initializing shared WebView2 environment...");
   std::optional<EnvironmentOptions> options;
-  if (ultraLightMode) options = EnvironmentOptions{std::u16string(kUltraLightBrowserArguments)};
+  if (ultraLightMode_) options = EnvironmentOptions{std::u16string(kUltraLightBrowserArguments)};
   const bool started = engine_.CreateEnvironment(
-      userDataFolder, options,
+      userDataFolder_, options,
       [this](std::unique_ptr<WebEnvironment> created) { OnEnvironmentCreated(std::move(created)); });
   // A creation that failed at once never completes; without this the host
   // would wait for it forever and no tab could get a web view again.
-  if (!started && environmentPending) FailEnvironment();
+  if (!started && environmentPending_) FailEnvironment();
 }
 
 void WebViewHost::OnEnvironmentCreated(std::unique_ptr<WebEnvironment> created) {
@@ -70,171 +86,156 @@ void WebViewHost::OnEnvironmentCreated(std::unique_ptr<WebEnvironment> created) 
     FailEnvironment();
     return;
   }
-  environmentPending = false;
-  std::vector<std::function<void()>> continuations = std::move(pendingContinuations);
-  pendingContinuations.clear();
-  environment = std::move(created);
-  environment->SetNotificationHandler([this](const PageNotification& notification) {
+  environmentPending_ = false;
+  std::vector<std::function<void()>> continuations = std::move(pendingContinuations_);
+  pendingContinuations_.clear();
+  environment_ = std::move(created);
+  environment_->SetNotificationHandler([this](const PageNotification& notification) {
     if (onNotification) onNotification(notification);
   });
   for (auto& continuation : continuations) continuation();
 }
 
 void WebViewHost::FailEnvironment() {
-  environmentPending = false;
-  pendingContinuations.clear();
-  // Without an environment no controller can be in flight: every mark
+  environmentPending_ = false;
+  pendingContinuations_.clear();
+  // Without an environment no page can be in flight: every mark
   // belongs to a wake whose continuation was just dropped. Clearing them
   // lets the next wake of those tabs try again.
-  creating.clear();
+  creating_.clear();
   Status(u"Failed to create WebView2 environment");
 }
 
 std::u16string WebViewHost::PageTarget(const std::u16string& url) const {
-  return ultraLightMode ? RewriteForUltraLight(url, true) : url;
+  return ultraLightMode_ ? RewriteForUltraLight(url, true) : url;
 }
 
-void WebViewHost::CreateControllerForTab(TabId id, const std::u16string& url, std::uint64_t wake) {
+void WebViewHost::CreatePageForTab(TabId id, const std::u16string& url, std::uint64_t wake) {
   // The tab was unloaded (and perhaps woken again) while the environment
   // was being created: this wake is no longer wanted.
-  const auto mark = creating.find(id);
-  if (mark == creating.end() || mark->second != wake) return;
+  const auto mark = creating_.find(id);
+  if (mark == creating_.end() || mark->second != wake) return;
 
   std::u16string target = PageTarget(url);
-  ControllerCompletion done = [this, id, target, wake](std::unique_ptr<WebController> controller) {
-    OnControllerCreated(id, target, wake, std::move(controller));
-  };
-  if (privateMode) {
-    if (InPrivateControllerSupport* inPrivate = environment->QueryInPrivateSupport()) {
-      if (std::unique_ptr<ControllerOptions> options = inPrivate->CreateControllerOptions()) {
-        options->SetIsInPrivateModeEnabled(true);
-        inPrivate->CreateControllerWithOptions(parentWindow, *options, std::move(done));
-        return;
-      }
-    }
-  }
-  environment->CreateController(parentWindow, std::move(done));
+  environment_->CreatePage(parentWindow_, privateMode_,
+                           [this, id, target, wake](std::unique_ptr<WebPage> page) {
+                             OnPageCreated(id, target, wake, std::move(page));
+                           });
 }
 
-void WebViewHost::OnControllerCreated(TabId id, const std::u16string& target, std::uint64_t wake,
-                                      std::unique_ptr<WebController> controller) {
-  const auto mark = creating.find(id);
-  if (mark == creating.end() || mark->second != wake) {
-    // The tab was unloaded while its controller was being made (and maybe
-    // woken again, with a newer creation under way). Keeping this one would
-    // leave a hidden page running for an unloaded tab, or replace the newer
-    // controller without closing it.
-    if (controller) controller->Close();
+void WebViewHost::OnPageCreated(TabId id, const std::u16string& target, std::uint64_t wake,
+                                std::unique_ptr<WebPage> page) {
+  const auto mark = creating_.find(id);
+  if (mark == creating_.end() || mark->second != wake) {
+    // The tab was unloaded while its page was being made (and maybe woken
+    // again, with a newer creation under way). Keeping this one would leave
+    // a hidden page running for an unloaded tab, or replace the newer page
+    // without closing it.
+    if (page) page->Close();
     return;
   }
-  creating.erase(mark);
-  if (!controller) {
+  creating_.erase(mark);
+  if (!page) {
     Status(u"Failed to create WebView2 controller");
     return;
   }
-  if (WebView* webView = Install(id, std::move(controller), target)) OpenPage(id, *webView, target);
+  OpenPage(id, Install(id, std::move(page)), target);
   // Only once the page is on its way: a view focused before its first load
   // has nothing to hold the keyboard yet.
   GiveWaitingFocus(id);
 }
 
-WebView* WebViewHost::Install(TabId id, std::unique_ptr<WebController> controller, const std::u16string& url) {
-  WebView* webView = controller->CoreWebView();
-  WebViewEntry& entry = entries[id];
-  entry.controller = std::move(controller);
-  entry.webView = webView;
+WebPage& WebViewHost::Install(TabId id, std::unique_ptr<WebPage> page) {
+  Entry& entry = entries_[id];
+  entry.page = std::move(page);
   entry.suspended = false;
   entry.crashed = false;
   // The user may have moved on to another tab while this one was being
   // created; it is shown only if the model still shows it.
   const Tab* tab = model_.FindTab(id);
   entry.visible = tab != nullptr && tab->visible;
-  entry.url = url;
   LayoutWebViews();
-  entry.controller->SetIsVisible(entry.visible);
-  if (webView) ConfigureWebView(id, *webView);
-  return webView;
+  entry.page->SetVisible(entry.visible);
+  ConfigurePage(id, *entry.page);
+  return *entry.page;
 }
 
 void WebViewHost::GiveWaitingFocus(TabId id) {
   if (focusWhenCreated_ != id) return;
   focusWhenCreated_ = 0;
-  const auto it = entries.find(id);
-  if (it != entries.end() && it->second.visible) it->second.controller->MoveFocus();
+  const auto it = entries_.find(id);
+  if (it != entries_.end() && it->second.visible) it->second.page->Focus();
 }
 
-bool WebViewHost::AdoptWebView(TabId id, std::unique_ptr<WebController> controller, const std::u16string& url) {
-  if (!controller || entries.contains(id)) return false;
-  creating.erase(id);  // a wake under way would only make a second page
-  Install(id, std::move(controller), url);
+bool WebViewHost::AdoptWebView(TabId id, std::unique_ptr<WebPage> page) {
+  if (!page || entries_.contains(id)) return false;
+  creating_.erase(id);  // a wake under way would only make a second page
+  Install(id, std::move(page));
   GiveWaitingFocus(id);
   return true;
 }
 
 bool WebViewHost::IsCrashed(TabId id) const {
-  const auto it = entries.find(id);
-  return it != entries.end() && it->second.crashed;
+  const auto it = entries_.find(id);
+  return it != entries_.end() && it->second.crashed;
 }
 
 void WebViewHost::UnloadTab(TabId id) {
-  creating.erase(id);
+  creating_.erase(id);
   const Tab* tab = model_.FindTab(id);
   if (tab == nullptr) savedPages_.erase(id);  // closed: nothing to come back to
-  const auto it = entries.find(id);
-  if (it == entries.end()) return;
-  if (tab != nullptr && it->second.webView != nullptr) {
-    if (std::optional<std::string> history = it->second.webView->SaveHistory()) {
+  const auto it = entries_.find(id);
+  if (it == entries_.end()) return;
+  if (tab != nullptr) {
+    if (std::optional<std::string> history = it->second.page->SaveHistory()) {
       savedPages_[id] = {std::move(*history), PageTarget(tab->url)};
     }
   }
-  if (it->second.controller) it->second.controller->Close();
-  entries.erase(it);
-  Status(u"Unloaded tab (remaining WV2: " + DecimalText(entries.size()) + u")");
+  it->second.page->Close();
+  entries_.erase(it);
+  Status(u"Unloaded tab (remaining WV2: " + DecimalText(entries_.size()) + u")");
 }
 
-namespace {
-
-void Place(WebViewEntry& entry, const PixelRect& bounds) {
+void WebViewHost::Place(Entry& entry, const PixelRect& bounds) {
   entry.bounds = bounds;
-  entry.controller->SetBounds(bounds);
+  entry.page->SetBounds(bounds);
 }
-
-}  // namespace
 
 void WebViewHost::LayoutWebViews() {
-  if (const auto full = entries.find(fullscreenTab_);
-      full != entries.end() && full->second.visible && full->second.controller) {
-    Place(full->second, contentRect);
+  if (const auto full = entries_.find(fullscreenTab_);
+      full != entries_.end() && full->second.visible) {
+    Place(full->second, contentRect_);
     return;
   }
-  std::vector<WebViewEntry*> panes;
-  for (TabId id : splitTabs) {
-    const auto it = entries.find(id);
-    if (it != entries.end() && it->second.visible && it->second.controller) {
-      panes.push_back(&it->second);
+  const SplitView* split = model_.ActiveSplit();
+  std::vector<Entry*> panes;
+  if (split) {
+    for (TabId id : split->tabIds) {
+      const auto it = entries_.find(id);
+      if (it != entries_.end() && it->second.visible) panes.push_back(&it->second);
     }
   }
   if (panes.empty()) {
-    for (auto& [id, entry] : entries) {
-      if (entry.visible && entry.controller) panes.push_back(&entry);
+    for (auto& [id, entry] : entries_) {
+      if (entry.visible) panes.push_back(&entry);
     }
   }
   if (panes.empty()) return;
   if (panes.size() == 1) {
-    Place(*panes.front(), contentRect);
+    Place(*panes.front(), contentRect_);
     return;
   }
   // Equal panes with 10-pixel gaps; what integer division loses goes to
   // the last pane.
-  const bool stacked = splitOrientation != 0;
-  const std::int64_t start = stacked ? contentRect.top : contentRect.left;
-  const std::int64_t end = stacked ? contentRect.bottom : contentRect.right;
+  const bool stacked = split && split->orientation == SplitOrientation::Vertical;
+  const std::int64_t start = stacked ? contentRect_.top : contentRect_.left;
+  const std::int64_t end = stacked ? contentRect_.bottom : contentRect_.right;
   const std::int64_t n = static_cast<std::int64_t>(panes.size());
   const std::int64_t each = std::max<std::int64_t>(end - start - kPaneGap * (n - 1), 0) / n;
   for (std::int64_t i = 0; i < n; ++i) {
     const auto low = static_cast<std::int32_t>(start + i * (each + kPaneGap));
     const auto high = static_cast<std::int32_t>(i == n - 1 ? end : low + each);
-    PixelRect pane = contentRect;
+    PixelRect pane = contentRect_;
     if (stacked) {
       pane.top = low;
       pane.bottom = high;
@@ -246,113 +247,101 @@ void WebViewHost::LayoutWebViews() {
   }
 }
 
-WebView* WebViewHost::WebViewOf(TabId id) {
-  const auto it = entries.find(id);
-  return it == entries.end() ? nullptr : it->second.webView;
+WebPage* WebViewHost::PageOf(TabId id) {
+  const auto it = entries_.find(id);
+  return it == entries_.end() ? nullptr : it->second.page.get();
 }
 
 void WebViewHost::NavigateTab(TabId id, const std::u16string& url) {
-  const auto it = entries.find(id);
-  if (it == entries.end() || !it->second.webView) {
+  const auto it = entries_.find(id);
+  if (it == entries_.end()) {
     WakeTab(id, url);
     return;
   }
-  it->second.url = PageTarget(url);
-  it->second.webView->Navigate(it->second.url);
+  it->second.page->Navigate(PageTarget(url));
 }
 
 void WebViewHost::GoBack(TabId id) {
-  if (WebView* view = WebViewOf(id); view && view->CanGoBack().value_or(false)) view->GoBack();
+  if (WebPage* page = PageOf(id); page && page->CanGoBack()) page->GoBack();
 }
 
 void WebViewHost::GoForward(TabId id) {
-  if (WebView* view = WebViewOf(id); view && view->CanGoForward().value_or(false)) {
-    view->GoForward();
-  }
+  if (WebPage* page = PageOf(id); page && page->CanGoForward()) page->GoForward();
 }
 
 void WebViewHost::Reload(TabId id) {
-  const auto it = entries.find(id);
-  if (it == entries.end() || !it->second.webView) return;
-  WebViewEntry& entry = it->second;
+  const auto it = entries_.find(id);
+  if (it == entries_.end()) return;
+  Entry& entry = it->second;
   if (entry.crashed) {
     entry.crashed = false;
-    if (entry.controller) entry.controller->SetIsVisible(entry.visible);
+    entry.page->SetVisible(entry.visible);
     if (onRepaint) onRepaint();
   }
-  entry.webView->Reload();
+  entry.page->Reload();
 }
 
 bool WebViewHost::StopLoading(TabId id) {
-  const auto it = entries.find(id);
-  if (it == entries.end() || !it->second.webView || !it->second.loading) return false;
-  it->second.webView->Stop();
+  const auto it = entries_.find(id);
+  if (it == entries_.end() || !it->second.loading) return false;
+  it->second.page->Stop();
   return true;
 }
 
 bool WebViewHost::IsLoading(TabId id) const {
-  const auto it = entries.find(id);
-  return it != entries.end() && it->second.loading;
+  const auto it = entries_.find(id);
+  return it != entries_.end() && it->second.loading;
 }
 
 std::int32_t WebViewHost::LoadPercent(TabId id) const {
-  const auto it = entries.find(id);
-  return it == entries.end() ? 0 : it->second.loadPercent;
+  const auto it = entries_.find(id);
+  return it == entries_.end() ? 0 : it->second.loadPercent;
 }
 
 void WebViewHost::FocusTab(TabId id) {
-  const auto it = entries.find(id);
-  if (it == entries.end() || !it->second.controller) {
+  const auto it = entries_.find(id);
+  if (it == entries_.end()) {
     focusWhenCreated_ = id;
     return;
   }
   focusWhenCreated_ = 0;
-  if (it->second.visible) it->second.controller->MoveFocus();
+  if (it->second.visible) it->second.page->Focus();
 }
 
 bool WebViewHost::FindInTab(TabId id, std::u16string_view text, bool backward, FindCompletion done) {
-  WebView* view = WebViewOf(id);
-  if (view == nullptr) return false;
-  view->FindText(text, backward, std::move(done));
+  WebPage* page = PageOf(id);
+  if (page == nullptr) return false;
+  page->FindText(text, backward, std::move(done));
   return true;
 }
 
 bool WebViewHost::SetTabZoom(TabId id, double factor) {
-  WebView* view = WebViewOf(id);
-  if (view == nullptr) return false;
-  view->SetZoomFactor(factor);
+  WebPage* page = PageOf(id);
+  if (page == nullptr) return false;
+  page->SetZoomFactor(factor);
   return true;
 }
 
 bool WebViewHost::PrintTabToPdf(TabId id, const std::string& path, FileCompletion done) {
-  WebView* view = WebViewOf(id);
-  if (view == nullptr) return false;
-  view->PrintToPdf(path, std::move(done));
+  WebPage* page = PageOf(id);
+  if (page == nullptr) return false;
+  page->PrintToPdf(path, std::move(done));
   return true;
 }
 
 bool WebViewHost::SaveTabPage(TabId id, const std::string& path, FileCompletion done) {
-  WebView* view = WebViewOf(id);
-  if (view == nullptr) return false;
-  view->SaveCompletePage(path, std::move(done));
+  WebPage* page = PageOf(id);
+  if (page == nullptr) return false;
+  page->SaveCompletePage(path, std::move(done));
   return true;
 }
 
-void WebViewHost::SetDarkTheme(bool dark) {
-  darkTheme = dark;
-  for (auto& [id, entry] : entries) {
-    if (entry.webView) ApplyColorScheme(*entry.webView);
-  }
-}
-
 void WebViewHost::Shutdown() {
-  for (auto& [id, entry] : entries) {
-    if (entry.controller) entry.controller->Close();
-  }
-  entries.clear();
-  creating.clear();
-  pendingContinuations.clear();
-  environment.reset();
+  for (auto& [id, entry] : entries_) entry.page->Close();
+  entries_.clear();
+  creating_.clear();
+  pendingContinuations_.clear();
+  environment_.reset();
 }
 
 }  // namespace zelm

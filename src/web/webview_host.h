@@ -1,8 +1,8 @@
 // WebViewHost owns everything the browser holds of the web engine: the one
-// shared environment and a controller with its web view for every tab that
-// has web content. It creates web views on demand, keeps them placed in the
-// content area, carries out the lifecycle decisions of the browsing model,
-// and reports page events through its callbacks. The model stays the
+// shared environment and a page for every tab that has web content. It
+// creates pages on demand, keeps them placed in the content area, carries
+// out the lifecycle decisions of the browsing model, and reports page
+// events through its callbacks. The model stays the
 // authority on which tabs exist and what they show; the host reads it (tab
 // lookups, the active space's split) and never changes it.
 //
@@ -28,21 +28,6 @@ namespace zelm {
 struct PageMessage;
 struct PageFieldBox;
 
-struct WebViewEntry {
-  std::unique_ptr<WebController> controller;
-  WebView* webView = nullptr;  // owned by `controller`
-  bool suspended = false;      // frozen: resumed before it is asked to close
-  bool discarded = false;      // its renderer was ended to give memory back
-  bool visible = false;
-  PixelRect bounds;  // last placed, in the parent window
-  std::u16string url;  // last URL given to this web view, after the ultra-light rewrite
-  bool loading = false;
-  std::int32_t loadPercent = 0;
-  // The renderer died: the web view stays hidden, the chrome shows the
-  // crash card in its place, until the tab is reloaded.
-  bool crashed = false;
-};
-
 class WebViewHost {
  public:
   using StatusCallback = std::function<void(const std::u16string& text)>;
@@ -62,17 +47,7 @@ class WebViewHost {
   WebViewHost(const WebViewHost&) = delete;
   WebViewHost& operator=(const WebViewHost&) = delete;
 
-  WindowHandle parentWindow = nullptr;
-  std::string userDataFolder;
-  PixelRect contentRect;             // written by the shell's layout
-  std::vector<TabId> splitTabs;      // panes of the shown split, in order
-  std::int32_t splitOrientation = 0; // 0 side by side, otherwise stacked
-  bool ultraLightMode = true;
-  bool privateMode = false;
-  bool darkTheme = false;
-  bool environmentPending = false;
-  std::uint64_t blockedCount = 0;
-  AdBlocker adBlocker;
+  // What the host reports, wired by the application.
   StatusCallback onStatus;
   TitleOrUrlCallback onTitleOrUrlChanged;
   AutofillRequestCallback onAutofillRequest;
@@ -95,22 +70,34 @@ class WebViewHost {
   std::function<void(TabId id)> onPageCloseRequested;
   // A page's script dialog; without it every dialog is refused.
   std::function<ScriptDialogAnswer(TabId id, const ScriptDialog& dialog)> onScriptDialog;
-  std::unique_ptr<WebEnvironment> environment;
-  std::vector<std::function<void()>> pendingContinuations;
-  std::unordered_map<TabId, WebViewEntry> entries;
-  // Tabs whose web view is on its way (waiting for the environment or for
-  // the controller), each with the number of its wake. Unloading a tab
-  // removes its mark, so a creation that finishes later knows it is stale.
-  std::unordered_map<TabId, std::uint64_t> creating;
 
   // Stores the values and reads the user block list from the data folder.
   void Initialize(WindowHandle parent, std::string dataFolder, bool ultraLight,
                   StatusCallback status, bool isPrivate);
   void SetLoginCallbacks(AutofillRequestCallback autofill, LoginFieldBlurredCallback blurred,
                          LoginSubmittedCallback submitted);
-  // Where the tab's web view is in the parent window; nullopt when it has
+  // Where the tab's page is in the parent window; nullopt when it has
   // none or it is not shown.
   std::optional<PixelRect> ShownBoundsOf(TabId id) const;
+  // Written by the shell's layout: the area the pages share.
+  void SetContentRect(const PixelRect& rect);
+  void SetUltraLightMode(bool on) { ultraLightMode_ = on; }
+  // The blocker the requests of every page go through, and how many it
+  // kept off the network.
+  AdBlocker& Blocker() { return adBlocker_; }
+  std::uint64_t BlockedCount() const { return blockedCount_; }
+  bool HasPage(TabId id) const { return entries_.contains(id); }
+  std::size_t PageCount() const { return entries_.size(); }
+  // Pages on their way: the environment or a page is still being made.
+  bool PagesPending() const { return environmentPending_ || !creating_.empty(); }
+  // Tabs whose page is loading, and the shown panes whose page crashed
+  // (the chrome draws their card there).
+  std::vector<TabId> LoadingTabs() const;
+  struct CrashedPane {
+    TabId id = 0;
+    PixelRect bounds;
+  };
+  std::vector<CrashedPane> CrashedPanes() const;
 
   // Runs `continuation` once the shared environment exists.
   void EnsureEnvironment(std::function<void()> continuation);
@@ -128,16 +115,16 @@ class WebViewHost {
   bool RelieveMemoryPressure(const SystemMemory& memory, std::int32_t thresholdPercent);
   void LightSleepTab(TabId id);
   void UnloadTab(TabId id);
-  void SyncSplitToHost();
+  // Places the shown pages in the content area: the active space's split
+  // side by side or stacked, else the one shown page filling it.
   void LayoutWebViews();
   // The tab whose page fills the content area alone (0: none); the other
   // panes on screen are hidden meanwhile and come back as they were.
   void SetFullscreenTab(TabId id);
 
-  // Gives the tab a web view the engine already made and set loading `url`
-  // (a new window's page); false when the tab has one or the controller is
-  // null.
-  bool AdoptWebView(TabId id, std::unique_ptr<WebController> controller, const std::u16string& url);
+  // Gives the tab a page the engine already made and set loading (a new
+  // window's page); false when the tab has one or the page is null.
+  bool AdoptWebView(TabId id, std::unique_ptr<WebPage> page);
   // The tab's renderer died and it has not been reloaded since.
   bool IsCrashed(TabId id) const;
   // Asks the tab's page whether it may close (onPageCloseRequested follows
@@ -163,7 +150,6 @@ class WebViewHost {
   bool SetTabZoom(TabId id, double factor);
   bool PrintTabToPdf(TabId id, const std::string& path, FileCompletion done);
   bool SaveTabPage(TabId id, const std::string& path, FileCompletion done);
-  void SetDarkTheme(bool dark);
   // Runs `script` in the browser's isolated world of the tab's page, only if
   // that page still has `origin` when the script runs. False when the tab
   // has no web view.
@@ -177,38 +163,67 @@ class WebViewHost {
   // The address a web view is given for the tab's URL (ultra-light mode
   // rewrites some).
   std::u16string PageTarget(const std::u16string& url) const;
-  void CreateControllerForTab(TabId id, const std::u16string& url, std::uint64_t wake);
-  void OnControllerCreated(TabId id, const std::u16string& target, std::uint64_t wake,
-                           std::unique_ptr<WebController> controller);
-  // Makes the controller the tab's web view, placed and shown as the
-  // model says, with its configuration and handlers; returns its page.
-  WebView* Install(TabId id, std::unique_ptr<WebController> controller, const std::u16string& url);
+  void CreatePageForTab(TabId id, const std::u16string& url, std::uint64_t wake);
+  void OnPageCreated(TabId id, const std::u16string& target, std::uint64_t wake,
+                     std::unique_ptr<WebPage> page);
+  // Makes `page` the tab's page, placed and shown as the model says, with
+  // its scripts and events.
+  WebPage& Install(TabId id, std::unique_ptr<WebPage> page);
   // Hands the keyboard to the tab's new page if it was asked for while the
   // page was being made and the tab is still shown.
   void GiveWaitingFocus(TabId id);
   void OnSuspendCompleted(TabId id, bool suspended);
-  WebView* WebViewOf(TabId id);
+  WebPage* PageOf(TabId id);
 
-  // Configuration and event handlers of a new web view.
-  void ConfigureWebView(TabId id, WebView& webView);
+  // Scripts and events of a new page.
+  void ConfigurePage(TabId id, WebPage& page);
+  void AddPageStateEvents(TabId id, PageEvents& events);
   void AddWindowEvents(TabId id, PageEvents& events);
   void OnNewWindowRequested(TabId opener, NewWindowRequest& request);
   void OnRenderProcessGone(TabId id);
   // Brings back the page the tab had when it was unloaded, or navigates to
   // `target` when there is none to bring back.
-  void OpenPage(TabId id, WebView& webView, const std::u16string& target);
-  void ApplyColorScheme(WebView& webView) const;
+  void OpenPage(TabId id, WebPage& page, const std::u16string& target);
   void AddPromptEvents(TabId id, PageEvents& events);
-  void OnSourceChanged(TabId id, WebView& sender) const;
-  void OnDocumentTitleChanged(TabId id, WebView& sender) const;
-  void OnNavigationCompleted() const;
+  void OnUrlChanged(TabId id, const std::u16string& url) const;
+  void OnTitleChanged(TabId id, const std::u16string& title) const;
+  void OnLoadFinished() const;
   void OnLoadProgress(TabId id, bool loading, std::int32_t percent);
-  void OnWebMessage(TabId id, WebView& sender, const WebMessage& message) const;
-  void OnWebResourceRequested(WebResourceRequest& request);
+  void OnWebMessage(TabId id, const WebMessage& message);
+  void OnRequest(WebRequest& request);
   void AddDownloadEvents(PageEvents& events);
+
+  struct Entry {
+    std::unique_ptr<WebPage> page;
+    bool suspended = false;  // frozen: thawed before it is asked to close
+    bool discarded = false;  // its renderer was ended to give memory back
+    bool visible = false;
+    PixelRect bounds;    // last placed, in the parent window
+    bool loading = false;
+    std::int32_t loadPercent = 0;
+    // The renderer died: the page stays hidden, the chrome shows the crash
+    // card in its place, until the tab is reloaded.
+    bool crashed = false;
+  };
+  static void Place(Entry& entry, const PixelRect& bounds);
 
   WebEngine& engine_;
   BrowserState& model_;
+  WindowHandle parentWindow_ = nullptr;
+  std::string userDataFolder_;
+  PixelRect contentRect_;
+  bool ultraLightMode_ = true;
+  bool privateMode_ = false;
+  bool environmentPending_ = false;
+  std::uint64_t blockedCount_ = 0;
+  AdBlocker adBlocker_;
+  std::unique_ptr<WebEnvironment> environment_;
+  std::vector<std::function<void()>> pendingContinuations_;
+  std::unordered_map<TabId, Entry> entries_;
+  // Tabs whose page is on its way (waiting for the environment or for the
+  // engine), each with the number of its wake. Unloading a tab removes its
+  // mark, so a creation that finishes later knows it is stale.
+  std::unordered_map<TabId, std::uint64_t> creating_;
   // The pages of unloaded tabs as the user left them: the engine's history
   // with each entry's state, and the address the tab's URL gave at that
   // moment. A wake to the same address restores it; held in memory only, so

@@ -25,9 +25,8 @@ void WebViewHost::AddPromptEvents(TabId id, PageEvents& events) {
 
 void WebViewHost::SetFullscreenTab(TabId id) {
   fullscreenTab_ = id;
-  for (auto& [tab, entry] : entries) {
-    if (!entry.visible || !entry.controller) continue;
-    entry.controller->SetIsVisible(id == 0 || tab == id);
+  for (auto& [tab, entry] : entries_) {
+    if (entry.visible) entry.page->SetVisible(id == 0 || tab == id);
   }
   LayoutWebViews();
 }

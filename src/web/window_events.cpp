@@ -18,36 +18,36 @@ void WebViewHost::AddWindowEvents(TabId id, PageEvents& events) {
 void WebViewHost::OnNewWindowRequested(TabId opener, NewWindowRequest& request) {
   // Only a page the host still holds opens windows; one being unloaded
   // stays quiet.
-  if (!entries.contains(opener) || !onNewWindow) return;
+  if (!entries_.contains(opener) || !onNewWindow) return;
   onNewWindow(opener, request);
 }
 
 bool WebViewHost::RequestPageClose(TabId id) {
-  const auto it = entries.find(id);
+  const auto it = entries_.find(id);
   // A crashed or discarded page has no script left to ask with: it closes
   // at once rather than being brought back only to be asked.
-  if (it == entries.end() || !it->second.webView || it->second.crashed || it->second.discarded) return false;
-  WebViewEntry& entry = it->second;
+  if (it == entries_.end() || it->second.crashed || it->second.discarded) return false;
+  Entry& entry = it->second;
   // A frozen page runs no script and would never answer.
   if (entry.suspended) {
-    if (WebViewSuspension* suspension = entry.webView->QuerySuspension()) suspension->Resume();
+    entry.page->Thaw();
     entry.suspended = false;
   }
-  entry.webView->RequestClose();
+  entry.page->RequestClose();
   return true;
 }
 
 void WebViewHost::OnRenderProcessGone(TabId id) {
-  const auto it = entries.find(id);
-  if (it == entries.end()) return;
-  WebViewEntry& entry = it->second;
+  const auto it = entries_.find(id);
+  if (it == entries_.end()) return;
+  Entry& entry = it->second;
   entry.crashed = true;
   entry.loading = false;
   entry.loadPercent = 0;
   // The dead view would show a blank or frozen area; the chrome draws the
   // card there instead. A hidden or sleeping tab is left as it is: it shows
   // the card when the user comes back to it.
-  if (entry.controller) entry.controller->SetIsVisible(false);
+  entry.page->SetVisible(false);
   if (onRepaint) onRepaint();
 }
 

@@ -36,7 +36,6 @@
 #include "local_http_server.h"
 #include "qt/web/engine_switches.h"
 #include "qt/web/qt_web_engine.h"
-#include "qt/web/uri_pattern.h"
 #include "web/engine.h"
 
 namespace zelm {
@@ -102,21 +101,29 @@ TestSite* g_site = nullptr;  // made by main() before the engine starts
 // ---------------------------------------------------------------------------
 // Fixture: a shown window, environments and controllers on demand
 
+// The page's state events, recorded, beside the events a test adds in
+// `extra` (installed again with Install).
 struct Recorder {
   std::vector<std::u16string> titles;
   std::vector<std::u16string> sources;
   std::vector<bool> completions;
   std::vector<WebMessage> messages;
+  std::vector<std::pair<bool, int>> progress;
+  PageEvents extra;
+  WebPage* page = nullptr;
 
-  void Attach(WebView& view) {
-    view.AddDocumentTitleChangedHandler(
-        [this](WebView& sender) { titles.push_back(sender.DocumentTitle().value_or(u"?")); });
-    view.AddSourceChangedHandler(
-        [this](WebView& sender) { sources.push_back(sender.Source().value_or(u"?")); });
-    view.AddNavigationCompletedHandler(
-        [this](WebView&, bool success) { completions.push_back(success); });
-    view.AddWebMessageReceivedHandler(
-        [this](WebView&, const WebMessage& message) { messages.push_back(message); });
+  void Attach(WebPage& attached) {
+    page = &attached;
+    Install();
+  }
+  void Install() {
+    PageEvents events = extra;
+    events.titleChanged = [this](const std::u16string& title) { titles.push_back(title); };
+    events.urlChanged = [this](const std::u16string& url) { sources.push_back(url); };
+    events.loadFinished = [this](bool success) { completions.push_back(success); };
+    events.messageReceived = [this](const WebMessage& message) { messages.push_back(message); };
+    events.loadProgress = [this](bool loading, std::int32_t percent) { progress.emplace_back(loading, percent); };
+    page->SetEvents(std::move(events));
   }
   bool HasTitle(const std::u16string& title) const {
     return std::find(titles.begin(), titles.end(), title) != titles.end();
@@ -149,9 +156,9 @@ class WebEngineTest : public ::testing::Test {
   // A controller in a new environment under "data", its page's events recorded.
   struct RecordedPage {
     std::unique_ptr<WebEnvironment> environment;
-    std::unique_ptr<WebController> controller;
+    std::unique_ptr<WebPage> controller;
     Recorder recorder;
-    WebView& View() { return *controller->CoreWebView(); }
+    WebPage& View() { return *controller; }
   };
   std::unique_ptr<RecordedPage> OpenRecordedPage() {
     auto page = std::make_unique<RecordedPage>();
@@ -163,33 +170,23 @@ class WebEngineTest : public ::testing::Test {
     return page;
   }
 
-  std::unique_ptr<WebController> MakeController(WebEnvironment& environment,
-                                                bool inPrivate = false) {
-    std::unique_ptr<WebController> controller;
+  std::unique_ptr<WebPage> MakeController(WebEnvironment& environment, bool inPrivate = false) {
+    std::unique_ptr<WebPage> controller;
     bool done = false;
-    auto take = [&](std::unique_ptr<WebController> made) {
+    environment.CreatePage(&window_, inPrivate, [&](std::unique_ptr<WebPage> made) {
       controller = std::move(made);
       done = true;
-    };
-    if (inPrivate) {
-      InPrivateControllerSupport* support = environment.QueryInPrivateSupport();
-      EXPECT_NE(support, nullptr);
-      std::unique_ptr<ControllerOptions> options = support->CreateControllerOptions();
-      options->SetIsInPrivateModeEnabled(true);
-      support->CreateControllerWithOptions(&window_, *options, take);
-    } else {
-      environment.CreateController(&window_, take);
-    }
+    });
     EXPECT_TRUE(WaitFor([&] { return done; }));
     if (controller) {
       controller->SetBounds({0, 0, 800, 600});
-      controller->SetIsVisible(true);
+      controller->SetVisible(true);
     }
     return controller;
   }
 
   // Navigates and waits for the navigation's completion.
-  bool Load(WebView& view, Recorder& recorder, const std::u16string& url) {
+  bool Load(WebPage& view, Recorder& recorder, const std::u16string& url) {
     const std::size_t before = recorder.completions.size();
     view.Navigate(url);
     return WaitFor([&] { return recorder.completions.size() > before; });
@@ -204,31 +201,6 @@ class WebEngineTest : public ::testing::Test {
 
 // ---------------------------------------------------------------------------
 // Pure helpers
-
-TEST(UriPatternTest, WildcardsMatchAnyRunAndEverythingElseItself) {
-  struct Case {
-    const char* name;
-    std::u16string_view uri, pattern;
-    bool matches;
-  };
-  const Case cases[] = {
-      {"star matches everything", u"https://a.test/x?y=1", u"*", true},
-      {"star matches the empty uri", u"", u"*", true},
-      {"exact text", u"https://a.test/", u"https://a.test/", true},
-      {"exact text differs in case", u"https://A.test/", u"https://a.test/", false},
-      {"prefix", u"https://a.test/ads/1.png", u"https://a.test/*", true},
-      {"prefix of another host", u"https://b.test/ads/1.png", u"https://a.test/*", false},
-      {"inner run", u"https://a.test/x/ads/1.png", u"*/ads/*", true},
-      {"inner run missing", u"https://a.test/x/add/1.png", u"*/ads/*", false},
-      {"suffix needs backtracking", u"https://a.png.test/b.png", u"*.png", true},
-      {"suffix absent", u"https://a.png.test/b.gif", u"*.png", false},
-      {"two stars in order", u"http://t/a1b2c", u"*a*c", true},
-      {"two stars out of order", u"http://t/c1b2a", u"*a*c", false},
-      {"pattern longer than uri", u"http://t", u"http://t/", false},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(UriMatchesPattern(c.uri, c.pattern), c.matches) << c.name;
-}
 
 TEST(EngineSwitchesTest, BrowserArgumentsJoinTheCommandLineSwitches) {
   struct Case {
@@ -284,44 +256,27 @@ TEST_F(WebEngineTest, EnvironmentAndControllersArriveThroughTheEventLoop) {
   Pump(20);
   EXPECT_FALSE(failedCalled) << "a call that failed at once must not complete";
 
-  std::unique_ptr<WebController> controller;
+  std::unique_ptr<WebPage> controller;
   bool created = false;
-  environment->CreateController(&window_, [&](std::unique_ptr<WebController> made) {
+  environment->CreatePage(&window_, false, [&](std::unique_ptr<WebPage> made) {
     controller = std::move(made);
     created = true;
   });
-  EXPECT_FALSE(created) << "controller completed inside the call";
+  EXPECT_FALSE(created) << "page completed inside the call";
   ASSERT_TRUE(WaitFor([&] { return created; }));
   ASSERT_NE(controller, nullptr);
-  ASSERT_NE(controller->CoreWebView(), nullptr);
   ASSERT_EQ(Views().size(), 1u);
   EXPECT_EQ(Views()[0]->parentWidget(), &window_);
 
   controller->SetBounds({10, 20, 310, 220});
   EXPECT_EQ(Views()[0]->geometry(), QRect(10, 20, 300, 200));
 
-  struct ForeignOptions final : ControllerOptions {
-    void SetIsInPrivateModeEnabled(bool) override {}
-  };
-  std::optional<bool> foreignGotController;
-  environment->QueryInPrivateSupport()->CreateControllerWithOptions(
-      &window_, ForeignOptions{},
-      [&](std::unique_ptr<WebController> made) { foreignGotController = made != nullptr; });
-  ASSERT_TRUE(WaitFor([&] { return foreignGotController.has_value(); }));
-  EXPECT_FALSE(*foreignGotController);
-
   std::optional<bool> orphanGotController;
-  environment->CreateController(nullptr, [&](std::unique_ptr<WebController> made) {
+  environment->CreatePage(nullptr, false, [&](std::unique_ptr<WebPage> made) {
     orphanGotController = made != nullptr;
   });
   ASSERT_TRUE(WaitFor([&] { return orphanGotController.has_value(); }));
   EXPECT_FALSE(*orphanGotController);
-
-  const std::optional<WebResourceResponse> response =
-      environment->CreateWebResourceResponse(204, u"No Content", u"");
-  ASSERT_TRUE(response.has_value());
-  EXPECT_EQ(response->statusCode, 204);
-  EXPECT_EQ(response->reasonPhrase, u"No Content");
 }
 
 TEST_F(WebEngineTest, BrowserArgumentsAndCommandLineSwitchesReachTheEngine) {
@@ -330,11 +285,11 @@ TEST_F(WebEngineTest, BrowserArgumentsAndCommandLineSwitchesReachTheEngine) {
   auto controller = MakeController(*environment);
   ASSERT_NE(controller, nullptr);
   Recorder recorder;
-  recorder.Attach(*controller->CoreWebView());
+  recorder.Attach(*controller);
 
   // zelm.test resolves only through the host rule main() gave the first
   // environment.
-  ASSERT_TRUE(Load(*controller->CoreWebView(), recorder, u"http://zelm.test/mapped.html"));
+  ASSERT_TRUE(Load(*controller, recorder, u"http://zelm.test/mapped.html"));
   EXPECT_EQ(recorder.completions.back(), true);
   const auto seen = std::find_if(Site().Requests().begin(), Site().Requests().end(),
                                  [](const SeenRequest& r) { return r.path == "/mapped.html"; });
@@ -344,8 +299,8 @@ TEST_F(WebEngineTest, BrowserArgumentsAndCommandLineSwitchesReachTheEngine) {
   // The script engine flags come from the command line, as one switch
   // holding a space: split in two, the second flag would be lost and gc()
   // would not exist.
-  controller->CoreWebView()->ExecuteScript(u"document.title = typeof gc;", ScriptWorld::Page);
-  EXPECT_TRUE(WaitFor([&] { return controller->CoreWebView()->DocumentTitle() == u"function"; }));
+  controller->ExecuteScript(u"document.title = typeof gc;", ScriptWorld::Page);
+  EXPECT_TRUE(WaitFor([&] { return controller->Title() == u"function"; }));
 }
 
 TEST_F(WebEngineTest, NavigationReportsSourceTitleAndCompletionAndKeepsHistory) {
@@ -353,7 +308,7 @@ TEST_F(WebEngineTest, NavigationReportsSourceTitleAndCompletionAndKeepsHistory) 
   Site().ServeHtml("/second.html", "<html><head><title>Second page</title></head><body>2</body></html>");
   auto opened = OpenRecordedPage();
   ASSERT_NE(opened, nullptr);
-  WebView& view = opened->View();
+  WebPage& view = opened->View();
   Recorder& recorder = opened->recorder;
 
   view.Navigate(Site().Url("/first.html"));
@@ -364,20 +319,20 @@ TEST_F(WebEngineTest, NavigationReportsSourceTitleAndCompletionAndKeepsHistory) 
   ASSERT_FALSE(recorder.sources.empty());
   EXPECT_EQ(recorder.sources.back(), Site().Url("/first.html"));
   ASSERT_TRUE(WaitFor([&] { return recorder.HasTitle(u"First page"); }));
-  EXPECT_EQ(view.Source(), Site().Url("/first.html"));
-  EXPECT_EQ(view.DocumentTitle(), u"First page");
+  EXPECT_EQ(view.Url(), Site().Url("/first.html"));
+  EXPECT_EQ(view.Title(), u"First page");
   EXPECT_EQ(view.CanGoBack(), false);
 
   ASSERT_TRUE(Load(view, recorder, Site().Url("/second.html")));
-  ASSERT_TRUE(WaitFor([&] { return view.DocumentTitle() == u"Second page"; }));
+  ASSERT_TRUE(WaitFor([&] { return view.Title() == u"Second page"; }));
   EXPECT_EQ(view.CanGoBack(), true);
   EXPECT_EQ(view.CanGoForward(), false);
 
   view.GoBack();
-  ASSERT_TRUE(WaitFor([&] { return view.Source() == Site().Url("/first.html"); }));
+  ASSERT_TRUE(WaitFor([&] { return view.Url() == Site().Url("/first.html"); }));
   ASSERT_TRUE(WaitFor([&] { return view.CanGoForward() == true; }));
   view.GoForward();
-  ASSERT_TRUE(WaitFor([&] { return view.Source() == Site().Url("/second.html"); }));
+  ASSERT_TRUE(WaitFor([&] { return view.Url() == Site().Url("/second.html"); }));
 
   const std::size_t requestsBefore = Site().Requests().size();
   const std::size_t completionsBefore = recorder.completions.size();
@@ -401,7 +356,7 @@ TEST_F(WebEngineTest, NavigationReportsSourceTitleAndCompletionAndKeepsHistory) 
     return std::find(recorder.completions.begin() + beforeDead, recorder.completions.end(), false) !=
            recorder.completions.end();
   })) << "the navigation to a closed port never reported failure; completions after it: "
-       << recorder.completions.size() - beforeDead << ", source " << QString::fromStdU16String(view.Source().value_or(u"?")).toStdString();
+       << recorder.completions.size() - beforeDead << ", source " << QString::fromStdU16String(view.Url()).toStdString();
 }
 
 // ---------------------------------------------------------------------------
@@ -416,32 +371,35 @@ TEST_F(WebEngineTest, FilteredRequestsAreBlockedBeforeTheNetworkOthersPass) {
   Site().ServeHtml("/ads/page.html", "<title>Ad page</title>");
   auto opened = OpenRecordedPage();
   ASSERT_NE(opened, nullptr);
-  WebView& view = opened->View();
+  WebPage& view = opened->View();
   Recorder& recorder = opened->recorder;
 
   std::vector<std::u16string> reported;
   bool offUiThread = false;
-  view.AddWebResourceRequestedFilter(u"*/ads/*", WebResourceContext::All);
-  view.AddWebResourceRequestedHandler([&](WebView&, WebResourceRequest& request) {
+  recorder.extra.requestStarted = [&](WebRequest& request) {
     offUiThread |= QThread::currentThread() != QCoreApplication::instance()->thread();
-    const std::optional<std::u16string> uri = request.Uri();
-    reported.push_back(uri.value_or(u"?"));
-    request.SetResponse({204, u"No Content", u""});
-  });
+    reported.push_back(request.url);
+    request.block = request.url.find(u"/ads/") != std::u16string::npos;
+  };
+  recorder.Install();
 
   ASSERT_TRUE(Load(view, recorder, Site().Url("/filtered.html")));
   EXPECT_TRUE(recorder.completions.back());
   ASSERT_TRUE(WaitFor([&] { return Site().Saw("/img/ok.png"); }));
   EXPECT_FALSE(Site().SawAnyUnder("/ads/"));
   EXPECT_FALSE(offUiThread);
-  // Only requests matching the filter pattern reach the handler.
-  EXPECT_EQ(reported, std::vector<std::u16string>{Site().Url("/ads/banner.png")});
+  // Every request reaches the browser, the page's own navigation first.
+  ASSERT_GE(reported.size(), 3u);
+  EXPECT_EQ(reported.front(), Site().Url("/filtered.html"));
+  for (const char* path : {"/ads/banner.png", "/img/ok.png"}) {
+    EXPECT_NE(std::find(reported.begin(), reported.end(), Site().Url(path)), reported.end()) << path;
+  }
 
   // A blocked top-level navigation fails and never leaves the process.
   ASSERT_TRUE(Load(view, recorder, Site().Url("/ads/page.html")));
   EXPECT_FALSE(recorder.completions.back());
   EXPECT_FALSE(Site().SawAnyUnder("/ads/"));
-  EXPECT_EQ(reported.back(), Site().Url("/ads/page.html"));
+  EXPECT_NE(std::find(reported.begin(), reported.end(), Site().Url("/ads/page.html")), reported.end());
 }
 
 // ---------------------------------------------------------------------------
@@ -455,15 +413,15 @@ TEST_F(WebEngineTest, OnlyTheIsolatedWorldCanPostMessages) {
                    "</script></head><body>m</body></html>");
   auto opened = OpenRecordedPage();
   ASSERT_NE(opened, nullptr);
-  WebView& view = opened->View();
+  WebPage& view = opened->View();
   Recorder& recorder = opened->recorder;
 
   // Posted at document creation, before the channel can have connected.
-  view.AddScriptToExecuteOnDocumentCreated(
+  view.AddDocumentScript(
       u"window.chrome.webview.postMessage('early');"
       u"window.chrome.webview.postMessage({not: 'text'});",
       ScriptWorld::Isolated);
-  view.AddScriptToExecuteOnDocumentCreated(
+  view.AddDocumentScript(
       u"try { window.chrome.webview.postMessage('from page world'); } catch (e) {}",
       ScriptWorld::Page);
 
@@ -471,9 +429,9 @@ TEST_F(WebEngineTest, OnlyTheIsolatedWorldCanPostMessages) {
   view.ExecuteScript(
       u"document.title = [typeof window.qt, typeof (window.chrome && window.chrome.webview)].join();",
       ScriptWorld::Page);
-  ASSERT_TRUE(WaitFor([&] { return view.DocumentTitle() == u"undefined,undefined"; }))
+  ASSERT_TRUE(WaitFor([&] { return view.Title() == u"undefined,undefined"; }))
       << "the page world can see the message channel: "
-      << QString::fromStdU16String(view.DocumentTitle().value_or(u"?")).toStdString();
+      << QString::fromStdU16String(view.Title()).toStdString();
 
   // Whatever the page could have posted would have arrived before this.
   view.ExecuteScript(u"window.chrome.webview.postMessage('last');", ScriptWorld::Isolated);
@@ -483,8 +441,6 @@ TEST_F(WebEngineTest, OnlyTheIsolatedWorldCanPostMessages) {
   ASSERT_EQ(recorder.messages.size(), 3u);
   EXPECT_EQ(recorder.messages[0].text, u"early");
   EXPECT_EQ(recorder.messages[1].text, std::nullopt);
-  for (const WebMessage& message : recorder.messages)
-    EXPECT_EQ(message.world, ScriptWorld::Isolated);
 
   // The bridge comes back in every new document.
   recorder.messages.clear();
@@ -499,21 +455,21 @@ TEST_F(WebEngineTest, ScriptsRunInTheWorldTheyName) {
                    "<script>var pageSecret = 'p';</script></head><body>g</body></html>");
   auto opened = OpenRecordedPage();
   ASSERT_NE(opened, nullptr);
-  WebView& view = opened->View();
+  WebPage& view = opened->View();
   Recorder& recorder = opened->recorder;
-  view.AddScriptToExecuteOnDocumentCreated(u"window.earlyPage = 1;", ScriptWorld::Page);
-  view.AddScriptToExecuteOnDocumentCreated(u"window.earlyIsolated = 1;", ScriptWorld::Isolated);
+  view.AddDocumentScript(u"window.earlyPage = 1;", ScriptWorld::Page);
+  view.AddDocumentScript(u"window.earlyIsolated = 1;", ScriptWorld::Isolated);
   ASSERT_TRUE(Load(view, recorder, Site().Url("/globals.html")));
 
   // Both worlds share the document (the title), not the globals.
   const std::u16string probe =
       u"document.title = [typeof pageSecret, typeof earlyPage, typeof earlyIsolated].join();";
   view.ExecuteScript(probe, ScriptWorld::Page);
-  EXPECT_TRUE(WaitFor([&] { return view.DocumentTitle() == u"string,number,undefined"; }))
-      << "page world saw: " << QString::fromStdU16String(*view.DocumentTitle()).toStdString();
+  EXPECT_TRUE(WaitFor([&] { return view.Title() == u"string,number,undefined"; }))
+      << "page world saw: " << QString::fromStdU16String(view.Title()).toStdString();
   view.ExecuteScript(probe, ScriptWorld::Isolated);
-  EXPECT_TRUE(WaitFor([&] { return view.DocumentTitle() == u"undefined,undefined,number"; }))
-      << "isolated world saw: " << QString::fromStdU16String(*view.DocumentTitle()).toStdString();
+  EXPECT_TRUE(WaitFor([&] { return view.Title() == u"undefined,undefined,number"; }))
+      << "isolated world saw: " << QString::fromStdU16String(view.Title()).toStdString();
 }
 
 // ---------------------------------------------------------------------------
@@ -523,17 +479,14 @@ TEST_F(WebEngineTest, OnlyAHiddenViewCanBeSuspended) {
   Site().ServeHtml("/sleep.html", "<title>Sleep</title>");
   auto opened = OpenRecordedPage();
   ASSERT_NE(opened, nullptr);
-  WebView& view = opened->View();
+  WebPage& view = opened->View();
   Recorder& recorder = opened->recorder;
   ASSERT_TRUE(Load(view, recorder, Site().Url("/sleep.html")));
   ASSERT_EQ(Views().size(), 1u);
   QWebEnginePage* page = Views()[0]->page();
-  WebViewSuspension* suspension = view.QuerySuspension();
-  ASSERT_NE(suspension, nullptr);
-
   auto trySuspend = [&] {
     std::optional<bool> result;
-    suspension->TrySuspend([&](bool suspended) { result = suspended; });
+    view.Freeze([&](bool frozen) { result = frozen; });
     EXPECT_FALSE(result.has_value()) << "completed inside the call";
     EXPECT_TRUE(WaitFor([&] { return result.has_value(); }));
     return result.value_or(false);
@@ -543,18 +496,18 @@ TEST_F(WebEngineTest, OnlyAHiddenViewCanBeSuspended) {
   EXPECT_FALSE(trySuspend()) << "a visible view was suspended";
   EXPECT_EQ(page->lifecycleState(), State::Active);
 
-  opened->controller->SetIsVisible(false);
+  opened->controller->SetVisible(false);
   EXPECT_TRUE(trySuspend());
   EXPECT_EQ(page->lifecycleState(), State::Frozen);
-  suspension->Resume();
+  view.Thaw();
   EXPECT_EQ(page->lifecycleState(), State::Active);
 
   // Showing a suspended view wakes it as well.
   EXPECT_TRUE(trySuspend());
-  opened->controller->SetIsVisible(true);
+  opened->controller->SetVisible(true);
   EXPECT_EQ(page->lifecycleState(), State::Active);
   view.ExecuteScript(u"document.title = 'awake';", ScriptWorld::Page);
-  EXPECT_TRUE(WaitFor([&] { return view.DocumentTitle() == u"awake"; }));
+  EXPECT_TRUE(WaitFor([&] { return view.Title() == u"awake"; }));
 }
 
 TEST_F(WebEngineTest, CloseRemovesTheViewWhileReleasingOnlyDetaches) {
@@ -567,9 +520,10 @@ TEST_F(WebEngineTest, CloseRemovesTheViewWhileReleasingOnlyDetaches) {
   ASSERT_NE(released, nullptr);
   ASSERT_EQ(Views().size(), 2u);
   Recorder closedEvents, releasedEvents;
-  closedEvents.Attach(*closed->CoreWebView());
-  releasedEvents.Attach(*released->CoreWebView());
-  ASSERT_TRUE(Load(*closed->CoreWebView(), closedEvents, Site().Url("/close.html")));
+  closedEvents.Attach(*closed);
+  releasedEvents.Attach(*released);
+  ASSERT_TRUE(Load(*closed, closedEvents, Site().Url("/close.html")));
+  const std::size_t closedEventCount = closedEvents.sources.size() + closedEvents.titles.size();
 
   // Which view belongs to which controller: the closed one shows /close.html.
   QWebEngineView* a = Views()[0];
@@ -579,16 +533,16 @@ TEST_F(WebEngineTest, CloseRemovesTheViewWhileReleasingOnlyDetaches) {
   QPointer<QWebEnginePage> closedPage = closedView->page();
 
   closed->Close();
-  WebView* closedWebView = closed->CoreWebView();
-  ASSERT_NE(closedWebView, nullptr) << "the web view must stay valid until the controller goes";
   ASSERT_TRUE(WaitFor([&] { return closedView.isNull() && closedPage.isNull(); }));
-  EXPECT_EQ(closedWebView->Source(), std::nullopt);
-  closedWebView->Navigate(Site().Url("/close.html"));  // a closed view ignores calls
+  EXPECT_EQ(closed->Url(), u"");
+  closed->Navigate(Site().Url("/close.html"));  // a closed page ignores calls
+  Pump(50);
+  EXPECT_EQ(closedEvents.sources.size() + closedEvents.titles.size(), closedEventCount);
   closed.reset();
 
   // Released without Close: the view stays in the window and keeps
   // loading, but nothing reaches the handlers any more.
-  released->CoreWebView()->Navigate(Site().Url("/late.html"));
+  released->Navigate(Site().Url("/late.html"));
   released.reset();
   bool loaded = false;
   QObject::connect(releasedView->page(), &QWebEnginePage::loadFinished, [&] { loaded = true; });
@@ -617,9 +571,9 @@ TEST_F(WebEngineTest, InPrivateControllerKeepsNothingUnderTheUserDataFolder) {
     auto controller = MakeController(*environment, inPrivate);
     ASSERT_NE(controller, nullptr);
     Recorder recorder;
-    recorder.Attach(*controller->CoreWebView());
-    ASSERT_TRUE(Load(*controller->CoreWebView(), recorder, Site().Url("/storage.html")));
-    ASSERT_TRUE(WaitFor([&] { return controller->CoreWebView()->DocumentTitle() == u"stored v"; }));
+    recorder.Attach(*controller);
+    ASSERT_TRUE(Load(*controller, recorder, Site().Url("/storage.html")));
+    ASSERT_TRUE(WaitFor([&] { return controller->Title() == u"stored v"; }));
     ASSERT_EQ(Views().size(), 1u);
     *offTheRecord = Views()[0]->page()->profile()->isOffTheRecord();
     controller->Close();
@@ -653,9 +607,10 @@ navigator.geolocation.getCurrentPosition(function () { document.title = "allowed
   auto opened = OpenRecordedPage();
   ASSERT_NE(opened, nullptr);
   std::vector<PermissionRequest> requests;
-  PageEvents events;
-  events.permissionRequested = [&requests](PermissionRequest request) { requests.push_back(std::move(request)); };
-  opened->View().SetPageEvents(std::move(events));
+  opened->recorder.extra.permissionRequested = [&requests](PermissionRequest request) {
+    requests.push_back(std::move(request));
+  };
+  opened->recorder.Install();
   opened->View().Navigate(Site().Url("/geo.html"));
   ASSERT_TRUE(WaitFor([&] { return !requests.empty(); })) << "the page's request never arrived";
   EXPECT_EQ(requests[0].permission, SitePermission::Geolocation);
@@ -674,11 +629,8 @@ TEST_F(WebEngineTest, FindZoomProgressAndFilesWorkOnARealPage) {
                    " 100);</script></body></html>");
   auto opened = OpenRecordedPage();
   ASSERT_NE(opened, nullptr);
-  WebView& view = opened->View();
-  std::vector<std::pair<bool, int>> progress;
-  view.AddLoadProgressHandler([&](WebView&, bool loading, std::int32_t percent) {
-    progress.emplace_back(loading, percent);
-  });
+  WebPage& view = opened->View();
+  const std::vector<std::pair<bool, int>>& progress = opened->recorder.progress;
   ASSERT_TRUE(Load(view, opened->recorder, Site().Url("/tools.html")));
   ASSERT_TRUE(WaitFor([&] { return !progress.empty() && !progress.back().first; }));
   EXPECT_TRUE(progress.front().first) << "the load was not reported as started";
@@ -698,7 +650,7 @@ TEST_F(WebEngineTest, FindZoomProgressAndFilesWorkOnARealPage) {
   view.FindText(u"", false, nullptr);
 
   view.SetZoomFactor(1.25);
-  EXPECT_TRUE(WaitFor([&] { return view.DocumentTitle() == u"dpr 1.25"; }));
+  EXPECT_TRUE(WaitFor([&] { return view.Title() == u"dpr 1.25"; }));
 
   std::optional<bool> pdfWritten, pageWritten;
   const std::string pdf = Folder("page.pdf").toStdString();
@@ -726,9 +678,8 @@ struct DownloadRecorder {
   std::vector<std::string> paths;
   std::vector<TransferProgress> progress;
   bool accepting = false;
-  void Attach(WebView& view) {
-    PageEvents events;
-    events.downloadRequested = [this](std::unique_ptr<DownloadTransfer> transfer) {
+  void Attach(Recorder& recorder) {
+    recorder.extra.downloadRequested = [this](std::unique_ptr<DownloadTransfer> transfer) {
       if (transfers.size() < paths.size()) {
         progress.clear();
         accepting = true;
@@ -740,7 +691,7 @@ struct DownloadRecorder {
       }
       transfers.push_back(std::move(transfer));
     };
-    view.SetPageEvents(std::move(events));
+    recorder.Install();
   }
   std::optional<TransferState> WaitForEnd() {
     if (!WaitFor([&] { return !progress.empty() && progress.back().state != TransferState::Running; })) {
@@ -758,12 +709,12 @@ TEST_F(WebEngineTest, DownloadsOfAPageStreamToTheAcceptedPathAndSavePageIsOneOfT
   Site().ServeHtml("/page.html", "<html><head><title>Saved page</title></head><body><p>Salva inteira</p></body></html>");
   auto opened = OpenRecordedPage();
   ASSERT_NE(opened, nullptr);
-  WebView& view = opened->View();
+  WebPage& view = opened->View();
   DownloadRecorder downloads;
   const QString partial = Folder("downloads/relatorio.bin.part");
   ASSERT_TRUE(QDir().mkpath(Folder("downloads")));
   downloads.paths = {partial.toStdString(), Folder("downloads/saved.mhtml.part").toStdString()};
-  downloads.Attach(view);
+  downloads.Attach(opened->recorder);
   ASSERT_TRUE(Load(view, opened->recorder, Site().Url("/page.html")));
 
   view.Navigate(Site().Url("/report.bin"));

@@ -62,7 +62,7 @@ class AddressTabsTest : public ::testing::Test {
 
   void CompleteWebViews() {
     while (engine.PendingEnvironments() > 0) engine.CompleteEnvironment();
-    while (engine.PendingControllers() > 0) engine.CompleteController();
+    while (engine.PendingPages() > 0) engine.CompletePage();
   }
 
   const Space& ActiveSpace() { return *app.Model().ActiveSpace(); }

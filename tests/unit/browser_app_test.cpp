@@ -11,8 +11,10 @@
 #include "model/session_file.h"
 #include "session_test_support.h"
 #include "web/page_message.h"
+#include "web/page_scripts.h"
 #include "ui_recording_canvas.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace zelm {
@@ -53,7 +55,7 @@ class BrowserAppTest : public ::testing::Test {
 
   void CompleteWebViews() {
     while (engine.PendingEnvironments() > 0) engine.CompleteEnvironment();
-    while (engine.PendingControllers() > 0) engine.CompleteController();
+    while (engine.PendingPages() > 0) engine.CompletePage();
   }
 
   // Types into the command bar and presses Enter.
@@ -109,12 +111,21 @@ TEST_F(BrowserAppTest, ApplySettingsCarriesEachChangeAndReportsUltraLightMode) {
   next.ultraLightMode = false;
   app.ApplySettings(next);
   EXPECT_EQ(app.GetShell().State().statusText, u"Modo Ultraleve: OFF (sem otimizacoes de pagina)");
-  EXPECT_FALSE(app.Host().ultraLightMode);
+  // The mode reaches the pages made from then on: the clean-up script is
+  // what it adds to each.
+  const auto hasCleanup = [this] {
+    const auto& scripts = engine.views.back()->documentScripts;
+    return std::any_of(scripts.begin(), scripts.end(),
+                       [](const fake::DocumentScript& script) { return script.text == kCleanupScript; });
+  };
+  Submit(true, u"https://plain.example");
+  EXPECT_FALSE(hasCleanup());
 
   next.ultraLightMode = true;
   app.ApplySettings(next);
   EXPECT_EQ(app.GetShell().State().statusText, u"Modo Ultraleve: ON");
-  EXPECT_TRUE(app.Host().ultraLightMode);
+  Submit(true, u"https://light.example");
+  EXPECT_TRUE(hasCleanup());
 
   app.GetShell().State().statusText = u"unchanged";
   next.adblockEnabled = false;
@@ -122,7 +133,7 @@ TEST_F(BrowserAppTest, ApplySettingsCarriesEachChangeAndReportsUltraLightMode) {
   next.tabBarPosition = TabBarPosition::Bottom;
   app.ApplySettings(next);
   EXPECT_EQ(app.GetShell().State().statusText, u"unchanged") << "only an ultra-light change reports";
-  EXPECT_FALSE(app.Host().adBlocker.enabled);
+  EXPECT_FALSE(app.Host().Blocker().enabled);
   EXPECT_TRUE(app.Palette().isDark);
   EXPECT_EQ(app.GetShell().ComputeContentRect(), (IntRect{0, 0, 1280, 760 - 42}));
 

@@ -51,13 +51,13 @@ TEST(CrashedPage, AHiddenOrSleepingTabThatDiesIsNotWokenAndShowsItsCardWhenComeB
   const TabId front = f.OpenTab(u"https://front.example/");
   fake::FakeView& dead = f.ViewOf(background);
   f.host.LightSleepTab(background);
-  const int resumes = dead.resumes;
+  const int resumes = dead.thaws;
   const std::size_t views = f.engine.views.size();
 
   dead.pageEvents.renderProcessGone();
   EXPECT_TRUE(f.host.IsCrashed(background));
   EXPECT_EQ(dead.visible, false);
-  EXPECT_EQ(dead.resumes, resumes);
+  EXPECT_EQ(dead.thaws, resumes);
   EXPECT_EQ(dead.reloads, 0);
   EXPECT_EQ(f.engine.views.size(), views) << "no page is made for it";
   EXPECT_EQ(f.ViewOf(front).visible, true);

@@ -49,11 +49,11 @@ struct Browser {
             {engine, window, nullptr, [] { return SteadyNanos{1}; }, [] { return MemoryStats{}; }, dialogs,
              commandBar, settingsView}) {
     app.Start();
-    app.Host().adBlocker.WaitForLists();  // its writes are done before the disk changes
+    app.Host().Blocker().WaitForLists();  // its writes are done before the disk changes
     app.OpenCommandBar(true);
     app.GetCommandBar().OnEnter(u"https://example.com/");
     while (engine.PendingEnvironments() > 0) engine.CompleteEnvironment();
-    while (engine.PendingControllers() > 0) engine.CompleteController();
+    while (engine.PendingPages() > 0) engine.CompletePage();
   }
 
   // A tick of the save timer, waiting for the write it started.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace zelm::fake {
 
 std::string Narrow(std::u16string_view text) {
@@ -16,73 +18,199 @@ const char* WorldName(ScriptWorld world) {
   return world == ScriptWorld::Isolated ? "isolated" : "page";
 }
 
-class FakeController final : public WebController {
- public:
-  FakeController(std::shared_ptr<FakeView> view, FakeEngine& engine, bool coreWebView)
-      : view_(std::move(view)), engine_(engine), coreWebView_(coreWebView) {}
-  ~FakeController() override {
-    view_->released = true;
-    Log("released");
-  }
-  WebView* CoreWebView() override { return coreWebView_ ? view_.get() : nullptr; }
-  void SetIsVisible(bool visible) override {
-    view_->visible = visible;
-    Log(visible ? "visible=1" : "visible=0");
-  }
-  void SetBounds(const PixelRect& r) override {
-    view_->bounds = r;
-    Log("bounds=" + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
-        std::to_string(r.right) + "," + std::to_string(r.bottom));
-  }
-  void MoveFocus() override {
-    ++view_->focusMoves;
-    Log("focus");
-  }
-  void Close() override {
-    view_->closed = true;
-    Log("close");
-  }
+std::string BoundsText(const PixelRect& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+         std::to_string(r.bottom);
+}
 
- private:
-  void Log(const std::string& what) {
-    engine_.log.push_back("#" + std::to_string(view_->number) + " " + what);
-  }
-  std::shared_ptr<FakeView> view_;
-  FakeEngine& engine_;
-  bool coreWebView_;
-};
+// The fake's history format: one URL a line, then the index of the current
+// entry; anything else is refused, as the engine refuses foreign data.
+constexpr std::string_view kHistoryMark = "fake-history\n";
 
-class FakeOptions final : public ControllerOptions {
- public:
-  void SetIsInPrivateModeEnabled(bool enabled) override { inPrivate = enabled; }
-  bool inPrivate = false;
-};
+std::string SerializeHistory(const std::vector<std::u16string>& entries, std::size_t current) {
+  std::string out(kHistoryMark);
+  for (const std::u16string& entry : entries) out += Narrow(entry) + "\n";
+  return out + std::to_string(current);
+}
+
+std::optional<std::pair<std::vector<std::u16string>, std::size_t>> ParseHistory(std::string_view saved) {
+  if (!saved.starts_with(kHistoryMark)) return std::nullopt;
+  saved.remove_prefix(kHistoryMark.size());
+  std::vector<std::u16string> entries;
+  std::size_t newline;
+  while ((newline = saved.find('\n')) != std::string_view::npos) {
+    entries.emplace_back(saved.begin(), saved.begin() + static_cast<std::ptrdiff_t>(newline));
+    saved.remove_prefix(newline + 1);
+  }
+  if (entries.empty() || saved.empty() || saved.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  const std::size_t current = std::stoul(std::string(saved));
+  if (current >= entries.size()) return std::nullopt;
+  return std::make_pair(std::move(entries), current);
+}
 
 }  // namespace
 
-class FakeEnvironment final : public WebEnvironment, public InPrivateControllerSupport {
+// The page the host holds: every call is recorded on the page's record and
+// in the engine's log.
+class FakePage final : public WebPage {
+ public:
+  FakePage(std::shared_ptr<FakeView> view, FakeEngine& engine) : view_(std::move(view)), engine_(engine) {}
+  ~FakePage() override {
+    view_->released = true;
+    view_->Log("released");
+  }
+
+  void SetEvents(PageEvents events) override {
+    view_->pageEvents = std::move(events);
+    view_->Log("events");
+  }
+  void AddDocumentScript(std::u16string_view script, ScriptWorld world) override {
+    view_->documentScripts.push_back({std::u16string(script), world});
+    view_->Log(std::string("document-script(") + WorldName(world) + ")");
+  }
+  void ExecuteScript(std::u16string_view script, ScriptWorld world) override {
+    view_->executedScripts.push_back({std::u16string(script), world});
+    view_->Log(std::string("execute(") + WorldName(world) + ")");
+    Post([script = std::u16string(script), world](FakeView& view) { view.Run(script, world); });
+  }
+  void Navigate(std::u16string_view url) override {
+    view_->navigations.emplace_back(url);
+    view_->Log("navigate=" + Narrow(url));
+    Post([url = std::u16string(url)](FakeView& view) {
+      // A new entry after the current one; what was ahead of it is gone.
+      std::vector<std::u16string> entries = view.entries_;
+      if (!entries.empty()) entries.resize(view.current_ + 1);
+      entries.push_back(url);
+      const std::size_t last = entries.size() - 1;
+      view.Load(std::move(entries), last);
+    });
+  }
+  std::u16string Url() const override { return view_->source; }
+  std::u16string Title() const override { return view_->title; }
+  bool CanGoBack() const override { return view_->canGoBack; }
+  bool CanGoForward() const override { return view_->canGoForward; }
+  void GoBack() override {
+    ++view_->backs;
+    Post([](FakeView& view) {
+      if (view.current_ > 0 && view.current_ < view.entries_.size()) view.Load(view.entries_, view.current_ - 1);
+    });
+  }
+  void GoForward() override {
+    ++view_->forwards;
+    Post([](FakeView& view) {
+      if (view.current_ + 1 < view.entries_.size()) view.Load(view.entries_, view.current_ + 1);
+    });
+  }
+  void Reload() override {
+    ++view_->reloads;
+    Post([](FakeView& view) {
+      if (view.current_ < view.entries_.size()) view.Load(view.entries_, view.current_);
+    });
+  }
+  void Stop() override {
+    ++view_->stops;
+    view_->Log("stop");
+  }
+  std::optional<std::string> SaveHistory() override {
+    view_->Log("save-history");
+    if (view_->history) return view_->history;
+    if (view_->entries_.empty()) return std::nullopt;
+    return SerializeHistory(view_->entries_, view_->current_);
+  }
+  bool RestoreHistory(std::string_view saved) override {
+    view_->restoredHistories.emplace_back(saved);
+    view_->Log("restore-history=" + std::string(saved) + (view_->acceptsHistory ? "" : " (refused)"));
+    if (!view_->acceptsHistory) return false;
+    // Histories a test made up are taken as they are; the fake's own form
+    // is loaded like the engine loads its own.
+    if (auto parsed = ParseHistory(saved)) {
+      Post([entries = std::move(parsed->first), current = parsed->second](FakeView& view) {
+        view.Load(entries, current);
+      });
+    } else if (saved.starts_with(kHistoryMark)) {
+      return false;
+    }
+    return true;
+  }
+  void SetVisible(bool visible) override {
+    view_->visible = visible;
+    // A page frozen while hidden runs again as soon as it is shown.
+    if (visible) view_->frozen = false;
+    view_->Log(visible ? "visible=1" : "visible=0");
+  }
+  void SetBounds(const PixelRect& bounds) override {
+    view_->bounds = bounds;
+    view_->Log("bounds=" + BoundsText(bounds));
+  }
+  void Focus() override {
+    ++view_->focusMoves;
+    view_->Log("focus");
+  }
+  void Freeze(std::function<void(bool frozen)> done) override {
+    engine_.freezeCompletions_.push_back({view_, std::move(done)});
+    view_->Log("freeze");
+  }
+  void Thaw() override {
+    ++view_->thaws;
+    view_->frozen = false;
+    view_->Log("thaw");
+  }
+  bool Discard() override {
+    // As the engine: a shown page keeps its renderer.
+    const bool discarded = view_->discardable && !view_->visible.value_or(false);
+    view_->Log(discarded ? "discard" : "discard (kept)");
+    if (discarded) ++view_->discards;
+    return discarded;
+  }
+  void RequestClose() override {
+    ++view_->closeRequests;
+    view_->Log("request-close");
+  }
+  void Close() override {
+    view_->closed = true;
+    view_->Log("close");
+  }
+  void FindText(std::u16string_view text, bool backward, FindCompletion done) override {
+    view_->finds.push_back({std::u16string(text), backward});
+    view_->Log("find=" + Narrow(text) + (backward ? " backward" : ""));
+    // As the engine: ending a search reports nothing.
+    if (!text.empty()) view_->findCompletions.push_back(std::move(done));
+  }
+  void SetZoomFactor(double factor) override {
+    view_->zoomFactors.push_back(factor);
+    view_->Log("zoom=" + std::to_string(static_cast<int>(factor * 100 + 0.5)));
+  }
+  void PrintToPdf(const std::string& path, FileCompletion done) override {
+    view_->pdfs.push_back({path, std::move(done)});
+    view_->Log("pdf=" + path);
+  }
+  void SaveCompletePage(const std::string& path, FileCompletion done) override {
+    view_->saves.push_back({path, std::move(done)});
+    view_->Log("save=" + path);
+  }
+
+ private:
+  // Work the engine does later, through the event loop.
+  void Post(std::function<void(FakeView&)> work) {
+    engine_.tasks_.push_back([view = view_, work = std::move(work)] {
+      if (!view->closed && !view->released) work(*view);
+    });
+  }
+
+  std::shared_ptr<FakeView> view_;
+  FakeEngine& engine_;
+};
+
+class FakeEnvironment final : public WebEnvironment {
  public:
   explicit FakeEnvironment(FakeEngine& engine) : engine_(engine) {}
-  void CreateController(WindowHandle, ControllerCompletion done) override {
-    engine_.RequestController(false, std::move(done));
-  }
-  InPrivateControllerSupport* QueryInPrivateSupport() override {
-    return engine_.capabilities.inPrivate ? this : nullptr;
-  }
-  std::optional<WebResourceResponse> CreateWebResourceResponse(
-      std::int32_t status, std::u16string_view reason, std::u16string_view headers) override {
-    if (!engine_.capabilities.responses) return std::nullopt;
-    return WebResourceResponse{status, std::u16string(reason), std::u16string(headers)};
+  void CreatePage(WindowHandle, bool offTheRecord, PageCompletion done) override {
+    engine_.RequestPage(offTheRecord, std::move(done));
   }
   void SetNotificationHandler(std::function<void(const PageNotification&)> handler) override {
     engine_.notificationHandler = std::move(handler);
-  }
-  std::unique_ptr<ControllerOptions> CreateControllerOptions() override {
-    return std::make_unique<FakeOptions>();
-  }
-  void CreateControllerWithOptions(WindowHandle, const ControllerOptions& options,
-                                   ControllerCompletion done) override {
-    engine_.RequestController(static_cast<const FakeOptions&>(options).inPrivate, std::move(done));
   }
 
  private:
@@ -98,165 +226,132 @@ void FakeView::Log(const std::string& what) {
   engine_.log.push_back("#" + std::to_string(number) + " " + what);
 }
 
-bool FakeView::Usable(const char* event) {
-  if (!released) return true;
-  ADD_FAILURE() << "event " << event << " raised on released web view #" << number;
-  return false;
+bool FakeView::Raises(const char* event) {
+  if (released) {
+    ADD_FAILURE() << "event " << event << " raised on released page #" << number;
+    return false;
+  }
+  return !closed;
 }
 
-WebViewSettings* FakeView::Settings() { return engine_.capabilities.settings ? this : nullptr; }
-WebViewProfileAccess* FakeView::QueryProfileAccess() {
-  return engine_.capabilities.profile ? this : nullptr;
-}
-WebViewMemoryTarget* FakeView::QueryMemoryTarget() {
-  return engine_.capabilities.memoryTarget ? this : nullptr;
-}
-WebViewSuspension* FakeView::QuerySuspension() {
-  return engine_.capabilities.suspension ? this : nullptr;
+void FakeView::SetTitle(std::u16string text) {
+  title = std::move(text);
+  if (pageEvents.titleChanged) pageEvents.titleChanged(title);
 }
 
-void FakeView::AddWebResourceRequestedFilter(std::u16string_view pattern, WebResourceContext) {
-  filters.emplace_back(pattern);
-  Log("filter=" + Narrow(pattern));
+void FakeView::Load(std::vector<std::u16string> entries, std::size_t entry) {
+  const std::u16string url = entries.at(entry);
+  WebRequest navigation{url, ResourceType::Document, url};
+  if (pageEvents.requestStarted) pageEvents.requestStarted(navigation);
+  const auto page = engine_.site.find(url);
+  if (navigation.block || page == engine_.site.end()) {
+    if (pageEvents.loadFinished) pageEvents.loadFinished(false);
+    return;
+  }
+  engine_.fetched.push_back(url);
+  entries_ = std::move(entries);
+  current_ = entry;
+  canGoBack = current_ > 0;
+  canGoForward = current_ + 1 < entries_.size();
+  if (pageEvents.loadProgress) pageEvents.loadProgress(true, 0);
+  source = url;
+  if (pageEvents.urlChanged) pageEvents.urlChanged(source);
+  // The new document: the browser's scripts run before the page's own.
+  for (const DocumentScript& script : documentScripts) Run(script.text, script.world);
+  SetTitle(page->second.title);
+  for (const std::u16string& resource : page->second.resources) {
+    WebRequest request{resource, ResourceType::Image, url};
+    if (pageEvents.requestStarted) pageEvents.requestStarted(request);
+    if (!request.block) engine_.fetched.push_back(resource);
+  }
+  if (pageEvents.loadProgress) pageEvents.loadProgress(false, 100);
+  if (pageEvents.loadFinished) pageEvents.loadFinished(true);
 }
-void FakeView::AddScriptToExecuteOnDocumentCreated(std::u16string_view script, ScriptWorld world) {
-  documentScripts.push_back({std::u16string(script), world});
-  Log(std::string("document-script(") + WorldName(world) + ")");
+
+// The fake's whole script engine: the two statements the tests use,
+// `window.chrome.webview.postMessage("text")` and `document.title = "text"`,
+// each run where it appears. postMessage exists only in the isolated world.
+void FakeView::Run(std::u16string_view script, ScriptWorld world) {
+  static constexpr std::u16string_view kPost = u"window.chrome.webview.postMessage(\"";
+  static constexpr std::u16string_view kTitle = u"document.title = \"";
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t post = script.find(kPost, at);
+    const std::size_t title = script.find(kTitle, at);
+    if (post == std::u16string_view::npos && title == std::u16string_view::npos) return;
+    const bool isPost = post < title;
+    const std::size_t start = (isPost ? post + kPost.size() : title + kTitle.size());
+    const std::size_t end = script.find(u'"', start);
+    if (end == std::u16string_view::npos) return;
+    std::u16string text(script.substr(start, end - start));
+    at = end + 1;
+    if (!isPost) {
+      SetTitle(std::move(text));
+    } else if (world == ScriptWorld::Isolated && pageEvents.messageReceived) {
+      pageEvents.messageReceived(WebMessage{std::move(text)});
+    }
+  }
 }
-void FakeView::AddWebResourceRequestedHandler(WebResourceRequestedHandler handler) {
-  requestHandlers_.push_back(std::move(handler));
-  Log("on-request");
-}
-void FakeView::AddWebMessageReceivedHandler(WebMessageHandler handler) {
-  messageHandlers_.push_back(std::move(handler));
-  Log("on-message");
-}
-void FakeView::AddNavigationCompletedHandler(NavigationCompletedHandler handler) {
-  navigationHandlers_.push_back(std::move(handler));
-  Log("on-navigation-completed");
-}
-void FakeView::AddDocumentTitleChangedHandler(SenderHandler handler) {
-  titleHandlers_.push_back(std::move(handler));
-  Log("on-title");
-}
-void FakeView::AddSourceChangedHandler(SenderHandler handler) {
-  sourceHandlers_.push_back(std::move(handler));
-  Log("on-source");
-}
-void FakeView::AddLoadProgressHandler(LoadProgressHandler handler) {
-  progressHandlers_.push_back(std::move(handler));
-  Log("on-progress");
-}
-void FakeView::Stop() {
-  ++stops;
-  Log("stop");
-}
-void FakeView::FindText(std::u16string_view text, bool backward, FindCompletion done) {
-  finds.push_back({std::u16string(text), backward});
-  Log("find=" + Narrow(text) + (backward ? " backward" : ""));
-  // As the engine: ending a search reports nothing.
-  if (!text.empty()) findCompletions.push_back(std::move(done));
-}
-void FakeView::SetZoomFactor(double factor) {
-  zoomFactors.push_back(factor);
-  Log("zoom=" + std::to_string(static_cast<int>(factor * 100 + 0.5)));
-}
-void FakeView::PrintToPdf(const std::string& path, FileCompletion done) {
-  pdfs.push_back({path, std::move(done)});
-  Log("pdf=" + path);
-}
-void FakeView::SaveCompletePage(const std::string& path, FileCompletion done) {
-  saves.push_back({path, std::move(done)});
-  Log("save=" + path);
-}
+
 void FakeView::FireLoadProgress(bool loading, std::int32_t percent) {
-  if (!Usable("LoadProgress")) return;
-  for (auto& handler : progressHandlers_) handler(*this, loading, percent);
+  if (Raises("LoadProgress") && pageEvents.loadProgress) pageEvents.loadProgress(loading, percent);
 }
+
 void FakeView::AnswerFind(FindResult result) {
   ASSERT_FALSE(findCompletions.empty()) << "no find outstanding on #" << number;
   FindCompletion done = std::move(findCompletions.front());
   findCompletions.pop_front();
-  if (!Usable("FindResult")) return;
+  if (!Raises("FindResult")) return;
   if (done) done(result);
-}
-
-void FakeView::Navigate(std::u16string_view uri) {
-  navigations.emplace_back(uri);
-  Log("navigate=" + Narrow(uri));
-}
-std::optional<std::string> FakeView::SaveHistory() {
-  Log("save-history");
-  return history;
-}
-bool FakeView::RestoreHistory(std::string_view saved) {
-  restoredHistories.emplace_back(saved);
-  Log("restore-history=" + std::string(saved) + (acceptsHistory ? "" : " (refused)"));
-  return acceptsHistory;
-}
-void FakeView::ExecuteScript(std::u16string_view script, ScriptWorld world) {
-  executedScripts.push_back({std::u16string(script), world});
-  Log(std::string("execute(") + WorldName(world) + ")");
-}
-void FakeView::SetPreferredColorScheme(PreferredColorScheme scheme) {
-  colorScheme = scheme;
-  Log(scheme == PreferredColorScheme::Dark ? "scheme=dark" : "scheme=light");
-}
-void FakeView::SetMemoryUsageTargetLevel(MemoryUsageTargetLevel level) {
-  memoryTargets.push_back(level);
-  Log(level == MemoryUsageTargetLevel::Low ? "memory=low" : "memory=normal");
-}
-void FakeView::TrySuspend(std::function<void(bool)> done) {
-  engine_.suspendCompletions_.push_back(std::move(done));
-  Log("suspend");
-}
-bool FakeView::Discard() {
-  Log(discardable ? "discard" : "discard (kept)");
-  if (discardable) ++discards;
-  return discardable;
-}
-void FakeView::Resume() {
-  ++resumes;
-  Log("resume");
 }
 
 void FakeView::FireSourceChanged(std::u16string_view url) {
   source = std::u16string(url);
-  if (!Usable("SourceChanged")) return;
-  for (auto& handler : sourceHandlers_) handler(*this);
-}
-void FakeView::FireTitleChanged(std::u16string_view newTitle) {
-  title = std::u16string(newTitle);
-  if (!Usable("DocumentTitleChanged")) return;
-  for (auto& handler : titleHandlers_) handler(*this);
-}
-void FakeView::FireNavigationCompleted(bool success) {
-  if (!Usable("NavigationCompleted")) return;
-  for (auto& handler : navigationHandlers_) handler(*this, success);
-}
-void FakeView::FireMessage(std::optional<std::u16string> text, ScriptWorld world) {
-  if (!Usable("WebMessageReceived")) return;
-  const WebMessage message{std::move(text), world};
-  for (auto& handler : messageHandlers_) handler(*this, message);
+  if (Raises("SourceChanged") && pageEvents.urlChanged) pageEvents.urlChanged(source);
 }
 
-std::optional<WebResourceResponse> FakeView::FireRequest(std::optional<std::u16string> uri,
-                                                         std::optional<std::u16string> frameUri, ResourceType type) {
-  struct Request final : WebResourceRequest {
-    std::optional<std::u16string> uri, frameUri;
-    ResourceType type = ResourceType::Other;
-    std::optional<WebResourceResponse> response;
-    std::optional<std::u16string> Uri() override { return uri; }
-    ResourceType Type() override { return type; }
-    std::optional<std::u16string> FrameUri() override { return frameUri; }
-    void SetResponse(const WebResourceResponse& r) override { response = r; }
-  } request;
-  request.uri = std::move(uri);
-  request.frameUri = std::move(frameUri);
-  request.type = type;
-  if (!Usable("WebResourceRequested")) return std::nullopt;
-  for (auto& handler : requestHandlers_) handler(*this, request);
-  return request.response;
+void FakeView::FireTitleChanged(std::u16string_view newTitle) {
+  if (!Raises("DocumentTitleChanged")) {
+    title = std::u16string(newTitle);
+    return;
+  }
+  SetTitle(std::u16string(newTitle));
+}
+
+void FakeView::FireNavigationCompleted(bool success) {
+  if (Raises("NavigationCompleted") && pageEvents.loadFinished) pageEvents.loadFinished(success);
+}
+
+void FakeView::FireMessage(std::optional<std::u16string> text, ScriptWorld world) {
+  if (!Raises("WebMessageReceived") || world != ScriptWorld::Isolated) return;
+  if (pageEvents.messageReceived) pageEvents.messageReceived(WebMessage{std::move(text)});
+}
+
+bool FakeView::FireRequest(std::u16string url, std::u16string firstPartyUrl, ResourceType type) {
+  WebRequest request{std::move(url), type, std::move(firstPartyUrl)};
+  if (!Raises("WebResourceRequested")) return false;
+  if (pageEvents.requestStarted) pageEvents.requestStarted(request);
+  return request.block;
+}
+
+FakeView* FakeView::FireNewWindow(std::u16string_view url, bool background, bool userInitiated) {
+  if (!Raises("new-window")) return nullptr;
+  FakeView* opened = nullptr;
+  NewWindowRequest request;
+  request.url = std::u16string(url);
+  request.background = background;
+  request.userInitiated = userInitiated;
+  request.open = [this, &opened, &request]() -> std::unique_ptr<WebPage> {
+    std::unique_ptr<WebPage> page = engine_.MakePageNow(inPrivate, opened);
+    opened->openedBy = number;
+    opened->source = request.url;
+    return page;
+  };
+  if (pageEvents.newWindowRequested) {
+    const auto handler = pageEvents.newWindowRequested;
+    handler(request);
+  }
+  return opened;
 }
 
 // --- FakeEngine -------------------------------------------------------------
@@ -279,69 +374,63 @@ void FakeEngine::CompleteEnvironment(bool success) {
   done(success ? std::make_unique<FakeEnvironment>(*this) : nullptr);
 }
 
-void FakeEngine::RequestController(bool inPrivate, ControllerCompletion done) {
+void FakeEngine::RequestPage(bool inPrivate, PageCompletion done) {
   auto view = std::make_shared<FakeView>(*this, static_cast<int>(views.size()) + 1, inPrivate);
   views.push_back(view);
-  log.push_back("#" + std::to_string(view->number) +
-                (inPrivate ? " create-controller(in-private)" : " create-controller"));
-  controllerCompletions_.push_back({std::move(view), std::move(done)});
+  log.push_back("#" + std::to_string(view->number) + (inPrivate ? " create-page(in-private)" : " create-page"));
+  pageCompletions_.push_back({std::move(view), std::move(done)});
 }
 
-std::unique_ptr<WebController> FakeEngine::MakeControllerNow(bool inPrivate, FakeView*& made) {
+std::unique_ptr<WebPage> FakeEngine::MakePageNow(bool inPrivate, FakeView*& made) {
   auto view = std::make_shared<FakeView>(*this, static_cast<int>(views.size()) + 1, inPrivate);
   views.push_back(view);
-  log.push_back("#" + std::to_string(view->number) +
-                (inPrivate ? " open-controller(in-private)" : " open-controller"));
+  log.push_back("#" + std::to_string(view->number) + (inPrivate ? " open-page(in-private)" : " open-page"));
   made = view.get();
-  return std::make_unique<FakeController>(std::move(view), *this, capabilities.coreWebView);
+  return std::make_unique<FakePage>(std::move(view), *this);
 }
 
-void FakeView::RequestClose() {
-  ++closeRequests;
-  Log("request-close");
-}
-
-FakeView* FakeView::FireNewWindow(std::u16string_view url, bool background, bool userInitiated) {
-  if (!Usable("new-window")) return nullptr;
-  FakeView* opened = nullptr;
-  NewWindowRequest request;
-  request.url = std::u16string(url);
-  request.background = background;
-  request.userInitiated = userInitiated;
-  request.open = [this, &opened, &request]() -> std::unique_ptr<WebController> {
-    std::unique_ptr<WebController> controller = engine_.MakeControllerNow(inPrivate, opened);
-    opened->openedBy = number;
-    opened->source = request.url;
-    return controller;
-  };
-  if (pageEvents.newWindowRequested) {
-    const auto handler = pageEvents.newWindowRequested;
-    handler(request);
-  }
-  return opened;
-}
-
-FakeView* FakeEngine::CompleteController(bool success) {
-  if (controllerCompletions_.empty()) {
-    ADD_FAILURE() << "no controller creation outstanding";
+FakeView* FakeEngine::CompletePage(bool success) {
+  if (pageCompletions_.empty()) {
+    ADD_FAILURE() << "no page creation outstanding";
     return nullptr;
   }
-  PendingController pending = std::move(controllerCompletions_.front());
-  controllerCompletions_.pop_front();
+  PendingPage pending = std::move(pageCompletions_.front());
+  pageCompletions_.pop_front();
   if (!success) {
     pending.done(nullptr);
     return nullptr;
   }
   FakeView* view = pending.view.get();
-  pending.done(std::make_unique<FakeController>(pending.view, *this, capabilities.coreWebView));
+  pending.done(std::make_unique<FakePage>(pending.view, *this));
   return view;
 }
 
-void FakeEngine::CompleteSuspension(bool success) {
-  ASSERT_FALSE(suspendCompletions_.empty()) << "no suspension outstanding";
-  auto done = std::move(suspendCompletions_.front());
-  suspendCompletions_.pop_front();
-  done(success);
+void FakeEngine::CompleteFreeze(bool success) {
+  ASSERT_FALSE(freezeCompletions_.empty()) << "no freeze outstanding";
+  PendingFreeze pending = std::move(freezeCompletions_.front());
+  freezeCompletions_.pop_front();
+  // As the engine: only a hidden page can be frozen.
+  const bool frozen = success && !pending.view->visible.value_or(false);
+  pending.view->frozen = frozen;
+  if (pending.done) pending.done(frozen);
+}
+
+void FakeEngine::RunPending() {
+  while (true) {
+    if (!environmentCompletions_.empty()) {
+      CompleteEnvironment();
+    } else if (!pageCompletions_.empty()) {
+      CompletePage();
+    } else if (!freezeCompletions_.empty()) {
+      CompleteFreeze();
+    } else if (!tasks_.empty()) {
+      std::function<void()> task = std::move(tasks_.front());
+      tasks_.pop_front();
+      task();
+    } else {
+      return;
+    }
+  }
 }
 
 std::vector<std::string> FakeEngine::LogOf(std::string_view prefix) const {

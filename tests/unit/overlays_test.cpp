@@ -225,7 +225,7 @@ class ShellOverlayTest : public ::testing::Test {
   struct NoContent : ShellContent {
     void SetContentRect(const IntRect&) override {}
     void ApplyLifecycle(const LifecycleActions&) override {}
-    void SyncSplitToHost() override {}
+    void LayoutPages() override {}
     bool HasWebViews() const override { return false; }
     void GoBack(TabId) override {}
     void GoForward(TabId) override {}

@@ -13,6 +13,7 @@
 #include "app/sign_in.h"
 #include "app_test_support.h"
 #include "fake_web_engine.h"
+#include "web_test_support.h"
 #include "session_test_support.h"
 
 namespace zelm {
@@ -61,17 +62,11 @@ struct Browser {
     app.OpenCommandBar(true);
     app.GetCommandBar().OnEnter(url);
     while (engine.PendingEnvironments() > 0) engine.CompleteEnvironment();
-    while (engine.PendingControllers() > 0) engine.CompleteController();
+    while (engine.PendingPages() > 0) engine.CompletePage();
     return *app.Model().ActiveSpace()->activeTabId;
   }
 
-  fake::FakeView& ViewOf(TabId tab) {
-    const WebViewEntry& entry = app.Host().entries.at(tab);
-    for (auto& view : engine.views) {
-      if (view.get() == entry.webView) return *view;
-    }
-    throw std::logic_error("no view");
-  }
+  fake::FakeView& ViewOf(TabId tab) { return webtest::PageOfTab(app.Host(), engine, tab); }
 
   void AskPermission(TabId tab, const std::u16string& origin, SitePermission permission, PageAnswers& page) {
     ViewOf(tab).pageEvents.permissionRequested({origin, permission, page.Recorder()});
@@ -213,7 +208,7 @@ TEST(PermissionPromptTest, WithoutTheBrowserListeningEveryEventIsRefused) {
   const TabId tab = model.AddTab(space, u"t", u"https://x.example/", false);
   host.ApplyLifecycle(model.ActivateTab(tab, 1));
   engine.CompleteEnvironment();
-  fake::FakeView* view = engine.CompleteController();
+  fake::FakeView* view = engine.CompletePage();
   ASSERT_NE(view, nullptr);
   PageAnswers permission, fullscreen, certificate;
   std::vector<bool> signIn;

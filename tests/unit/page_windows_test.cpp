@@ -34,12 +34,7 @@ class PageWindowsTest : public ::testing::Test {
   }
   TabId Shown() const { return *f.model.ActiveSpace()->activeTabId; }
   // The tab whose web view is `view`.
-  TabId TabOf(const fake::FakeView* view) const {
-    for (const auto& [id, entry] : f.host.entries) {
-      if (entry.webView == view) return id;
-    }
-    return 0;
-  }
+  TabId TabOf(fake::FakeView* view) { return webtest::TabOfPage(f.host, *view); }
 
   HostFixture f;
   apptest::FakeDialogs dialogs;
@@ -72,7 +67,7 @@ TEST_F(PageWindowsTest, ALinkTargetOpensAForegroundTabRightAfterItsOpenerKeeping
   EXPECT_TRUE(opened->navigations.empty());
   EXPECT_TRUE(opened->HasHandlers()) << "the new page reports its title and address like any other";
   EXPECT_TRUE(static_cast<bool>(opened->pageEvents.closeRequested));
-  EXPECT_EQ(f.engine.PendingControllers(), 0u) << "no second page is made for the tab";
+  EXPECT_EQ(f.engine.PendingPages(), 0u) << "no second page is made for the tab";
   EXPECT_EQ(structureChanges, 1);
 }
 
@@ -108,19 +103,14 @@ TEST_F(PageWindowsTest, NewTabsGoAfterTheOpenerAndItsEarlierOnesWhateverItsGroup
     fake::FakeView* a = page.FireNewWindow(u"https://a.example/", true);
     fake::FakeView* b = page.FireNewWindow(u"https://b.example/", true);
     ASSERT_TRUE(a && b);
-    const auto tabOf = [&h](const fake::FakeView* view) {
-      for (const auto& [id, entry] : h.host.entries) {
-        if (entry.webView == view) return id;
-      }
-      return TabId{0};
-    };
+    const auto tabOf = [&h](fake::FakeView* view) { return webtest::TabOfPage(h.host, *view); };
     h.Activate(tabOf(a));
     fake::FakeView* fromA = a->FireNewWindow(u"https://from-a.example/", true);
     ASSERT_NE(fromA, nullptr);
     std::vector<TabId> order;
     for (const Tab& tab : h.model.ActiveSpace()->tabs) order.push_back(tab.id);
     EXPECT_EQ(order, (std::vector<TabId>{first, opener, tabOf(a), tabOf(fromA), tabOf(b), last}));
-    for (const fake::FakeView* view : {a, b, fromA}) {
+    for (fake::FakeView* view : {a, b, fromA}) {
       const Tab& tab = *h.model.FindTab(tabOf(view));
       EXPECT_FALSE(tab.pinned);
       EXPECT_FALSE(tab.folderId);
@@ -173,7 +163,7 @@ TEST_F(PageWindowsTest, InASplitAForegroundTabTakesTheViewAndABackgroundOneLeave
   EXPECT_FALSE(f.model.ActiveSpace()->split);
   EXPECT_EQ(Shown(), TabOf(front));
   EXPECT_EQ(front->visible, true);
-  EXPECT_EQ(front->bounds, f.host.contentRect) << "alone, it fills the content area";
+  EXPECT_EQ(front->bounds, (PixelRect{0, 0, 1000, 600})) << "alone, it fills the content area";
   EXPECT_EQ(f.ViewOf(left).visible, false);
   EXPECT_EQ(f.ViewOf(right).visible, false);
 }
@@ -190,7 +180,7 @@ TEST_F(PageWindowsTest, RefusedRequestsLeaveNoTabAndNoPage) {
   fake::FakeView& page = f.ViewOf(opener);
   const auto request = page.pageEvents.newWindowRequested;
   f.host.UnloadTab(opener);
-  NewWindowRequest late{u"https://late.example/", false, true, [] { return std::unique_ptr<WebController>(); }};
+  NewWindowRequest late{u"https://late.example/", false, true, [] { return std::unique_ptr<WebPage>(); }};
   request(late);
   EXPECT_EQ(Order(), (std::vector<TabId>{opener}));
   EXPECT_EQ(structureChanges, 0);
@@ -293,12 +283,12 @@ TEST_F(PageWindowsTest, ASleepingPageIsWokenToAnswer) {
   const TabId sleeping = f.OpenTab(u"https://sleeping.example/");
   f.OpenTab(u"https://front.example/");
   f.host.LightSleepTab(sleeping);
-  f.engine.CompleteSuspension(true);
+  f.engine.CompleteFreeze(true);
   fake::FakeView& page = f.ViewOf(sleeping);
   const std::size_t before = f.engine.log.size();
   ASSERT_TRUE(windows.AskToClose(sleeping));
   const std::vector<std::string> after(f.engine.log.begin() + static_cast<std::ptrdiff_t>(before), f.engine.log.end());
-  const auto resumed = std::find(after.begin(), after.end(), "#" + std::to_string(page.number) + " resume");
+  const auto resumed = std::find(after.begin(), after.end(), "#" + std::to_string(page.number) + " thaw");
   const auto asked = std::find(after.begin(), after.end(), "#" + std::to_string(page.number) + " request-close");
   ASSERT_NE(resumed, after.end());
   ASSERT_NE(asked, after.end());
@@ -327,8 +317,8 @@ TEST_F(PrivatePageWindowsTest, ANewTabOfAPrivateWindowStaysOffTheRecord) {
   fake::FakeView* opened = f.ViewOf(opener).FireNewWindow(u"https://site.example/next", false);
   ASSERT_NE(opened, nullptr);
   EXPECT_TRUE(opened->inPrivate);
-  EXPECT_EQ(f.engine.PendingControllers(), 0u) << "not a fresh page of the shared environment";
-  EXPECT_EQ(f.engine.LogOf("#2 open-controller(in-private)").size(), 1u);
+  EXPECT_EQ(f.engine.PendingPages(), 0u) << "not a fresh page of the shared environment";
+  EXPECT_EQ(f.engine.LogOf("#2 open-page(in-private)").size(), 1u);
 }
 
 }  // namespace

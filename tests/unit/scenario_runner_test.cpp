@@ -68,7 +68,7 @@ class ScenarioHarness {
   }
   void CompleteWebViews() {
     while (engine.PendingEnvironments() > 0) engine.CompleteEnvironment();
-    while (engine.PendingControllers() > 0) engine.CompleteController();
+    while (engine.PendingPages() > 0) engine.CompletePage();
   }
 
   std::vector<std::string> ReportLines() const {
@@ -212,20 +212,20 @@ TEST(ScenarioRunnerTest, E003WakesTwoTabsThenReleasesEveryWebView) {
   EXPECT_TRUE(youTube->visible && example->visible) << "both shown at once";
   EXPECT_EQ(run.engine.PendingEnvironments(), 1u);
   run.CompleteWebViews();
-  EXPECT_EQ(run.App().Host().entries.size(), 2u);
+  EXPECT_EQ(run.App().Host().PageCount(), 2u);
 
   run.Tick();  // records two controllers, then leaves for "Work"
   EXPECT_EQ(model.activeSpaceId, ids.workSpaceId);
-  EXPECT_TRUE(run.App().Host().entries.empty());
+  EXPECT_EQ(run.App().Host().PageCount(), 0u);
   EXPECT_EQ(youTube->state, TabState::Unloaded);
 
   run.Tick();
   run.CompleteWebViews();
   EXPECT_EQ(model.ActiveSpace()->activeTabId, ids.docsTabId);
-  EXPECT_EQ(run.App().Host().entries.size(), 1u);
+  EXPECT_EQ(run.App().Host().PageCount(), 1u);
 
   run.Tick();
-  EXPECT_TRUE(run.App().Host().entries.empty());
+  EXPECT_EQ(run.App().Host().PageCount(), 0u);
   run.Tick();
   const std::vector<std::string> lines = run.ReportLines();
   ASSERT_EQ(lines.size(), 5u);
@@ -259,7 +259,7 @@ TEST(ScenarioRunnerTest, E004CyclesThemeAndLayoutWithoutCreatingWebContent) {
     run.Tick();
     SCOPED_TRACE(run.Runner().NextStep());
     EXPECT_EQ(s.theme, expected.theme);
-    EXPECT_EQ(run.App().Host().darkTheme, expected.theme == Theme::Dark);
+    EXPECT_EQ(run.App().Palette().isDark, expected.theme == Theme::Dark);
     EXPECT_EQ(s.tabBarPosition, expected.position);
     EXPECT_EQ(s.sidebarWidth, expected.sidebarWidth);
     EXPECT_EQ(s.sidebarVisible, expected.sidebarVisible);
@@ -311,17 +311,27 @@ TEST(ScenarioRunnerTest, E005SplitsThreeTabsTurnsTheSplitAndLeavesTheSpace) {
   ASSERT_TRUE(personal.split);
   EXPECT_EQ(personal.split->tabIds, panes);
   EXPECT_EQ(personal.split->orientation, SplitOrientation::Horizontal);
-  EXPECT_EQ(run.App().Host().entries.size(), 3u);
+  EXPECT_EQ(run.App().Host().PageCount(), 3u);
 
   run.Tick();
   EXPECT_EQ(personal.split->orientation, SplitOrientation::Vertical);
-  EXPECT_EQ(run.App().Host().splitTabs, panes);
-  EXPECT_EQ(run.App().Host().splitOrientation, 1);
+  // Turned, the panes are stacked in split order across the whole width.
+  std::vector<PixelRect> placed;
+  for (TabId pane : panes) {
+    const std::optional<PixelRect> bounds = run.App().Host().ShownBoundsOf(pane);
+    ASSERT_TRUE(bounds.has_value());
+    placed.push_back(*bounds);
+  }
+  for (std::size_t i = 1; i < placed.size(); ++i) {
+    EXPECT_EQ(placed[i].left, placed[0].left);
+    EXPECT_EQ(placed[i].right, placed[0].right);
+    EXPECT_GT(placed[i].top, placed[i - 1].bottom);
+  }
 
   run.Tick();
   EXPECT_EQ(model.activeSpaceId, run.Ids().workSpaceId);
-  EXPECT_TRUE(run.App().Host().entries.empty());
-  EXPECT_TRUE(run.App().Host().splitTabs.empty());
+  EXPECT_EQ(run.App().Host().PageCount(), 0u);
+  EXPECT_EQ(model.ActiveSplit(), nullptr);
   run.Tick();
   EXPECT_EQ(run.quits, 1);
 }
@@ -368,12 +378,12 @@ TEST(ScenarioRunnerTest, BenchmarkOpensTheTwentyTabsOneAfterAnotherThenUnloadsTh
     }
     run.CompleteWebViews();
     EXPECT_EQ(model.ActiveSpace()->activeTabId, tabs[i]) << "after tab " << i + 1;
-    EXPECT_EQ(run.App().Host().entries.size(), i + 1) << "hidden tabs keep their web views";
+    EXPECT_EQ(run.App().Host().PageCount(), i + 1) << "hidden tabs keep their web views";
   }
   EXPECT_EQ(run.engine.views.size(), 20u);
   EXPECT_EQ(run.Labels().size(), 2u) << "nothing is recorded while the tabs open";
   run.Tick();
-  EXPECT_TRUE(run.App().Host().entries.empty());
+  EXPECT_EQ(run.App().Host().PageCount(), 0u);
   for (const auto& tab : model.ActiveSpace()->tabs) EXPECT_EQ(tab.state, TabState::Unloaded);
   run.Tick();
   const auto lines = run.ReportLines();
@@ -424,7 +434,7 @@ TEST(ScenarioRunnerTest, AStepWaitsForWebViewsStillBeingCreatedWithinABound) {
     // The private tab's web view completes only after two polls.
     ScenarioHarness run("--verify-e006");
     run.Tick();  // 1_PRIVATE_IDLE, the tab is woken
-    ASSERT_GT(run.engine.PendingEnvironments() + run.engine.PendingControllers(), 0);
+    ASSERT_GT(run.engine.PendingEnvironments() + run.engine.PendingPages(), 0);
     run.Tick();
     run.Tick();
     EXPECT_EQ(run.Labels(), std::vector<std::string>{"1_PRIVATE_IDLE"}) << "measured before the web view existed";

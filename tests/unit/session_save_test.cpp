@@ -129,7 +129,7 @@ class SessionSaveTest : public ::testing::Test {
     app.OpenCommandBar(true);
     app.GetCommandBar().OnEnter(u"https://example.com/");
     while (engine.PendingEnvironments() > 0) engine.CompleteEnvironment();
-    while (engine.PendingControllers() > 0) engine.CompleteController();
+    while (engine.PendingPages() > 0) engine.CompletePage();
   }
 
   std::string Saved() {

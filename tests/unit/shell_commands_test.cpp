@@ -140,7 +140,7 @@ struct RecordingContent : ShellContent {
   std::vector<std::string> calls;
   void SetContentRect(const IntRect&) override {}
   void ApplyLifecycle(const LifecycleActions& actions) override { applied.push_back(actions); }
-  void SyncSplitToHost() override { calls.push_back("sync"); }
+  void LayoutPages() override { calls.push_back("layout"); }
   bool HasWebViews() const override { return false; }
   void GoBack(TabId id) override { calls.push_back("back " + std::to_string(id)); }
   void GoForward(TabId id) override { calls.push_back("forward " + std::to_string(id)); }
@@ -291,7 +291,7 @@ TEST_F(ShellCommandsTest, SplitCommandsFlipAndUndo) {
   window.menuChoice = kMenuSplitOrientation;
   commands.OnRightPress({600, 600});
   EXPECT_EQ(state.ActiveSpace()->split->orientation, SplitOrientation::Vertical);
-  EXPECT_EQ(content.calls, std::vector<std::string>{"sync"});
+  EXPECT_EQ(content.calls, std::vector<std::string>{"layout"});
 
   window.menuChoice = kMenuUndoSplit;
   commands.OnRightPress({600, 600});

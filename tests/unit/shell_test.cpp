@@ -46,7 +46,7 @@ struct FakeContent : ShellContent {
 
   void SetContentRect(const IntRect& r) override { contentRect = r; }
   void ApplyLifecycle(const LifecycleActions& a) override { applied.push_back(a); }
-  void SyncSplitToHost() override { calls.push_back("sync"); }
+  void LayoutPages() override { calls.push_back("layout"); }
   bool HasWebViews() const override { return false; }
   void GoBack(TabId id) override { calls.push_back("back " + std::to_string(id)); }
   void GoForward(TabId id) override { calls.push_back("forward " + std::to_string(id)); }

@@ -23,7 +23,7 @@ struct Content : ShellContent {
   int saves = 0;
   void SetContentRect(const IntRect&) override {}
   void ApplyLifecycle(const LifecycleActions& actions) override { applied.push_back(actions); }
-  void SyncSplitToHost() override {}
+  void LayoutPages() override {}
   bool HasWebViews() const override { return true; }
   void GoBack(TabId) override {}
   void GoForward(TabId) override {}

@@ -26,17 +26,18 @@ TEST(WebHostEnvironment, TwoEarlyWakesShareOneCreationAndKeepWakeOrder) {
 
   EXPECT_EQ(f.engine.LogOf("create-environment").size(), 1u);
   EXPECT_EQ(f.statuses, Strings{"Initializing shared WebView2 environment..."});
-  EXPECT_TRUE(f.host.environmentPending);
-  EXPECT_EQ(f.engine.PendingControllers(), 0u);
+  EXPECT_TRUE(f.host.PagesPending());
+  EXPECT_EQ(f.engine.PendingPages(), 0u);
 
   f.engine.CompleteEnvironment();
-  EXPECT_FALSE(f.host.environmentPending);
-  ASSERT_EQ(f.engine.PendingControllers(), 2u);
-  f.engine.CompleteController();
-  f.engine.CompleteController();
+  EXPECT_TRUE(f.host.PagesPending()) << "the pages are still on their way";
+  ASSERT_EQ(f.engine.PendingPages(), 2u);
+  f.engine.CompletePage();
+  f.engine.CompletePage();
+  EXPECT_FALSE(f.host.PagesPending());
   EXPECT_EQ(f.engine.View(1).navigations, std::vector<std::u16string>{u"https://a.example/"});
   EXPECT_EQ(f.engine.View(2).navigations, std::vector<std::u16string>{u"https://b.example/"});
-  EXPECT_EQ(f.host.entries.size(), 2u);
+  EXPECT_EQ(f.host.PageCount(), 2u);
   EXPECT_EQ(f.engine.environmentFolders, Strings{"/nonexistent/zelm_userdata"});
 }
 
@@ -60,14 +61,13 @@ TEST(WebHostEnvironment, FailedCreationDropsWaitingWakesAndLetsALaterWakeRetry) 
   f.engine.CompleteEnvironment(false);
 
   EXPECT_EQ(f.statuses.back(), "Failed to create WebView2 environment");
-  EXPECT_FALSE(f.host.environmentPending);
-  EXPECT_EQ(f.engine.PendingControllers(), 0u);
-  EXPECT_TRUE(f.host.pendingContinuations.empty());
+  EXPECT_FALSE(f.host.PagesPending()) << "the waiting wakes were dropped";
+  EXPECT_EQ(f.engine.PendingPages(), 0u);
 
   f.host.WakeTab(a, u"https://a.example/");
   EXPECT_EQ(f.engine.LogOf("create-environment").size(), 2u);
   f.engine.CompleteEnvironment();
-  EXPECT_EQ(f.engine.PendingControllers(), 1u);
+  EXPECT_EQ(f.engine.PendingPages(), 1u);
 }
 
 TEST(WebHostEnvironment, CreationThatFailsAtOnceIsReportedAndRetried) {
@@ -78,14 +78,13 @@ TEST(WebHostEnvironment, CreationThatFailsAtOnceIsReportedAndRetried) {
 
   EXPECT_EQ(f.statuses, (Strings{"Initializing shared WebView2 environment...",
                                  "Failed to create WebView2 environment"}));
-  EXPECT_FALSE(f.host.environmentPending);
-  EXPECT_TRUE(f.host.pendingContinuations.empty());
+  EXPECT_FALSE(f.host.PagesPending()) << "the waiting wake was dropped";
 
   f.engine.failCreateEnvironmentAtOnce = false;
   f.host.WakeTab(a, u"https://a.example/");
   ASSERT_EQ(f.engine.PendingEnvironments(), 1u);
   f.engine.CompleteEnvironment();
-  EXPECT_EQ(f.engine.PendingControllers(), 1u);
+  EXPECT_EQ(f.engine.PendingPages(), 1u);
 }
 
 // --- Controllers --------------------------------------------------------------
@@ -97,7 +96,7 @@ TEST(WebHostController, WakeWhileCreationIsUnderWayDoesNothing) {
   f.host.WakeTab(a, u"https://a.example/");  // still waiting for the environment
   f.engine.CompleteEnvironment();
   f.host.WakeTab(a, u"https://a.example/");  // waiting for the controller
-  EXPECT_EQ(f.engine.PendingControllers(), 1u);
+  EXPECT_EQ(f.engine.PendingPages(), 1u);
   EXPECT_EQ(f.statuses.size(), 1u);  // only the initialisation text
 }
 
@@ -106,15 +105,15 @@ TEST(WebHostController, FailedControllerIsReportedAndTheTabCanBeWokenAgain) {
   const TabId a = f.AddTab(u"https://a.example/");
   f.Activate(a);
   f.engine.CompleteEnvironment();
-  f.engine.CompleteController(false);
+  f.engine.CompletePage(false);
 
   EXPECT_EQ(f.statuses.back(), "Failed to create WebView2 controller");
-  EXPECT_TRUE(f.host.entries.empty());
-  EXPECT_TRUE(f.host.creating.empty());
+  EXPECT_EQ(f.host.PageCount(), 0u);
+  EXPECT_FALSE(f.host.PagesPending());
   EXPECT_EQ(f.model.FindTab(a)->state, TabState::Loaded);
 
   f.host.WakeTab(a, u"https://a.example/");
-  EXPECT_EQ(f.engine.PendingControllers(), 1u);
+  EXPECT_EQ(f.engine.PendingPages(), 1u);
 }
 
 TEST(WebHostController, ControllerFinishingAfterUnloadIsClosedAtOnce) {
@@ -123,14 +122,14 @@ TEST(WebHostController, ControllerFinishingAfterUnloadIsClosedAtOnce) {
   f.Activate(a);
   f.engine.CompleteEnvironment();
   f.Apply(f.model.UnloadSpaceTabs());
-  fake::FakeView* late = f.engine.CompleteController();
+  fake::FakeView* late = f.engine.CompletePage();
 
   ASSERT_NE(late, nullptr);
   EXPECT_TRUE(late->closed);
   EXPECT_TRUE(late->released);
   EXPECT_TRUE(late->navigations.empty());
   EXPECT_FALSE(late->HasHandlers());
-  EXPECT_TRUE(f.host.entries.empty());
+  EXPECT_EQ(f.host.PageCount(), 0u);
 }
 
 TEST(WebHostController, UnloadAndWakeDuringCreationKeepOnlyTheNewerController) {
@@ -140,16 +139,16 @@ TEST(WebHostController, UnloadAndWakeDuringCreationKeepOnlyTheNewerController) {
   f.engine.CompleteEnvironment();
   f.host.UnloadTab(a);
   f.host.WakeTab(a, u"https://a.example/");
-  ASSERT_EQ(f.engine.PendingControllers(), 2u);
+  ASSERT_EQ(f.engine.PendingPages(), 2u);
 
-  fake::FakeView* older = f.engine.CompleteController();
-  fake::FakeView* newer = f.engine.CompleteController();
+  fake::FakeView* older = f.engine.CompletePage();
+  fake::FakeView* newer = f.engine.CompletePage();
   EXPECT_TRUE(older->closed);
   EXPECT_TRUE(older->navigations.empty());
   EXPECT_FALSE(newer->closed);
   EXPECT_EQ(newer->navigations.size(), 1u);
-  ASSERT_EQ(f.host.entries.size(), 1u);
-  EXPECT_EQ(f.host.entries.at(a).webView, newer);
+  ASSERT_EQ(f.host.PageCount(), 1u);
+  EXPECT_EQ(&f.ViewOf(a), newer);
 }
 
 TEST(WebHostController, WakeUnloadedWhileWaitingForTheEnvironmentCreatesNothing) {
@@ -158,7 +157,7 @@ TEST(WebHostController, WakeUnloadedWhileWaitingForTheEnvironmentCreatesNothing)
   f.Activate(a);
   f.Apply(f.model.UnloadSpaceTabs());
   f.engine.CompleteEnvironment();
-  EXPECT_EQ(f.engine.PendingControllers(), 0u);
+  EXPECT_EQ(f.engine.PendingPages(), 0u);
 }
 
 TEST(WebHostController, TabHiddenDuringCreationStaysHidden) {
@@ -167,7 +166,7 @@ TEST(WebHostController, TabHiddenDuringCreationStaysHidden) {
   const TabId b = f.AddTab(u"https://b.example/");
   f.Activate(b);  // b's controller is requested
   f.Activate(a);  // and the user goes back before it arrives
-  fake::FakeView* late = f.engine.CompleteController();
+  fake::FakeView* late = f.engine.CompletePage();
 
   ASSERT_NE(late, nullptr);
   EXPECT_EQ(late->visible, false);
@@ -176,19 +175,12 @@ TEST(WebHostController, TabHiddenDuringCreationStaysHidden) {
   EXPECT_EQ(f.ViewOf(a).bounds, (PixelRect{0, 0, 1000, 600}));
 }
 
-TEST(WebHostController, PrivateWindowUsesInPrivateControllersWhenOffered) {
-  struct Row {
-    bool isPrivate;
-    bool offered;
-    bool expectInPrivate;
-  };
-  for (const Row row : {Row{true, true, true}, Row{true, false, false}, Row{false, true, false}}) {
-    HostFixture f(false, row.isPrivate);
-    f.engine.capabilities.inPrivate = row.offered;
+TEST(WebHostController, OnlyAPrivateWindowMakesOffTheRecordPages) {
+  for (const bool isPrivate : {true, false}) {
+    HostFixture f(false, isPrivate);
     f.OpenTab(u"https://a.example/");
     ASSERT_EQ(f.engine.views.size(), 1u);
-    EXPECT_EQ(f.engine.View(1).inPrivate, row.expectInPrivate)
-        << "private " << row.isPrivate << " offered " << row.offered;
+    EXPECT_EQ(f.engine.View(1).inPrivate, isPrivate);
   }
 }
 
@@ -197,7 +189,6 @@ TEST(WebHostController, UltraLightRewritesTheFirstPageOfAWatchTab) {
   const TabId a = f.OpenTab(u"https://www.youtube.com/watch?v=dQw4w9WgXcQ&t=42");
   EXPECT_EQ(f.ViewOf(a).navigations, std::vector<std::u16string>{
       u"https://www.youtube-nocookie.com/embed/dQw4w9WgXcQ?autoplay=1&rel=0&modestbranding=1"});
-  EXPECT_EQ(f.host.entries.at(a).url, f.ViewOf(a).navigations[0]);
 }
 
 // --- Configuration --------------------------------------------------------------
@@ -209,12 +200,10 @@ TEST(WebHostConfigure, NewWebViewIsSetUpInOrderBeforeItsFirstNavigation) {
     bool isPrivate;
     Strings expected;
   };
-  const Strings head{"#1 bounds=0,0,1000,600", "#1 visible=1", "#1 scheme=light", "#1 filter=*",
-                     "#1 on-request"};
-  const Strings ultra{"#1 memory=low", "#1 document-script(isolated)"};
-  const Strings vault{"#1 document-script(isolated)", "#1 on-message"};
-  const Strings tail{"#1 on-navigation-completed", "#1 on-progress", "#1 on-title", "#1 on-source",
-                     "#1 navigate=https://a.example/"};
+  const Strings head{"#1 bounds=0,0,1000,600", "#1 visible=1"};
+  const Strings ultra{"#1 document-script(isolated)"};
+  const Strings vault{"#1 document-script(isolated)"};
+  const Strings tail{"#1 events", "#1 navigate=https://a.example/"};
   auto join = [](std::initializer_list<Strings> parts) {
     Strings out;
     for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
@@ -234,9 +223,9 @@ TEST(WebHostConfigure, NewWebViewIsSetUpInOrderBeforeItsFirstNavigation) {
     EXPECT_EQ(log, row.expected) << row.name;
 
     const fake::FakeView& view = f.engine.View(1);
-    EXPECT_EQ(view.devTools, false) << row.name;
-    EXPECT_EQ(view.statusBar, false) << row.name;
-    EXPECT_EQ(view.contextMenus, true) << row.name;
+    // Logins are offered through page messages: a private window listens
+    // for none.
+    EXPECT_EQ(static_cast<bool>(view.pageEvents.messageReceived), !row.isPrivate) << row.name;
     std::vector<std::u16string> scripts;
     for (const auto& s : view.documentScripts) scripts.push_back(s.text);
     std::vector<std::u16string> expectedScripts;
@@ -246,74 +235,29 @@ TEST(WebHostConfigure, NewWebViewIsSetUpInOrderBeforeItsFirstNavigation) {
   }
 }
 
-TEST(WebHostConfigure, MissingCapabilitiesSkipTheirStepsOnly) {
-  HostFixture f(true);
-  f.engine.capabilities.settings = false;
-  f.engine.capabilities.profile = false;
-  f.engine.capabilities.memoryTarget = false;
-  const TabId a = f.OpenTab(u"https://a.example/");
-  const fake::FakeView& view = f.ViewOf(a);
-  EXPECT_FALSE(view.devTools.has_value());
-  EXPECT_FALSE(view.colorScheme.has_value());
-  EXPECT_TRUE(view.memoryTargets.empty());
-  EXPECT_EQ(view.documentScripts.size(), 2u);
-  EXPECT_EQ(view.navigations.size(), 1u);
-}
-
-TEST(WebHostConfigure, ControllerWithoutWebViewIsKeptButNotConfigured) {
-  HostFixture f;
-  f.engine.capabilities.coreWebView = false;
-  const TabId a = f.OpenTab(u"https://a.example/");
-  ASSERT_TRUE(f.host.entries.contains(a));
-  EXPECT_EQ(f.host.entries.at(a).webView, nullptr);
-  EXPECT_EQ(f.engine.View(1).visible, true);
-  EXPECT_TRUE(f.engine.View(1).navigations.empty());
-  f.host.NavigateTab(a, u"https://b.example/");  // no web view: treated as a wake of the entry
-  EXPECT_EQ(f.statuses.back(), "Resumed tab " + std::to_string(a));
-}
-
-TEST(WebHostConfigure, ThemeReachesNewAndExistingWebViews) {
-  HostFixture f;
-  f.host.SetDarkTheme(true);
-  const TabId a = f.OpenTab(u"https://a.example/");
-  EXPECT_EQ(f.ViewOf(a).colorScheme, PreferredColorScheme::Dark);
-  f.host.SetDarkTheme(false);
-  EXPECT_EQ(f.ViewOf(a).colorScheme, PreferredColorScheme::Light);
-}
-
-TEST(WebHostConfigure, BlockedRequestsGetAnEmptyResponseAndAreCounted) {
+TEST(WebHostConfigure, BlockedRequestsAreStoppedAndCounted) {
   struct Row {
     const char* name;
     bool enabled;
     bool ultraLight;
-    bool responses;
-    std::optional<std::u16string> uri;
+    std::u16string uri;
     bool blocked;
   };
   const Row rows[] = {
-      {"ad host", true, false, true, u"https://securepubads.g.doubleclick.net/gpt.js", true},
-      {"top-level page of an ad host", true, false, true, u"https://doubleclick.net/", true},
-      {"ordinary request", true, true, true, u"https://a.example/app.js", false},
-      {"address unreadable", true, true, true, std::nullopt, false},
-      {"response cannot be made", true, false, false, u"https://doubleclick.net/", false},
-      {"blocker and ultra-light off", false, false, true, u"https://doubleclick.net/", false},
-      {"telemetry with the blocker off", false, true, true, u"https://www.youtube.com/api/stats/qoe",
-       true},
+      {"ad host", true, false, u"https://securepubads.g.doubleclick.net/gpt.js", true},
+      {"top-level page of an ad host", true, false, u"https://doubleclick.net/", true},
+      {"ordinary request", true, true, u"https://a.example/app.js", false},
+      {"no address", true, true, u"", false},
+      {"blocker and ultra-light off", false, false, u"https://doubleclick.net/", false},
+      {"telemetry with the blocker off", false, true, u"https://www.youtube.com/api/stats/qoe", true},
   };
   for (const Row& row : rows) {
     HostFixture f;
     const TabId a = f.OpenTab(u"https://a.example/");
-    f.host.adBlocker.enabled = row.enabled;
-    f.host.ultraLightMode = row.ultraLight;
-    f.engine.capabilities.responses = row.responses;
-    const std::optional<WebResourceResponse> response = f.ViewOf(a).FireRequest(row.uri);
-    EXPECT_EQ(response.has_value(), row.blocked) << row.name;
-    EXPECT_EQ(f.host.blockedCount, row.blocked ? 1u : 0u) << row.name;
-    if (response) {
-      EXPECT_EQ(response->statusCode, 204) << row.name;
-      EXPECT_EQ(response->reasonPhrase, u"No Content") << row.name;
-      EXPECT_EQ(response->headers, u"") << row.name;
-    }
+    f.host.Blocker().enabled = row.enabled;
+    f.host.SetUltraLightMode(row.ultraLight);
+    EXPECT_EQ(f.ViewOf(a).FireRequest(row.uri), row.blocked) << row.name;
+    EXPECT_EQ(f.host.BlockedCount(), row.blocked ? 1u : 0u) << row.name;
   }
 }
 
@@ -346,8 +290,10 @@ TEST(WebHostLayout, SplitPanesShareTheContentWithTenPixelGaps) {
     const TabId d = f.AddTab(u"https://c.example/");
     f.ShowSplit({a, b, d});
     f.CompleteAll();
-    f.host.contentRect = c.content;
-    f.host.splitOrientation = c.orientation;
+    if (c.orientation != 0) {
+      ASSERT_TRUE(f.model.ToggleSplitOrientation());
+    }
+    f.host.SetContentRect(c.content);
     f.host.LayoutWebViews();
     EXPECT_EQ(f.ViewOf(a).bounds, c.panes[0]) << c.name;
     EXPECT_EQ(f.ViewOf(b).bounds, c.panes[1]) << c.name;
@@ -358,29 +304,33 @@ TEST(WebHostLayout, SplitPanesShareTheContentWithTenPixelGaps) {
 TEST(WebHostLayout, SplitWithoutEntriesFallsBackToTheVisibleWebViews) {
   HostFixture f;
   const TabId a = f.OpenTab(u"https://a.example/");
-  f.host.splitTabs = {a + 100, a + 101};  // panes whose web views do not exist yet
-  f.host.contentRect = {5, 6, 700, 500};
+  // A split of panes whose pages do not exist yet, not applied to the host.
+  const TabId b = f.AddTab(u"https://b.example/");
+  const TabId d = f.AddTab(u"https://d.example/");
+  f.model.ActiveSpace()->split = SplitView{{b, d}, SplitOrientation::Horizontal};
+  f.host.SetContentRect({5, 6, 700, 500});
   f.host.LayoutWebViews();
   EXPECT_EQ(f.ViewOf(a).bounds, (PixelRect{5, 6, 700, 500}));
 }
 
-TEST(WebHostLayout, OrientationFlipReachesTheHostThroughSync) {
+TEST(WebHostLayout, TheModelsSplitPlacesThePanesOnEveryLayout) {
   HostFixture f;
   const TabId a = f.AddTab(u"https://a.example/");
   const TabId b = f.AddTab(u"https://b.example/");
   f.ShowSplit({a, b});
   f.CompleteAll();
-  EXPECT_EQ(f.host.splitTabs, (std::vector<TabId>{a, b}));
+  EXPECT_EQ(f.ViewOf(a).bounds, (PixelRect{0, 0, 495, 600}));
   EXPECT_EQ(f.ViewOf(b).bounds, (PixelRect{505, 0, 1000, 600}));
 
   ASSERT_TRUE(f.model.ToggleSplitOrientation());
-  f.host.SyncSplitToHost();
-  EXPECT_EQ(f.host.splitOrientation, 1);
+  f.host.LayoutWebViews();
   EXPECT_EQ(f.ViewOf(b).bounds, (PixelRect{0, 305, 1000, 600}));
 
+  // Undone, the split's active tab fills the content area alone.
   f.Apply(f.model.UndoSplit(f.now));
-  EXPECT_TRUE(f.host.splitTabs.empty());
-  EXPECT_EQ(f.host.splitOrientation, 0);
+  const TabId shown = *f.model.ActiveSpace()->activeTabId;
+  EXPECT_EQ(f.host.ShownBoundsOf(shown), (PixelRect{0, 0, 1000, 600}));
+  EXPECT_EQ(f.host.ShownBoundsOf(shown == a ? b : a), std::nullopt);
 }
 
 // --- Navigation and shutdown ----------------------------------------------------
@@ -392,7 +342,6 @@ TEST(WebHostNavigation, NavigateUsesTheWebViewOrWakesTheTab) {
   const std::u16string embed =
       u"https://www.youtube-nocookie.com/embed/abcdefgh?autoplay=1&rel=0&modestbranding=1";
   EXPECT_EQ(f.ViewOf(a).navigations.back(), embed);
-  EXPECT_EQ(f.host.entries.at(a).url, embed);
 
   const TabId b = f.AddTab(u"https://b.example/");
   f.host.NavigateTab(b, u"https://c.example/");
@@ -426,12 +375,14 @@ TEST(WebHostShutdown, ClosesEverythingAndDropsPendingWork) {
 
   EXPECT_TRUE(f.engine.View(1).closed);
   EXPECT_TRUE(f.engine.View(1).released);
-  EXPECT_TRUE(f.host.entries.empty());
-  EXPECT_TRUE(f.host.creating.empty());
-  EXPECT_EQ(f.host.environment, nullptr);
-  fake::FakeView* late = f.engine.CompleteController();
+  EXPECT_EQ(f.host.PageCount(), 0u);
+  EXPECT_FALSE(f.host.PagesPending());
+  fake::FakeView* late = f.engine.CompletePage();
   EXPECT_TRUE(late->closed);
-  EXPECT_TRUE(f.host.entries.empty());
+  EXPECT_EQ(f.host.PageCount(), 0u);
+  // The environment went with the pages: the next wake makes a new one.
+  f.host.WakeTab(b, u"https://b.example/");
+  EXPECT_EQ(f.engine.LogOf("create-environment").size(), 2u);
 }
 
 TEST(WebHostAdBlocker, ReadsTheUserBlockListFromTheDataFolder) {
@@ -440,9 +391,9 @@ TEST(WebHostAdBlocker, ReadsTheUserBlockListFromTheDataFolder) {
   fake::FakeEngine engine;
   BrowserState model;
   WebViewHost host(engine, model);
-  host.adBlocker.LoadInBackground(folder.Path() + "/", {}, 0);
-  host.adBlocker.WaitForLists();  // the lists load on another thread
-  EXPECT_TRUE(host.adBlocker.ShouldBlock(u"https://cdn.tracker.example/p.js", false));
+  host.Blocker().LoadInBackground(folder.Path() + "/", {}, 0);
+  host.Blocker().WaitForLists();  // the lists load on another thread
+  EXPECT_TRUE(host.Blocker().ShouldBlock(u"https://cdn.tracker.example/p.js", false));
 }
 
 }  // namespace

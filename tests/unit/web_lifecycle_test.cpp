@@ -43,17 +43,16 @@ TEST(WebLifecycle, IdleRuleSleepsThenUnloadsAHiddenTab) {
   ASSERT_TRUE(f.host.LifecycleTick(f.hiddenAt + 180 * kSecond, defaults));
   EXPECT_EQ(f.model.FindTab(f.a)->state, TabState::LightSleep);
   EXPECT_EQ(view.visible, false);
-  EXPECT_EQ(view.memoryTargets.back(), MemoryUsageTargetLevel::Low);
   EXPECT_EQ(f.statuses, Strings{"Tab " + Id(f.a) + " entered light sleep"});
   EXPECT_EQ(f.repaints, 1);
-  EXPECT_FALSE(f.host.entries.at(f.a).suspended);
-  f.engine.CompleteSuspension(true);
-  EXPECT_TRUE(f.host.entries.at(f.a).suspended);
+  EXPECT_FALSE(f.ViewOf(f.a).frozen);
+  f.engine.CompleteFreeze(true);
+  EXPECT_TRUE(f.ViewOf(f.a).frozen);
 
   EXPECT_FALSE(f.host.LifecycleTick(f.hiddenAt + 599 * kSecond, defaults));
   ASSERT_TRUE(f.host.LifecycleTick(f.hiddenAt + 600 * kSecond, defaults));
   EXPECT_TRUE(view.closed);
-  EXPECT_FALSE(f.host.entries.contains(f.a));
+  EXPECT_FALSE(f.host.HasPage(f.a));
   EXPECT_EQ(f.statuses.back(), "Unloaded tab (remaining WV2: 1)");
   EXPECT_FALSE(f.ViewOf(f.b).closed);  // the shown tab is never touched
 }
@@ -62,23 +61,22 @@ TEST(WebLifecycle, PinnedTabSleepsButIsNotUnloadedByTheTimer) {
   TwoOpenTabs f(/*pinA=*/true);
   ASSERT_TRUE(f.host.LifecycleTick(f.hiddenAt + 200 * kSecond, LifecycleSettings{}));
   EXPECT_FALSE(f.host.LifecycleTick(f.hiddenAt + 100000 * kSecond, LifecycleSettings{}));
-  EXPECT_TRUE(f.host.entries.contains(f.a));
+  EXPECT_TRUE(f.host.HasPage(f.a));
   EXPECT_FALSE(f.ViewOf(f.a).closed);
 }
 
-TEST(WebLifecycle, WakeResumesASleepingTabAndRestoresItsMemoryTarget) {
+TEST(WebLifecycle, WakeThawsASleepingTabAndShowsIt) {
   TwoOpenTabs f;
   f.host.LifecycleTick(f.hiddenAt + 180 * kSecond, LifecycleSettings{});
-  f.engine.CompleteSuspension(true);
+  f.engine.CompleteFreeze(true);
   f.statuses.clear();
   f.Activate(f.a);
 
   fake::FakeView& view = f.ViewOf(f.a);
-  EXPECT_EQ(view.resumes, 1);
-  EXPECT_EQ(view.memoryTargets.back(), MemoryUsageTargetLevel::Normal);
+  EXPECT_EQ(view.thaws, 1);
   EXPECT_EQ(view.visible, true);
   EXPECT_EQ(view.bounds, (PixelRect{0, 0, 1000, 600}));
-  EXPECT_FALSE(f.host.entries.at(f.a).suspended);
+  EXPECT_FALSE(f.ViewOf(f.a).frozen);
   EXPECT_EQ(f.ViewOf(f.b).visible, false);
   EXPECT_EQ(f.statuses, Strings{"Resumed tab " + Id(f.a)});
 }
@@ -87,33 +85,30 @@ TEST(WebLifecycle, ShowingAHiddenLoadedTabReportsResumedEvenIfNeverSuspended) {
   TwoOpenTabs f;
   f.Activate(f.a);
   EXPECT_EQ(f.statuses, Strings{"Resumed tab " + Id(f.a)});
-  EXPECT_EQ(f.engine.PendingControllers(), 0u);
+  EXPECT_EQ(f.engine.PendingPages(), 0u);
 }
 
 TEST(WebLifecycle, SuspensionResultIsRecordedOnlyForALiveEntryThatSucceeded) {
-  {
+  // A page the host knows is frozen is thawed before it is asked to close
+  // (a frozen page would never answer); one that did not freeze is not.
+  for (const bool froze : {true, false}) {
     TwoOpenTabs f;
     f.host.LightSleepTab(f.a);
-    f.engine.CompleteSuspension(false);
-    EXPECT_FALSE(f.host.entries.at(f.a).suspended);
+    f.engine.CompleteFreeze(froze);
+    fake::FakeView& view = f.ViewOf(f.a);
+    EXPECT_EQ(view.frozen, froze);
+    ASSERT_TRUE(f.host.RequestPageClose(f.a));
+    EXPECT_EQ(view.thaws, froze ? 1 : 0);
+    EXPECT_FALSE(view.frozen);
+    EXPECT_EQ(f.engine.log.back(), "#" + std::to_string(view.number) + " request-close");
   }
   {
     TwoOpenTabs f;
     f.host.LightSleepTab(f.a);
     f.host.UnloadTab(f.a);
-    f.engine.CompleteSuspension(true);
-    EXPECT_FALSE(f.host.entries.contains(f.a));
+    f.engine.CompleteFreeze(true);
+    EXPECT_FALSE(f.host.HasPage(f.a));
   }
-}
-
-TEST(WebLifecycle, LightSleepWithoutOptionalCapabilitiesStillHidesAndReports) {
-  TwoOpenTabs f;
-  f.engine.capabilities.memoryTarget = false;
-  f.engine.capabilities.suspension = false;
-  f.host.LightSleepTab(f.a);
-  EXPECT_EQ(f.ViewOf(f.a).visible, false);
-  EXPECT_EQ(f.engine.PendingSuspensions(), 0u);
-  EXPECT_EQ(f.statuses, Strings{"Tab " + Id(f.a) + " entered light sleep"});
 }
 
 TEST(WebLifecycle, UnknownIdsAreIgnoredWithoutText) {
@@ -137,7 +132,7 @@ TEST(WebLifecycle, VisibilityPassHidesEntriesOfVanishedTabsWithoutClosingThem) {
   fake::FakeView& orphan = f.ViewOf(f.b);
   EXPECT_EQ(orphan.visible, false);
   EXPECT_FALSE(orphan.closed);
-  EXPECT_TRUE(f.host.entries.contains(f.b));
+  EXPECT_TRUE(f.host.HasPage(f.b));
   f.host.UnloadTab(f.b);
   EXPECT_TRUE(orphan.closed);
 }
@@ -161,7 +156,7 @@ TEST(WebLifecycle, LeavingASpaceUnloadsItsWebViewsAndShowsTheOther) {
 
   EXPECT_TRUE(f.engine.View(1).closed);
   EXPECT_TRUE(f.engine.View(2).closed);
-  EXPECT_EQ(f.host.entries.size(), 1u);
+  EXPECT_EQ(f.host.PageCount(), 1u);
   EXPECT_EQ(f.statuses[0], "Unloaded tab (remaining WV2: 1)");
   EXPECT_EQ(f.statuses[1], "Unloaded tab (remaining WV2: 0)");
   EXPECT_EQ(f.ViewOf(x).navigations, std::vector<std::u16string>{u"https://x.example/"});
@@ -295,17 +290,17 @@ TEST(WebLifecycle, ShortOfMemoryTheLeastRecentlyUsedSleepersAreDiscardedOneAtATi
   EXPECT_EQ(f.ViewOf(b).discards, 1);
   for (TabId kept : {shown, hiddenOnly}) EXPECT_EQ(f.ViewOf(kept).discards, 0);
   // Discarding keeps the web view: the tab is neither unloaded nor reloaded.
-  EXPECT_EQ(f.host.entries.size(), 5u);
+  EXPECT_EQ(f.host.PageCount(), 5u);
   EXPECT_EQ(f.ViewOf(b).navigations.size(), 1u);
   // A discarded page runs nothing that could answer a close: it is not asked.
   EXPECT_FALSE(f.host.RequestPageClose(c));
   EXPECT_EQ(f.ViewOf(c).closeRequests, 0);
 
   // Woken, the page is resumed in the same web view; asleep again, it can go again.
-  const int resumesBefore = f.ViewOf(b).resumes;
+  const int resumesBefore = f.ViewOf(b).thaws;
   f.now += kSecond;
   f.Activate(b);
-  EXPECT_EQ(f.ViewOf(b).resumes, resumesBefore + 1);
+  EXPECT_EQ(f.ViewOf(b).thaws, resumesBefore + 1);
   EXPECT_FALSE(f.engine.View(2).closed);
   f.Activate(hiddenOnly);
   f.host.LifecycleTick(f.now + 180 * kSecond, defaults);

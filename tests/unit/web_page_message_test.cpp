@@ -157,7 +157,7 @@ TEST(PageScriptMessage, MessageFromAPageTheWebViewHasLeftIsDropped) {
   MessageFixture f;
   f.view->FireSourceChanged(u"https://other.example/");
   f.view->FireMessage(u"ZELM_FOCUS\thttps://bank.example\t0\t0\t9\t9", ScriptWorld::Isolated);
-  f.view->source.reset();  // the address cannot be read
+  f.view->source.clear();  // a page with no address yet
   f.view->FireMessage(u"ZELM_FOCUS\thttps://other.example\t0\t0\t9\t9", ScriptWorld::Isolated);
   EXPECT_TRUE(f.autofill.empty());
 }

@@ -17,6 +17,29 @@ namespace zelm::webtest {
 
 inline constexpr SteadyNanos kSecond = 1'000'000'000;
 
+// The tab `host` holds `view`'s page for; 0 when it holds it for none.
+// Found through the page's own events: a live page's new-window event
+// names the tab the host bound it to (a request never opened is refused,
+// so the probe leaves nothing behind).
+inline TabId TabOfPage(WebViewHost& host, fake::FakeView& view) {
+  if (view.released || view.closed || !view.pageEvents.newWindowRequested) return 0;
+  auto saved = std::move(host.onNewWindow);
+  TabId asking = 0;
+  host.onNewWindow = [&asking](TabId opener, NewWindowRequest&) { asking = opener; };
+  NewWindowRequest probe;
+  view.pageEvents.newWindowRequested(probe);
+  host.onNewWindow = std::move(saved);
+  return asking;
+}
+
+// The tab's live page.
+inline fake::FakeView& PageOfTab(WebViewHost& host, fake::FakeEngine& engine, TabId id) {
+  for (auto& view : engine.views) {
+    if (TabOfPage(host, *view) == id) return *view;
+  }
+  throw std::runtime_error("tab " + std::to_string(id) + " has no live web view");
+}
+
 struct HostFixture {
   fake::FakeEngine engine;
   BrowserState model;
@@ -31,7 +54,7 @@ struct HostFixture {
                     [this](const std::u16string& text) { statuses.push_back(fake::Narrow(text)); },
                     isPrivate);
     host.onRepaint = [this] { ++repaints; };
-    host.contentRect = {0, 0, 1000, 600};
+    host.SetContentRect({0, 0, 1000, 600});
     space = model.AddSpace(u"Work");
   }
 
@@ -44,7 +67,7 @@ struct HostFixture {
   // Creates the environment and completes every outstanding controller.
   void CompleteAll() {
     while (engine.PendingEnvironments() > 0) engine.CompleteEnvironment();
-    while (engine.PendingControllers() > 0) engine.CompleteController();
+    while (engine.PendingPages() > 0) engine.CompletePage();
   }
 
   // A tab shown and given its web view; returns its id and the view.
@@ -55,14 +78,7 @@ struct HostFixture {
     return id;
   }
 
-  fake::FakeView& ViewOf(TabId id) {
-    for (auto& view : engine.views) {
-      if (!view->released && host.entries.contains(id) && host.entries.at(id).webView == view.get()) {
-        return *view;
-      }
-    }
-    throw std::runtime_error("tab " + std::to_string(id) + " has no live web view");
-  }
+  fake::FakeView& ViewOf(TabId id) { return PageOfTab(host, engine, id); }
 };
 
 }  // namespace zelm::webtest

@@ -54,7 +54,6 @@ void MessageBridge::post(bool isText, const QString& text) {
   if (!sink_) return;
   WebMessage message;
   if (isText) message.text = text.toStdU16String();
-  message.world = ScriptWorld::Isolated;
   // Handed on from the event loop, not from inside the engine's dispatch of
   // the channel: a handler may open a modal dialog, and its nested loop
   // would otherwise hold up every web view until the dialog closed.

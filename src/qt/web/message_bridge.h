@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "web/engine.h"
+#include "web/page_events.h"
 
 class QWebEnginePage;
 

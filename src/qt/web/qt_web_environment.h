@@ -1,6 +1,6 @@
-// The shared environment: makes controllers on its persistent profile, or
-// on its off-the-record one when in-private mode is asked for. Controllers
-// are made and handed over through the event loop, as WebView2 does.
+// The shared environment: makes pages on its persistent profile, or on its
+// off-the-record one. Pages are made and handed over through the event
+// loop.
 #pragma once
 
 #include <memory>
@@ -11,25 +11,15 @@ namespace zelm {
 
 class ProfileStore;
 
-class QtWebEnvironment final : public WebEnvironment, public InPrivateControllerSupport {
+class QtWebEnvironment final : public WebEnvironment {
  public:
   explicit QtWebEnvironment(std::shared_ptr<ProfileStore> profiles);
 
-  void CreateController(WindowHandle parent, ControllerCompletion done) override;
-  InPrivateControllerSupport* QueryInPrivateSupport() override { return this; }
-  std::optional<WebResourceResponse> CreateWebResourceResponse(
-      std::int32_t statusCode, std::u16string_view reasonPhrase,
-      std::u16string_view headers) override;
+  // `parent` is the QWidget the view goes into.
+  void CreatePage(WindowHandle parent, bool offTheRecord, PageCompletion done) override;
   void SetNotificationHandler(std::function<void(const PageNotification&)> handler) override;
 
-  // InPrivateControllerSupport
-  std::unique_ptr<ControllerOptions> CreateControllerOptions() override;
-  void CreateControllerWithOptions(WindowHandle parent, const ControllerOptions& options,
-                                   ControllerCompletion done) override;
-
  private:
-  // `parent` is the QWidget the view goes into.
-  void Create(WindowHandle parent, bool inPrivate, ControllerCompletion done);
 
   std::shared_ptr<ProfileStore> profiles_;
   // Shared with the profiles' presenters, which may be made later.

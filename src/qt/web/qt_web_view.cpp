@@ -26,9 +26,13 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <utility>
 
 #include "qt/web/message_bridge.h"
+#include "qt/web/profile_store.h"
 #include "qt/web/qt_download.h"
 #include "qt/web/request_filter.h"
 #include "qt/web/script_dialog_page.h"
@@ -47,16 +51,69 @@ quint32 ScriptWorldId(ScriptWorld world) {
                                     : QWebEngineScript::ApplicationWorld;
 }
 
-QtWebView::QtWebView(QWebEngineView& view, QWebEnginePage& page, RequestFilter& filter,
-                     MessageBridge& bridge)
-    : view_(&view), page_(&page), filter_(&filter), bridge_(&bridge),
-      relay_(std::make_unique<QObject>()) {
+std::unique_ptr<QtWebPage> QtWebPage::Create(QWidget& parent, QWebEngineProfile& profile,
+                                             std::shared_ptr<ProfileStore> store) {
+  auto* page = new ScriptDialogPage(&profile);
+  ShareStoreWith(*page, store);
+  auto* filter = new RequestFilter(page);
+  page->setUrlRequestInterceptor(filter);
+  MessageBridge& bridge = InstallMessageBridge(*page, ScriptWorldId(ScriptWorld::Isolated));
+
+  // Pop-ups need a user gesture (a click, a key); scripts alone open none.
+  page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+
+  auto* view = new QWebEngineView(page, &parent);
+  page->setParent(view);  // the page goes with its view
+  view->hide();
+  // The browser's page menu (ShowPageMenu) in place of the engine's own.
+  view->setContextMenuPolicy(Qt::CustomContextMenu);
+  return std::unique_ptr<QtWebPage>(
+      new QtWebPage(*view, *page, *filter, bridge, parent, profile, std::move(store)));
+}
+
+QtWebPage::QtWebPage(QWebEngineView& view, QWebEnginePage& page, RequestFilter& filter, MessageBridge& bridge,
+                     QWidget& parent, QWebEngineProfile& profile, std::shared_ptr<ProfileStore> store)
+    : view_(&view), page_(&page), filter_(&filter), bridge_(&bridge), parent_(&parent), profile_(&profile),
+      store_(std::move(store)), relay_(std::make_unique<QObject>()) {
+  ConnectLoading(page);
+  ConnectDownloads(page);
+  ConnectPrompts(page);
+  // Direct: the request exists only while the signal runs, and the new
+  // page must adopt it then.
+  QObject::connect(&page, &QWebEnginePage::newWindowRequested, relay_.get(),
+                   [this](QWebEngineNewWindowRequest& request) { OnNewWindowRequested(request); },
+                   Qt::DirectConnection);
+  QObject::connect(&page, &QWebEnginePage::windowCloseRequested, relay_.get(),
+                   [this] { Raise(events_.closeRequested); }, Qt::QueuedConnection);
+  QObject::connect(&page, &QWebEnginePage::renderProcessTerminated, relay_.get(),
+                   [this] { Raise(events_.renderProcessGone); }, Qt::QueuedConnection);
+  QObject::connect(&view, &QWidget::customContextMenuRequested, relay_.get(),
+                   [this](const QPoint& at) { ShowPageMenu(at); });
+  if (auto* dialogs = dynamic_cast<ScriptDialogPage*>(&page)) {
+    dialogs->SetSink([this](const ScriptDialog& dialog) {
+      if (!events_.scriptDialog) return ScriptDialogAnswer{};
+      const auto ask = events_.scriptDialog;  // the dialog's own event loop may replace the set
+      return ask(dialog);
+    });
+  }
+  filter.SetSink([this](WebRequest& request) { Raise<WebRequest&>(events_.requestStarted, request); });
+  bridge.SetSink(
+      [this](const WebMessage& message) { Raise<const WebMessage&>(events_.messageReceived, message); });
+}
+
+void QtWebPage::ConnectLoading(QWebEnginePage& page) {
   // Queued: no handler may run inside the call that caused its event,
   // whatever the engine reports synchronously.
-  QObject::connect(&page, &QWebEnginePage::urlChanged, relay_.get(),
-                   [this] { Raise(sourceHandlers_); }, Qt::QueuedConnection);
-  QObject::connect(&page, &QWebEnginePage::titleChanged, relay_.get(),
-                   [this] { Raise(titleHandlers_); }, Qt::QueuedConnection);
+  QObject::connect(
+      &page, &QWebEnginePage::urlChanged, relay_.get(),
+      [this](const QUrl& url) {
+        Raise<const std::u16string&>(events_.urlChanged, url.toString(QUrl::FullyEncoded).toStdU16String());
+      },
+      Qt::QueuedConnection);
+  QObject::connect(
+      &page, &QWebEnginePage::titleChanged, relay_.get(),
+      [this](const QString& title) { Raise<const std::u16string&>(events_.titleChanged, title.toStdU16String()); },
+      Qt::QueuedConnection);
   // One completion per navigation. loadFinished alone is not enough: the
   // error page shown for a failed navigation can finish as a success.
   QObject::connect(
@@ -65,8 +122,7 @@ QtWebView::QtWebView(QWebEngineView& view, QWebEnginePage& page, RequestFilter& 
         if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) return;
         // An error page's own load follows the failure already reported.
         if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus && info.isErrorPage()) return;
-        bool success = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
-        Raise(navigationHandlers_, success);
+        Raise(events_.loadFinished, info.status() == QWebEngineLoadingInfo::LoadSucceededStatus);
       },
       Qt::QueuedConnection);
   // The loading line follows the load: started, how far, ended however it
@@ -75,22 +131,21 @@ QtWebView::QtWebView(QWebEngineView& view, QWebEnginePage& page, RequestFilter& 
       &page, &QWebEnginePage::loadingChanged, relay_.get(),
       [this](const QWebEngineLoadingInfo& info) {
         loading_ = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
-        std::int32_t percent = loading_ ? 0 : 100;
-        Raise(progressHandlers_, loading_, percent);
+        Raise(events_.loadProgress, loading_, std::int32_t{loading_ ? 0 : 100});
       },
       Qt::QueuedConnection);
   QObject::connect(
       &page, &QWebEnginePage::loadProgress, relay_.get(),
       [this](int progress) {
-        if (!loading_) return;
-        std::int32_t percent = progress;
-        bool loading = true;
-        Raise(progressHandlers_, loading, percent);
+        if (loading_) Raise(events_.loadProgress, true, std::int32_t{progress});
       },
       Qt::QueuedConnection);
   QObject::connect(
       &page, &QWebEnginePage::pdfPrintingFinished, relay_.get(),
       [this](const QString& filePath, bool success) { Finish(pdfs_, filePath, success); }, Qt::QueuedConnection);
+}
+
+void QtWebPage::ConnectDownloads(QWebEnginePage& page) {
   // A complete page is written as a download the engine accepts by itself;
   // every other download of this page (a link, "Salvar link como", the
   // menu's "Salvar página") is the browser's to accept, here and now, or
@@ -114,27 +169,6 @@ QtWebView::QtWebView(QWebEngineView& view, QWebEnginePage& page, RequestFilter& 
                                                                  QWebEngineDownloadRequest::DownloadCompleted);
                                       });
                    });
-  ConnectPrompts(page);
-  // Direct: the request exists only while the signal runs, and the new
-  // page must adopt it then.
-  QObject::connect(&page, &QWebEnginePage::newWindowRequested, relay_.get(),
-                   [this](QWebEngineNewWindowRequest& request) { OnNewWindowRequested(request); },
-                   Qt::DirectConnection);
-  QObject::connect(&page, &QWebEnginePage::windowCloseRequested, relay_.get(),
-                   [this] { RaiseEvent(events_.closeRequested); }, Qt::QueuedConnection);
-  QObject::connect(&page, &QWebEnginePage::renderProcessTerminated, relay_.get(),
-                   [this] { RaiseEvent(events_.renderProcessGone); }, Qt::QueuedConnection);
-  QObject::connect(&view, &QWidget::customContextMenuRequested, relay_.get(),
-                   [this](const QPoint& at) { ShowPageMenu(at); });
-  if (auto* dialogs = dynamic_cast<ScriptDialogPage*>(&page)) {
-    dialogs->SetSink([this](const ScriptDialog& dialog) {
-      if (!events_.scriptDialog) return ScriptDialogAnswer{};
-      const auto ask = events_.scriptDialog;  // the dialog's own event loop may replace the set
-      return ask(dialog);
-    });
-  }
-  filter.SetSink([this](WebResourceRequest& request) { Raise(resourceHandlers_, request); });
-  bridge.SetSink([this](const WebMessage& message) { Raise(messageHandlers_, message); });
 }
 
 namespace {
@@ -165,7 +199,7 @@ void AnswerSignIn(QAuthenticator* authenticator, const std::optional<SignInCrede
 
 }  // namespace
 
-void QtWebView::ConnectPrompts(QWebEnginePage& page) {
+void QtWebPage::ConnectPrompts(QWebEnginePage& page) {
   // Off by default in the engine, which then refuses the page itself; with
   // them on, the request reaches the browser and the user decides.
   page.settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
@@ -249,7 +283,7 @@ void QtWebView::ConnectPrompts(QWebEnginePage& page) {
                    });
 }
 
-void QtWebView::AskSignIn(const QUrl& url, QAuthenticator* authenticator, const QString& proxyHost) {
+void QtWebPage::AskSignIn(const QUrl& url, QAuthenticator* authenticator, const QString& proxyHost) {
   if (!events_.signInRequired) return AnswerSignIn(authenticator, std::nullopt);
   events_.signInRequired({url.toString(QUrl::FullyEncoded).toStdU16String(), authenticator->realm().toStdU16String(),
                           proxyHost.toStdU16String(),
@@ -258,50 +292,41 @@ void QtWebView::AskSignIn(const QUrl& url, QAuthenticator* authenticator, const 
                           }});
 }
 
-QtWebView::~QtWebView() { Detach(); }
+QtWebPage::~QtWebPage() { Detach(); }
 
-void QtWebView::Detach() {
+void QtWebPage::Detach() {
   relay_.reset();
   if (auto* dialogs = dynamic_cast<ScriptDialogPage*>(page_.data())) dialogs->SetSink({});
   if (filter_) filter_->SetSink({});
   if (bridge_) bridge_->SetSink({});
 }
 
-template <typename Handler, typename... Args>
-void QtWebView::Raise(const std::vector<Handler>& handlers, Args&... args) {
-  const std::weak_ptr<const bool> alive = alive_;
-  // By index and by copy: a handler may add handlers, or release this view.
-  for (std::size_t i = 0; i < handlers.size(); ++i) {
-    Handler handler = handlers[i];
-    handler(*this, args...);
-    if (alive.expired()) return;
-  }
-}
-
 template <typename... Args>
-void QtWebView::RaiseEvent(const std::function<void(Args...)>& event, Args... args) {
+void QtWebPage::Raise(const std::function<void(Args...)>& event, Args... args) {
   if (!event) return;
-  // By copy: the handler may replace the set or release this view.
   const std::function<void(Args...)> handler = event;
-  handler(args...);
+  handler(std::forward<Args>(args)...);
 }
 
-void QtWebView::OnNewWindowRequested(QWebEngineNewWindowRequest& request) {
-  if (!events_.newWindowRequested || !opener_) return;  // not opened: the engine refuses it
+void QtWebPage::OnNewWindowRequested(QWebEngineNewWindowRequest& request) {
+  if (!events_.newWindowRequested) return;  // not opened: the engine refuses it
   using Destination = QWebEngineNewWindowRequest::DestinationType;
   NewWindowRequest asked;
   asked.url = request.requestedUrl().toString(QUrl::FullyEncoded).toStdU16String();
   asked.background = request.destination() == Destination::InNewBackgroundTab;
   asked.userInitiated = request.isUserInitiated();
-  asked.open = [this, &request]() -> std::unique_ptr<WebController> { return opener_(request); };
-  RaiseEvent<NewWindowRequest&>(events_.newWindowRequested, asked);
+  // The new window's page: same window, same profile (off the record stays
+  // off the record), adopting the request so the opener keeps its link.
+  asked.open = [this, &request]() -> std::unique_ptr<WebPage> {
+    if (!parent_ || !profile_) return nullptr;
+    std::unique_ptr<QtWebPage> opened = Create(*parent_, *profile_, store_);
+    request.openIn(opened->page_);
+    return opened;
+  };
+  Raise<NewWindowRequest&>(events_.newWindowRequested, asked);
 }
 
-void QtWebView::AddWebResourceRequestedFilter(std::u16string_view uriPattern, WebResourceContext) {
-  if (filter_) filter_->AddPattern(std::u16string(uriPattern));
-}
-
-void QtWebView::AddScriptToExecuteOnDocumentCreated(std::u16string_view script, ScriptWorld world) {
+void QtWebPage::AddDocumentScript(std::u16string_view script, ScriptWorld world) {
   if (!page_) return;
   QWebEngineScript documentScript;
   documentScript.setSourceCode(ToQString(script));
@@ -311,33 +336,7 @@ void QtWebView::AddScriptToExecuteOnDocumentCreated(std::u16string_view script, 
   page_->scripts().insert(documentScript);
 }
 
-void QtWebView::AddWebResourceRequestedHandler(WebResourceRequestedHandler handler) {
-  resourceHandlers_.push_back(std::move(handler));
-}
-
-void QtWebView::AddWebMessageReceivedHandler(WebMessageHandler handler) {
-  messageHandlers_.push_back(std::move(handler));
-}
-
-void QtWebView::AddNavigationCompletedHandler(NavigationCompletedHandler handler) {
-  navigationHandlers_.push_back(std::move(handler));
-}
-
-void QtWebView::AddDocumentTitleChangedHandler(SenderHandler handler) {
-  titleHandlers_.push_back(std::move(handler));
-}
-
-void QtWebView::AddSourceChangedHandler(SenderHandler handler) {
-  sourceHandlers_.push_back(std::move(handler));
-}
-
-void QtWebView::SetPageEvents(PageEvents events) { events_ = std::move(events); }
-
-void QtWebView::AddLoadProgressHandler(LoadProgressHandler handler) {
-  progressHandlers_.push_back(std::move(handler));
-}
-
-void QtWebView::Finish(std::multimap<QString, FileCompletion>& pending, const QString& path, bool written) {
+void QtWebPage::Finish(std::multimap<QString, FileCompletion>& pending, const QString& path, bool written) {
   // Paths compare in their canonical form: the engine may report the
   // folder as it resolved it.
   const QString wanted = QFileInfo(path).absoluteFilePath();
@@ -350,11 +349,11 @@ void QtWebView::Finish(std::multimap<QString, FileCompletion>& pending, const QS
   }
 }
 
-void QtWebView::Navigate(std::u16string_view uri) {
-  if (page_) page_->load(QUrl(ToQString(uri)));
+void QtWebPage::Navigate(std::u16string_view url) {
+  if (page_) page_->load(QUrl(ToQString(url)));
 }
 
-std::optional<std::string> QtWebView::SaveHistory() {
+std::optional<std::string> QtWebPage::SaveHistory() {
   if (!page_) return std::nullopt;
   QByteArray saved;
   QDataStream stream(&saved, QIODevice::WriteOnly);
@@ -363,58 +362,48 @@ std::optional<std::string> QtWebView::SaveHistory() {
   return saved.toStdString();
 }
 
-bool QtWebView::RestoreHistory(std::string_view saved) {
+bool QtWebPage::RestoreHistory(std::string_view saved) {
   if (!page_) return false;
   QDataStream stream(QByteArray(saved.data(), static_cast<qsizetype>(saved.size())));
   stream >> *page_->history();
   return stream.status() == QDataStream::Ok;
 }
 
-void QtWebView::ExecuteScript(std::u16string_view script, ScriptWorld world) {
+void QtWebPage::ExecuteScript(std::u16string_view script, ScriptWorld world) {
   if (page_) page_->runJavaScript(ToQString(script), ScriptWorldId(world));
 }
 
-std::optional<std::u16string> QtWebView::Source() {
-  if (!page_) return std::nullopt;
-  return page_->url().toString(QUrl::FullyEncoded).toStdU16String();
+std::u16string QtWebPage::Url() const {
+  return page_ ? page_->url().toString(QUrl::FullyEncoded).toStdU16String() : std::u16string();
 }
 
-std::optional<std::u16string> QtWebView::DocumentTitle() {
-  if (!page_) return std::nullopt;
-  return page_->title().toStdU16String();
-}
+std::u16string QtWebPage::Title() const { return page_ ? page_->title().toStdU16String() : std::u16string(); }
 
-std::optional<bool> QtWebView::CanGoBack() {
-  if (!page_) return std::nullopt;
-  return page_->history()->canGoBack();
-}
+bool QtWebPage::CanGoBack() const { return page_ && page_->history()->canGoBack(); }
 
-void QtWebView::GoBack() {
+bool QtWebPage::CanGoForward() const { return page_ && page_->history()->canGoForward(); }
+
+void QtWebPage::GoBack() {
   if (page_) page_->triggerAction(QWebEnginePage::Back);
 }
 
-std::optional<bool> QtWebView::CanGoForward() {
-  if (!page_) return std::nullopt;
-  return page_->history()->canGoForward();
-}
-
-void QtWebView::GoForward() {
+void QtWebPage::GoForward() {
   if (page_) page_->triggerAction(QWebEnginePage::Forward);
 }
 
-void QtWebView::Reload() {
+void QtWebPage::Reload() {
   if (page_) page_->triggerAction(QWebEnginePage::Reload);
 }
 
-void QtWebView::RequestClose() {
+void QtWebPage::RequestClose() {
   if (page_) page_->triggerAction(QWebEnginePage::RequestClose);
 }
 
-void QtWebView::Stop() {
+void QtWebPage::Stop() {
   if (page_) page_->triggerAction(QWebEnginePage::Stop);
 }
 
-void QtWebView::FindText(std::u16string_view text, bool backward, FindCompletion done) {
+void QtWebPage::FindText(std::u16string_view text, bool backward, FindCompletion done) {
   if (!page_) return;
   const QWebEnginePage::FindFlags flags = backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags();
   if (text.empty()) {
@@ -430,36 +419,25 @@ void QtWebView::FindText(std::u16string_view text, bool backward, FindCompletion
   });
 }
 
-void QtWebView::SetZoomFactor(double factor) {
+void QtWebPage::SetZoomFactor(double factor) {
   if (page_) page_->setZoomFactor(factor);
 }
 
-void QtWebView::PrintToPdf(const std::string& path, FileCompletion done) {
+void QtWebPage::PrintToPdf(const std::string& path, FileCompletion done) {
   if (!page_) return;
   const QString file = QString::fromStdString(path);
   pdfs_.emplace(file, std::move(done));
   page_->printToPdf(file);
 }
 
-void QtWebView::SaveCompletePage(const std::string& path, FileCompletion done) {
+void QtWebPage::SaveCompletePage(const std::string& path, FileCompletion done) {
   if (!page_) return;
   const QString file = QString::fromStdString(path);
   saves_.emplace(file, std::move(done));
   page_->save(file, QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
 }
 
-// QtWebEngine has no per-page switch for either: developer tools open only
-// when the program asks for them (or starts with a remote debugging port),
-// and it never draws a status bar. Off, the browser's setting, is already
-// the engine's behaviour.
-void QtWebView::SetAreDevToolsEnabled(bool) {}
-void QtWebView::SetIsStatusBarEnabled(bool) {}
-
-void QtWebView::SetAreDefaultContextMenusEnabled(bool enabled) {
-  if (view_) view_->setContextMenuPolicy(enabled ? Qt::CustomContextMenu : Qt::NoContextMenu);
-}
-
-void QtWebView::ShowPageMenu(const QPoint& at) {
+void QtWebPage::ShowPageMenu(const QPoint& at) {
   if (!view_ || !page_) return;
   QMenu* menu = view_->createStandardContextMenu();
   // The menu's "new tab" opens behind the page, as a middle-click does; the
@@ -475,24 +453,55 @@ void QtWebView::ShowPageMenu(const QPoint& at) {
   menu->popup(view_->mapToGlobal(at));
 }
 
-void QtWebView::TrySuspend(std::function<void(bool suspended)> done) {
-  // The engine refuses to freeze a visible page too, but with a warning.
-  bool suspended = false;
-  if (page_ && !page_->isVisible()) {
-    page_->setLifecycleState(QWebEnginePage::LifecycleState::Frozen);
-    suspended = page_->lifecycleState() == QWebEnginePage::LifecycleState::Frozen;
+void QtWebPage::SetVisible(bool visible) {
+  if (!view_) return;
+  view_->setVisible(visible);
+  // A page frozen while hidden runs again as soon as it is shown.
+  if (visible && page_ && page_->lifecycleState() != QWebEnginePage::LifecycleState::Active) {
+    page_->setLifecycleState(QWebEnginePage::LifecycleState::Active);
   }
-  if (done) QTimer::singleShot(0, [done = std::move(done), suspended] { done(suspended); });
 }
 
-bool QtWebView::Discard() {
+void QtWebPage::SetBounds(const PixelRect& bounds) {
+  if (!view_) return;
+  view_->setGeometry(bounds.left, bounds.top, std::max(0, bounds.right - bounds.left),
+                     std::max(0, bounds.bottom - bounds.top));
+}
+
+void QtWebPage::Focus() {
+  if (view_) view_->setFocus(Qt::OtherFocusReason);
+}
+
+void QtWebPage::Freeze(std::function<void(bool frozen)> done) {
+  // The engine refuses to freeze a visible page too, but with a warning.
+  bool frozen = false;
+  if (page_ && !page_->isVisible()) {
+    page_->setLifecycleState(QWebEnginePage::LifecycleState::Frozen);
+    frozen = page_->lifecycleState() == QWebEnginePage::LifecycleState::Frozen;
+  }
+  if (done) QTimer::singleShot(0, [done = std::move(done), frozen] { done(frozen); });
+}
+
+bool QtWebPage::Discard() {
   if (!page_ || page_->isVisible()) return false;
   page_->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
   return page_->lifecycleState() == QWebEnginePage::LifecycleState::Discarded;
 }
 
-void QtWebView::Resume() {
+void QtWebPage::Thaw() {
   if (page_) page_->setLifecycleState(QWebEnginePage::LifecycleState::Active);
+}
+
+void QtWebPage::Close() {
+  if (!view_) return;
+  Detach();
+  // Without the trim, the process keeps most of a destroyed page's heap.
+  QObject::connect(view_->page(), &QObject::destroyed,
+                   [] { QTimer::singleShot(0, [] { malloc_trim(0); }); });
+  view_->hide();
+  view_->deleteLater();
+  view_ = nullptr;
+  page_ = nullptr;
 }
 
 }  // namespace zelm

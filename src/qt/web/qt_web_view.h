@@ -1,18 +1,16 @@
-// The page half of a controller: one QWebEnginePage seen through the
-// engine interface. It only borrows the Qt objects (the page belongs to its
-// view, the view to the window); once it is detached or destroyed, the page
-// may live on but raises nothing more, and calls on a page that is gone do
-// nothing or report nullopt.
+// One tab's page: a QWebEngineView, a child of the main window, and its
+// QWebEnginePage seen through the engine interface. It only borrows the Qt
+// objects (the page belongs to its view, the view to the window); once it is
+// released, the view and page may live on but raise nothing more, and once
+// it is closed, calls on it do nothing or report nothing.
 #pragma once
 
 #include <QPointer>
 #include <QString>
 #include <QUrl>
 
-#include <deque>
 #include <map>
 #include <memory>
-#include <vector>
 
 #include "web/engine.h"
 
@@ -21,77 +19,71 @@ class QObject;
 class QPoint;
 class QWebEngineNewWindowRequest;
 class QWebEnginePage;
+class QWebEngineProfile;
 class QWebEngineView;
+class QWidget;
 
 namespace zelm {
 
 class MessageBridge;
+class ProfileStore;
 class RequestFilter;
 
-class QtWebView final : public WebView, public WebViewSettings, public WebViewSuspension {
+class QtWebPage final : public WebPage {
  public:
-  QtWebView(QWebEngineView& view, QWebEnginePage& page, RequestFilter& filter,
-            MessageBridge& bridge);
-  ~QtWebView() override;
-  QtWebView(const QtWebView&) = delete;
-  QtWebView& operator=(const QtWebView&) = delete;
+  // A hidden view under `parent` with a page of `profile` (one of `store`),
+  // its request filter, its message bridge and its settings.
+  static std::unique_ptr<QtWebPage> Create(QWidget& parent, QWebEngineProfile& profile,
+                                           std::shared_ptr<ProfileStore> store);
+  ~QtWebPage() override;
+  QtWebPage(const QtWebPage&) = delete;
+  QtWebPage& operator=(const QtWebPage&) = delete;
 
-  // Stops every event of the page from reaching the handlers.
-  void Detach();
-
-  // Makes a controller whose page has adopted the request (its opener
-  // kept); null when it cannot. Called during the engine's signal only.
-  using PageOpener = std::function<std::unique_ptr<WebController>(QWebEngineNewWindowRequest& request)>;
-  void SetPageOpener(PageOpener opener) { opener_ = std::move(opener); }
-
-  WebViewSettings* Settings() override { return this; }
-  WebViewProfileAccess* QueryProfileAccess() override { return nullptr; }
-  WebViewMemoryTarget* QueryMemoryTarget() override { return nullptr; }
-  WebViewSuspension* QuerySuspension() override { return this; }
-
-  void AddWebResourceRequestedFilter(std::u16string_view uriPattern,
-                                     WebResourceContext context) override;
-  void AddScriptToExecuteOnDocumentCreated(std::u16string_view script, ScriptWorld world) override;
-
-  void AddWebResourceRequestedHandler(WebResourceRequestedHandler handler) override;
-  void AddWebMessageReceivedHandler(WebMessageHandler handler) override;
-  void AddNavigationCompletedHandler(NavigationCompletedHandler handler) override;
-  void AddDocumentTitleChangedHandler(SenderHandler handler) override;
-  void AddSourceChangedHandler(SenderHandler handler) override;
-  void AddLoadProgressHandler(LoadProgressHandler handler) override;
-  void SetPageEvents(PageEvents events) override;
-
-  void Navigate(std::u16string_view uri) override;
-  std::optional<std::string> SaveHistory() override;
-  bool RestoreHistory(std::string_view saved) override;
+  void SetEvents(PageEvents events) override { events_ = std::move(events); }
+  void AddDocumentScript(std::u16string_view script, ScriptWorld world) override;
   void ExecuteScript(std::u16string_view script, ScriptWorld world) override;
-  std::optional<std::u16string> Source() override;
-  std::optional<std::u16string> DocumentTitle() override;
-  std::optional<bool> CanGoBack() override;
+
+  void Navigate(std::u16string_view url) override;
+  std::u16string Url() const override;
+  std::u16string Title() const override;
+  bool CanGoBack() const override;
+  bool CanGoForward() const override;
   void GoBack() override;
-  std::optional<bool> CanGoForward() override;
   void GoForward() override;
   void Reload() override;
   void Stop() override;
+  std::optional<std::string> SaveHistory() override;
+  bool RestoreHistory(std::string_view saved) override;
+
+  void SetVisible(bool visible) override;
+  void SetBounds(const PixelRect& bounds) override;
+  void Focus() override;
+  // Only a hidden page can be frozen or discarded.
+  void Freeze(std::function<void(bool frozen)> done) override;
+  void Thaw() override;
+  bool Discard() override;
   void RequestClose() override;
+  // Deletes the view and its page through the event loop; once they are
+  // gone, the heap they freed goes back to the system.
+  void Close() override;
+
   void FindText(std::u16string_view text, bool backward, FindCompletion done) override;
   void SetZoomFactor(double factor) override;
   void PrintToPdf(const std::string& path, FileCompletion done) override;
   void SaveCompletePage(const std::string& path, FileCompletion done) override;
 
-  // WebViewSettings
-  void SetAreDevToolsEnabled(bool enabled) override;
-  void SetIsStatusBarEnabled(bool enabled) override;
-  void SetAreDefaultContextMenusEnabled(bool enabled) override;
-
-  // WebViewSuspension: only a hidden page can be frozen.
-  void TrySuspend(std::function<void(bool suspended)> done) override;
-  bool Discard() override;
-  void Resume() override;
-
  private:
+  QtWebPage(QWebEngineView& view, QWebEnginePage& page, RequestFilter& filter, MessageBridge& bridge,
+            QWidget& parent, QWebEngineProfile& profile, std::shared_ptr<ProfileStore> store);
+
+  // Stops every event of the page from reaching the browser.
+  void Detach();
+  // The page's state and load to the page events.
+  void ConnectLoading(QWebEnginePage& page);
   // Permissions, fullscreen, certificates and sign-in to the page events.
   void ConnectPrompts(QWebEnginePage& page);
+  // Downloads, and the complete-page saves among them.
+  void ConnectDownloads(QWebEnginePage& page);
   // A site or a proxy (`proxyHost` not empty) asks for a user and a
   // password; the answer must be given before this returns.
   void AskSignIn(const QUrl& url, QAuthenticator* authenticator, const QString& proxyHost);
@@ -100,30 +92,26 @@ class QtWebView final : public WebView, public WebViewSettings, public WebViewSu
   void OnNewWindowRequested(QWebEngineNewWindowRequest& request);
   // The page menu, with "open link in new tab" opening behind the page.
   void ShowPageMenu(const QPoint& at);
-  // Calls a page event if it is set and this view is still attached.
+  // Calls a page event if it is set; by copy, as the handler may replace
+  // the set or release this page.
   template <typename... Args>
-  void RaiseEvent(const std::function<void(Args...)>& event, Args... args);
-  template <typename Handler, typename... Args>
-  void Raise(const std::vector<Handler>& handlers, Args&... args);
+  void Raise(const std::function<void(Args...)>& event, Args... args);
 
   QPointer<QWebEngineView> view_;
   QPointer<QWebEnginePage> page_;
   QPointer<RequestFilter> filter_;
   QPointer<MessageBridge> bridge_;
+  // Where a new window's page goes: the same window and profile.
+  QPointer<QWidget> parent_;
+  QPointer<QWebEngineProfile> profile_;
+  std::shared_ptr<ProfileStore> store_;
   // Receiver of the page's signals: deleting it cuts the connections and
   // drops events already queued for it.
   std::unique_ptr<QObject> relay_;
-  // Expires with this object, so a handler may release the controller.
+  // Expires with this object, so a handler may release the page.
   std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 
-  std::vector<WebResourceRequestedHandler> resourceHandlers_;
-  std::vector<WebMessageHandler> messageHandlers_;
-  std::vector<NavigationCompletedHandler> navigationHandlers_;
-  std::vector<SenderHandler> titleHandlers_;
-  std::vector<SenderHandler> sourceHandlers_;
-  std::vector<LoadProgressHandler> progressHandlers_;
   PageEvents events_;
-  PageOpener opener_;
   bool loading_ = false;
   QUrl mainFrameTarget_;  // where the page's own last navigation went
   // Files on their way, by path: the engine reports each by its path.

@@ -2,10 +2,7 @@
 
 #include <QUrl>
 
-#include <algorithm>
 #include <utility>
-
-#include "qt/web/uri_pattern.h"
 
 namespace zelm {
 namespace {
@@ -47,52 +44,29 @@ ResourceType TypeOf(QWebEngineUrlRequestInfo::ResourceType type) {
   }
 }
 
-class InterceptedRequest final : public WebResourceRequest {
- public:
-  InterceptedRequest(QWebEngineUrlRequestInfo& info, std::u16string uri)
-      : info_(info), uri_(std::move(uri)) {}
-
-  std::optional<std::u16string> Uri() override { return uri_; }
-
-  ResourceType Type() override { return TypeOf(info_.resourceType()); }
-
-  // A navigation is its own first party; any other request belongs to the
-  // frame that made it (its initiator), else to the top-level page.
-  std::optional<std::u16string> FrameUri() override {
-    if (info_.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame) return uri_;
-    const QUrl frame = info_.initiator().isValid() ? info_.initiator() : info_.firstPartyUrl();
-    if (!frame.isValid()) return std::nullopt;
-    return frame.toString(QUrl::FullyEncoded).toStdU16String();
-  }
-
-  // The engine cannot answer a request from here; blocking it keeps it off
-  // the network just the same, and the page sees a failed load.
-  void SetResponse(const WebResourceResponse&) override { info_.block(true); }
-
- private:
-  QWebEngineUrlRequestInfo& info_;
-  std::u16string uri_;
-};
+// A navigation is its own first party; any other request belongs to the
+// frame that made it (its initiator, an origin), else to the top-level page.
+std::u16string FirstPartyOf(const QWebEngineUrlRequestInfo& info, const std::u16string& url) {
+  if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame) return url;
+  const QUrl frame = info.initiator().isValid() ? info.initiator() : info.firstPartyUrl();
+  return frame.isValid() ? frame.toString(QUrl::FullyEncoded).toStdU16String() : std::u16string();
+}
 
 }  // namespace
 
 RequestFilter::RequestFilter(QObject* parent) : QWebEngineUrlRequestInterceptor(parent) {}
 
-void RequestFilter::AddPattern(std::u16string pattern) { patterns_.push_back(std::move(pattern)); }
-
 void RequestFilter::SetSink(Sink sink) { sink_ = std::move(sink); }
 
 void RequestFilter::interceptRequest(QWebEngineUrlRequestInfo& info) {
-  if (!sink_ || patterns_.empty()) return;
+  if (!sink_) return;
   const QUrl url = info.requestUrl();
   if (!url.isValid()) return;
-  std::u16string uri = url.toString(QUrl::FullyEncoded).toStdU16String();
-  const bool matches = std::any_of(patterns_.begin(), patterns_.end(),
-                                   [&](const std::u16string& p) { return UriMatchesPattern(uri, p); });
-  if (!matches) return;
-  InterceptedRequest request(info, std::move(uri));
+  WebRequest request{url.toString(QUrl::FullyEncoded).toStdU16String(), TypeOf(info.resourceType()), {}};
+  request.firstPartyUrl = FirstPartyOf(info, request.url);
   Sink sink = sink_;  // the sink may be replaced while it runs
   sink(request);
+  if (request.block) info.block(true);
 }
 
 }  // namespace zelm
