@@ -35,7 +35,7 @@ BrowserApp::BrowserApp(LaunchOptions options, DataPaths paths, BrowserPlatform p
               .views = *this,
               .clock = platform_.clock,
               .viewBox = [this](TabId tab) -> std::optional<DialogBox> {
-                const std::optional<PixelRect> bounds = host_.ShownBoundsOf(tab);
+                const std::optional<Rect> bounds = host_.ShownBoundsOf(tab);
                 if (!bounds) return std::nullopt;
                 return DialogBox{bounds->left, bounds->top, bounds->right - bounds->left, bounds->bottom - bounds->top};
               },
@@ -310,11 +310,11 @@ void BrowserApp::ApplySettings(const AppSettings& next) {
 }
 
 DialogBox BrowserApp::ContentBox() {
-  const IntRect rect = shell_.ComputeContentRect();
+  const Rect rect = shell_.ComputeContentRect();
   return {rect.left, rect.top, rect.Width(), rect.Height()};
 }
 
-void BrowserApp::SetContentRect(const IntRect& rect) {
+void BrowserApp::SetContentRect(const Rect& rect) {
   host_.contentRect = {rect.left, rect.top, rect.right, rect.bottom};
   host_.LayoutWebViews();
   // The field the list hangs under has moved; the bar follows the content.
@@ -335,7 +335,7 @@ void BrowserApp::Paint(Canvas& canvas, float width, float height) {
   for (const auto& [id, entry] : host_.entries) {
     if (entry.loading) input.loading.push_back(id);
     if (entry.crashed && entry.visible) {
-      const PixelRect& b = entry.bounds;
+      const Rect& b = entry.bounds;
       paint.crashedPanes.push_back({id, RectF{static_cast<float>(b.left), static_cast<float>(b.top),
                                               static_cast<float>(b.right), static_cast<float>(b.bottom)}});
     }

@@ -11,6 +11,7 @@
 
 #include "model/browser_state.h"
 #include "ui/canvas.h"
+#include "ui/hit_region.h"
 #include "ui/theme_palette.h"
 #include "web/filter_lists.h"
 #include "web/memory_stats.h"
@@ -53,11 +54,6 @@ enum PopupControlId : std::int32_t {
   kPopupPersistLoose = 14,
 };
 
-struct PopupControl {
-  RectF box;  // closed rectangle
-  std::int32_t id = 0;
-};
-
 struct SettingsPopup {
   using ApplyCallback = std::function<void(const AppSettings&)>;
 
@@ -67,7 +63,7 @@ struct SettingsPopup {
   std::u16string adblockLists;  // FormatAdblockLists; empty until the lists have loaded
   ThemePalette palette = MakePalette(Theme::Light);
   ApplyCallback apply;
-  std::vector<PopupControl> controls;  // rebuilt by every paint
+  HitRegions controls;  // HitSettingsControl regions, rebuilt by every paint
   int hoverIndex = -1;
 };
 
@@ -79,9 +75,6 @@ void CloseSettingsPopup(SettingsPopup& popup);
 
 // Stores the statistics; true when the open popup must repaint.
 bool UpdatePopupStats(SettingsPopup& popup, const PopupStats& stats);
-
-// Index of the first control whose rectangle holds the point, or -1.
-int PopupControlAt(const SettingsPopup& popup, float x, float y);
 
 // Follows the cursor; true when the hovered control changed (repaint).
 bool UpdatePopupHover(SettingsPopup& popup, float x, float y);

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/geometry.h"
 #include "web/page_events.h"
 #include "web/resource_type.h"
 
@@ -30,11 +31,6 @@ namespace zelm {
 
 // The native parent of every web view (the main window). Opaque to the core.
 using WindowHandle = void*;
-
-struct PixelRect {
-  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
-  bool operator==(const PixelRect&) const = default;
-};
 
 enum class ScriptWorld : std::int32_t {
   Page = 0,      // the page's own JavaScript world
@@ -210,7 +206,7 @@ class WebController {
   virtual ~WebController() = default;
   virtual WebView* CoreWebView() = 0;  // nullptr when it cannot be obtained
   virtual void SetIsVisible(bool visible) = 0;
-  virtual void SetBounds(const PixelRect& bounds) = 0;
+  virtual void SetBounds(const Rect& bounds) = 0;
   // Gives the keyboard to the page.
   virtual void MoveFocus() = 0;
   virtual void Close() = 0;

@@ -37,7 +37,7 @@ void WebViewHost::SetLoginCallbacks(AutofillRequestCallback autofill,
   onLoginSubmitted = std::move(submitted);
 }
 
-std::optional<PixelRect> WebViewHost::ShownBoundsOf(TabId id) const {
+std::optional<Rect> WebViewHost::ShownBoundsOf(TabId id) const {
   const auto it = entries.find(id);
   if (it == entries.end() || !it->second.visible || !it->second.controller) return std::nullopt;
   return it->second.bounds;
@@ -195,7 +195,7 @@ void WebViewHost::UnloadTab(TabId id) {
 
 namespace {
 
-void Place(WebViewEntry& entry, const PixelRect& bounds) {
+void Place(WebViewEntry& entry, const Rect& bounds) {
   entry.bounds = bounds;
   entry.controller->SetBounds(bounds);
 }
@@ -235,7 +235,7 @@ void WebViewHost::LayoutWebViews() {
   for (std::int64_t i = 0; i < n; ++i) {
     const auto low = static_cast<std::int32_t>(start + i * (each + kPaneGap));
     const auto high = static_cast<std::int32_t>(i == n - 1 ? end : low + each);
-    PixelRect pane = contentRect;
+    Rect pane = contentRect;
     if (stacked) {
       pane.top = low;
       pane.bottom = high;

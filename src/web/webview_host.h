@@ -34,7 +34,7 @@ struct WebViewEntry {
   bool suspended = false;      // frozen: resumed before it is asked to close
   bool discarded = false;      // its renderer was ended to give memory back
   bool visible = false;
-  PixelRect bounds;  // last placed, in the parent window
+  Rect bounds;  // last placed, in the parent window
   std::u16string url;  // last URL given to this web view, after the ultra-light rewrite
   bool loading = false;
   std::int32_t loadPercent = 0;
@@ -64,7 +64,7 @@ class WebViewHost {
 
   WindowHandle parentWindow = nullptr;
   std::string userDataFolder;
-  PixelRect contentRect;             // written by the shell's layout
+  Rect contentRect;             // written by the shell's layout
   std::vector<TabId> splitTabs;      // panes of the shown split, in order
   std::int32_t splitOrientation = 0; // 0 side by side, otherwise stacked
   bool ultraLightMode = true;
@@ -110,7 +110,7 @@ class WebViewHost {
                          LoginSubmittedCallback submitted);
   // Where the tab's web view is in the parent window; nullopt when it has
   // none or it is not shown.
-  std::optional<PixelRect> ShownBoundsOf(TabId id) const;
+  std::optional<Rect> ShownBoundsOf(TabId id) const;
 
   // Runs `continuation` once the shared environment exists.
   void EnsureEnvironment(std::function<void()> continuation);

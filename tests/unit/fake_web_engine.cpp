@@ -29,7 +29,7 @@ class FakeController final : public WebController {
     view_->visible = visible;
     Log(visible ? "visible=1" : "visible=0");
   }
-  void SetBounds(const PixelRect& r) override {
+  void SetBounds(const Rect& r) override {
     view_->bounds = r;
     Log("bounds=" + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
         std::to_string(r.right) + "," + std::to_string(r.bottom));

@@ -49,7 +49,7 @@ class FakeView final : public WebView,
   bool closed = false;
   bool released = false;  // the host dropped its controller
   std::optional<bool> visible;
-  std::optional<PixelRect> bounds;
+  std::optional<Rect> bounds;
   std::vector<std::u16string> navigations;
   // What SaveHistory hands out (set by the test), and every history given
   // to RestoreHistory, which accepts them while `acceptsHistory`.

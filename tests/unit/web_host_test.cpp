@@ -172,7 +172,7 @@ TEST(WebHostController, TabHiddenDuringCreationStaysHidden) {
   EXPECT_EQ(late->visible, false);
   EXPECT_FALSE(late->bounds.has_value());
   EXPECT_EQ(late->navigations.size(), 1u);  // still loads: the tab is Loaded
-  EXPECT_EQ(f.ViewOf(a).bounds, (PixelRect{0, 0, 1000, 600}));
+  EXPECT_EQ(f.ViewOf(a).bounds, (Rect{0, 0, 1000, 600}));
 }
 
 TEST(WebHostController, PrivateWindowUsesInPrivateControllersWhenOffered) {
@@ -320,9 +320,9 @@ TEST(WebHostConfigure, BlockedRequestsGetAnEmptyResponseAndAreCounted) {
 
 struct LayoutCase {
   const char* name;
-  PixelRect content;
+  Rect content;
   std::int32_t orientation;
-  std::vector<PixelRect> panes;
+  std::vector<Rect> panes;
 };
 
 TEST(WebHostLayout, SplitPanesShareTheContentWithTenPixelGaps) {
@@ -360,7 +360,7 @@ TEST(WebHostLayout, SplitWithoutEntriesFallsBackToTheVisibleWebViews) {
   f.host.splitTabs = {a + 100, a + 101};  // panes whose web views do not exist yet
   f.host.contentRect = {5, 6, 700, 500};
   f.host.LayoutWebViews();
-  EXPECT_EQ(f.ViewOf(a).bounds, (PixelRect{5, 6, 700, 500}));
+  EXPECT_EQ(f.ViewOf(a).bounds, (Rect{5, 6, 700, 500}));
 }
 
 TEST(WebHostLayout, OrientationFlipReachesTheHostThroughSync) {
@@ -370,12 +370,12 @@ TEST(WebHostLayout, OrientationFlipReachesTheHostThroughSync) {
   f.ShowSplit({a, b});
   f.CompleteAll();
   EXPECT_EQ(f.host.splitTabs, (std::vector<TabId>{a, b}));
-  EXPECT_EQ(f.ViewOf(b).bounds, (PixelRect{505, 0, 1000, 600}));
+  EXPECT_EQ(f.ViewOf(b).bounds, (Rect{505, 0, 1000, 600}));
 
   ASSERT_TRUE(f.model.ToggleSplitOrientation());
   f.host.SyncSplitToHost();
   EXPECT_EQ(f.host.splitOrientation, 1);
-  EXPECT_EQ(f.ViewOf(b).bounds, (PixelRect{0, 305, 1000, 600}));
+  EXPECT_EQ(f.ViewOf(b).bounds, (Rect{0, 305, 1000, 600}));
 
   f.Apply(f.model.UndoSplit(f.now));
   EXPECT_TRUE(f.host.splitTabs.empty());

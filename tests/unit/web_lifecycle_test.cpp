@@ -77,7 +77,7 @@ TEST(WebLifecycle, WakeResumesASleepingTabAndRestoresItsMemoryTarget) {
   EXPECT_EQ(view.resumes, 1);
   EXPECT_EQ(view.memoryTargets.back(), MemoryUsageTargetLevel::Normal);
   EXPECT_EQ(view.visible, true);
-  EXPECT_EQ(view.bounds, (PixelRect{0, 0, 1000, 600}));
+  EXPECT_EQ(view.bounds, (Rect{0, 0, 1000, 600}));
   EXPECT_FALSE(f.host.entries.at(f.a).suspended);
   EXPECT_EQ(f.ViewOf(f.b).visible, false);
   EXPECT_EQ(f.statuses, Strings{"Resumed tab " + Id(f.a)});

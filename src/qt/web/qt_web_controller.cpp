@@ -62,7 +62,7 @@ void QtWebController::SetIsVisible(bool visible) {
     page->setLifecycleState(QWebEnginePage::LifecycleState::Active);
 }
 
-void QtWebController::SetBounds(const PixelRect& bounds) {
+void QtWebController::SetBounds(const Rect& bounds) {
   if (!view_) return;
   view_->setGeometry(bounds.left, bounds.top, std::max(0, bounds.right - bounds.left),
                      std::max(0, bounds.bottom - bounds.top));

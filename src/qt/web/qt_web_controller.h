@@ -27,7 +27,7 @@ class QtWebController final : public WebController {
 
   WebView* CoreWebView() override { return webView_.get(); }
   void SetIsVisible(bool visible) override;
-  void SetBounds(const PixelRect& bounds) override;
+  void SetBounds(const Rect& bounds) override;
   void MoveFocus() override;
   // Deletes the view and its page through the event loop; once they are
   // gone, the heap they freed goes back to the system.
