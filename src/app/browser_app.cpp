@@ -36,7 +36,7 @@ BrowserApp::BrowserApp(LaunchOptions options, DataPaths paths, BrowserPlatform p
               .views = *this,
               .clock = platform_.clock,
               .viewBox = [this](TabId tab) -> std::optional<DialogBox> {
-                const std::optional<PixelRect> bounds = host_.ShownBoundsOf(tab);
+                const std::optional<Rect> bounds = host_.ShownBoundsOf(tab);
                 if (!bounds) return std::nullopt;
                 return DialogBox{bounds->left, bounds->top, bounds->right - bounds->left, bounds->bottom - bounds->top};
               },
@@ -310,11 +310,11 @@ void BrowserApp::ApplySettings(const AppSettings& next) {
 }
 
 DialogBox BrowserApp::ContentBox() {
-  const IntRect rect = shell_.ComputeContentRect();
+  const Rect rect = shell_.ComputeContentRect();
   return {rect.left, rect.top, rect.Width(), rect.Height()};
 }
 
-void BrowserApp::SetContentRect(const IntRect& rect) {
+void BrowserApp::SetContentRect(const Rect& rect) {
   host_.SetContentRect({rect.left, rect.top, rect.right, rect.bottom});
   host_.LayoutWebViews();
   // The field the list hangs under has moved; the bar follows the content.
@@ -334,7 +334,7 @@ void BrowserApp::Paint(Canvas& canvas, float width, float height) {
   MainWindowPaint paint{width, height, state_, settings_, palette_, input, HasWebViews()};
   input.loading = host_.LoadingTabs();
   for (const WebViewHost::CrashedPane& crashed : host_.CrashedPanes()) {
-    const PixelRect& b = crashed.bounds;
+    const Rect& b = crashed.bounds;
     paint.crashedPanes.push_back({crashed.id, RectF{static_cast<float>(b.left), static_cast<float>(b.top),
                                                     static_cast<float>(b.right), static_cast<float>(b.bottom)}});
   }

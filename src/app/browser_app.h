@@ -137,7 +137,7 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
 
  private:
   // ShellContent: what the shell asks of the web views.
-  void SetContentRect(const IntRect& rect) override;
+  void SetContentRect(const Rect& rect) override;
   void ApplyLifecycle(const LifecycleActions& actions) override;
   void LayoutPages() override { host_.LayoutWebViews(); }
   bool HasWebViews() const override { return host_.PageCount() != 0; }

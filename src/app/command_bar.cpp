@@ -8,7 +8,7 @@
 
 namespace zelm {
 
-CommandBarPlacement PlaceCommandBar(const IntRect& content, std::size_t matchRows) {
+CommandBarPlacement PlaceCommandBar(const Rect& content, std::size_t matchRows) {
   const int contentWidth = content.Width();
   const int width = std::min(std::max(contentWidth - 48, 280), 540);
   CommandBarPlacement p;
@@ -48,7 +48,7 @@ int TabMatchRowAt(int y, std::size_t rows) {
 CommandBar::CommandBar(CommandBarView& view, Callbacks callbacks)
     : view_(view), callbacks_(std::move(callbacks)) {}
 
-void CommandBar::Open(bool newTab, const std::u16string& text, const IntRect& content) {
+void CommandBar::Open(bool newTab, const std::u16string& text, const Rect& content) {
   if (!created_) {
     created_ = view_.Create();
     if (!created_) return;  // the next opening tries again
@@ -64,7 +64,7 @@ void CommandBar::Open(bool newTab, const std::u16string& text, const IntRect& co
   visible_ = true;
 }
 
-void CommandBar::Place(const IntRect& content) {
+void CommandBar::Place(const Rect& content) {
   content_ = content;
   if (visible_) view_.Place(PlaceCommandBar(content, matches_.size()));
 }

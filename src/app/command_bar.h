@@ -27,12 +27,12 @@ inline constexpr int kTabMatchRowHeight = 40;
 // where its edit box sits inside it.
 struct CommandBarPlacement {
   int x = 0, y = 0, width = 0, height = kCommandBarHeight;
-  IntRect edit;  // popup coordinates
+  Rect edit;  // popup coordinates
   bool operator==(const CommandBarPlacement&) const = default;
 };
 
 // With `matchRows` rows of open tabs listed, the popup grows downwards.
-CommandBarPlacement PlaceCommandBar(const IntRect& content, std::size_t matchRows = 0);
+CommandBarPlacement PlaceCommandBar(const Rect& content, std::size_t matchRows = 0);
 
 // Draws the listed tabs into the popup (popup coordinates, `width` wide):
 // title, then the space's name and the address's host; the selected row
@@ -74,9 +74,9 @@ class CommandBar {
 
   // Shows the bar over `content` with `text`; `newTab` decides where the
   // submission goes. Does nothing more when the popup cannot be made.
-  void Open(bool newTab, const std::u16string& text, const IntRect& content);
+  void Open(bool newTab, const std::u16string& text, const Rect& content);
   // The content area moved or changed size: the visible bar follows it.
-  void Place(const IntRect& content);
+  void Place(const Rect& content);
   void SetPalette(const ThemePalette& palette);
 
   // Input of the popup. `onClosed` runs at most once per opening and never
@@ -108,7 +108,7 @@ class CommandBar {
   bool created_ = false;
   bool visible_ = false;
   bool newTabMode_ = false;
-  IntRect content_;
+  Rect content_;
   std::vector<TabMatch> matches_;
   int selected_ = -1;
 };

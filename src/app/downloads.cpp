@@ -150,7 +150,7 @@ void Downloads::TogglePanel() {
 
 void Downloads::Refresh() {
   if (!view_) return;
-  const IntRect content = setup_.contentRect();
+  const Rect content = setup_.contentRect();
   if (entries_.empty()) {
     view_->HideIndicator();
   } else {
@@ -207,7 +207,7 @@ std::u16string DownloadIndicatorText(const std::vector<DownloadEntry>& entries) 
   return texts::DownloadingFiles(static_cast<std::size_t>(running), RunningPercent(entries));
 }
 
-IntRect PlaceDownloadIndicator(const IntRect& content) {
+Rect PlaceDownloadIndicator(const Rect& content) {
   const int right = content.right - 10, bottom = content.bottom - 10;
   return {std::max(content.left, right - kDownloadIndicatorWidth), std::max(content.top, bottom - kDownloadIndicatorHeight),
           right, bottom};
@@ -226,11 +226,6 @@ void PaintFrame(Canvas& canvas, const ThemePalette& p, float w, float h) {
   canvas.FillRect({0, 0, w, h}, p.panelBackground);
   canvas.FillRoundedRect({0.5f, 0.5f, w - 0.5f, h - 0.5f}, 9, p.raisedFill);
   canvas.OutlineRoundedRect({0.5f, 0.5f, w - 0.5f, h - 0.5f}, 9, p.border, 1.0f);
-}
-
-RectF ToRectF(const IntRect& r) {
-  return {static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
-          static_cast<float>(r.bottom)};
 }
 
 int ButtonWidth(DownloadAction action) {
@@ -283,9 +278,9 @@ void PaintDownloadIndicator(Canvas& canvas, const ThemePalette& p, int width, in
   if (running) PaintBar(canvas, p, {12, h - 10, w - 12, h - 6}, std::max(RunningPercent(entries), 0));
 }
 
-DownloadPanelLayout LayoutDownloadPanel(const IntRect& content, const std::vector<DownloadEntry>& entries) {
+DownloadPanelLayout LayoutDownloadPanel(const Rect& content, const std::vector<DownloadEntry>& entries) {
   DownloadPanelLayout layout;
-  const IntRect indicator = PlaceDownloadIndicator(content);
+  const Rect indicator = PlaceDownloadIndicator(content);
   const int bottom = indicator.top - 8;
   const int room = bottom - (content.top + 10) - kDownloadHeaderHeight - 8;
   layout.rows = std::min(entries.size(), static_cast<std::size_t>(std::max(room, 0) / kDownloadRowHeight));
@@ -316,8 +311,7 @@ std::u16string DownloadActionText(DownloadAction action) {
 
 const DownloadButton* DownloadButtonAt(const DownloadPanelLayout& layout, int x, int y) {
   for (const DownloadButton& button : layout.buttons) {
-    const IntRect& r = button.rect;
-    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return &button;
+    if (button.rect.Contains(x, y)) return &button;
   }
   return nullptr;
 }

@@ -37,9 +37,9 @@ class DownloadsView {
  public:
   virtual ~DownloadsView() = default;
   // Window coordinates; shown again with every change so it repaints.
-  virtual void ShowIndicator(const IntRect& rect) = 0;
+  virtual void ShowIndicator(const Rect& rect) = 0;
   virtual void HideIndicator() = 0;
-  virtual void ShowPanel(const IntRect& rect) = 0;
+  virtual void ShowPanel(const Rect& rect) = 0;
   virtual void HidePanel() = 0;
   // Hands the file, or the folder holding it, to the desktop.
   virtual void OpenFile(const std::string& path) = 0;
@@ -49,7 +49,7 @@ class DownloadsView {
 struct DownloadsSetup {
   std::string folder;  // UTF-8; the download folder
   std::function<void(const std::u16string&)> status;
-  std::function<IntRect()> contentRect;
+  std::function<Rect()> contentRect;
 };
 
 class Downloads {
@@ -106,14 +106,14 @@ std::u16string DownloadIndicatorText(const std::vector<DownloadEntry>& entries);
 // The indicator: at the bottom right of the content.
 inline constexpr int kDownloadIndicatorWidth = 230;
 inline constexpr int kDownloadIndicatorHeight = 38;
-IntRect PlaceDownloadIndicator(const IntRect& content);
+Rect PlaceDownloadIndicator(const Rect& content);
 void PaintDownloadIndicator(Canvas& canvas, const ThemePalette& palette, int width, int height,
                             const std::vector<DownloadEntry>& entries);
 
 enum class DownloadAction { None, Open, ShowInFolder, Cancel, Retry, Clear, Close };
 
 struct DownloadButton {
-  IntRect rect;  // list coordinates
+  Rect rect;  // list coordinates
   DownloadAction action = DownloadAction::None;
   std::uint64_t id = 0;  // the download; 0 for the list's own buttons
   bool operator==(const DownloadButton&) const = default;
@@ -125,11 +125,11 @@ inline constexpr int kDownloadPanelWidth = 460;
 inline constexpr int kDownloadHeaderHeight = 44;
 inline constexpr int kDownloadRowHeight = 64;
 struct DownloadPanelLayout {
-  IntRect panel;  // window coordinates
+  Rect panel;  // window coordinates
   std::size_t rows = 0;
   std::vector<DownloadButton> buttons;
 };
-DownloadPanelLayout LayoutDownloadPanel(const IntRect& content, const std::vector<DownloadEntry>& entries);
+DownloadPanelLayout LayoutDownloadPanel(const Rect& content, const std::vector<DownloadEntry>& entries);
 std::u16string DownloadActionText(DownloadAction action);
 const DownloadButton* DownloadButtonAt(const DownloadPanelLayout& layout, int x, int y);
 void PaintDownloadPanel(Canvas& canvas, const ThemePalette& palette, const DownloadPanelLayout& layout,

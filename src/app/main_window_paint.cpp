@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/app_texts.h"
+#include "app/shell_geometry.h"
 #include "ui/chrome_metrics.h"
 #include "ui/chrome_parts.h"
 #include "ui/crash_card.h"
@@ -83,36 +84,15 @@ void DrawEmptyContentCard(const ChromeFrame& f, const RectF& content) {
 
 }  // namespace
 
-RectF ContentEdges(float width, float height, const AppSettings& settings, bool peeking) {
-  RectF r{0, 0, width, height};
-  if (settings.sidebarVisible || peeking) {
-    switch (settings.tabBarPosition) {
-      case TabBarPosition::Left:
-        r.left += ClampedSidebarWidth(settings);
-        break;
-      case TabBarPosition::Right:
-        r.right -= ClampedSidebarWidth(settings);
-        break;
-      case TabBarPosition::Top:
-        r.top += ClampedBarHeight(settings);
-        break;
-      case TabBarPosition::Bottom:
-        r.bottom -= ClampedBarHeight(settings);
-        break;
-    }
-  }
-  r.right = std::max(r.right, r.left);
-  r.bottom = std::max(r.bottom, r.top);
-  return r;
-}
-
 void PaintMainWindow(Canvas& canvas, const MainWindowPaint& paint, HitRegions& regions,
                      ScrollAreas* scroll) {
   regions.clear();
   ScrollAreas drawn;
   const ChromeFrame frame{canvas,         paint.palette, paint.width, paint.height, paint.state,
                           paint.settings, paint.input,   regions,     drawn};
-  const RectF content = ContentEdges(paint.width, paint.height, paint.settings, paint.input.peeking);
+  const RectF content = ToRectF(ComputeContentRect(
+      {0, 0, static_cast<int>(paint.width), static_cast<int>(paint.height)}, paint.settings,
+      paint.settings.sidebarVisible || paint.input.peeking));
   if (!paint.hostHasWebViews) canvas.Clear(paint.palette.windowBackground);
   if (ChromeShown(paint.settings, paint.input)) {
     const TabBarPosition pos = paint.settings.tabBarPosition;

@@ -32,10 +32,6 @@ struct MainWindowPaint {
   std::vector<CrashedPane> crashedPanes = {};  // drawn with the crash card
 };
 
-// The content area in target coordinates: the target minus the chrome when
-// the chrome is shown (sidebar visible or peeking).
-RectF ContentEdges(float width, float height, const AppSettings& settings, bool peeking);
-
 // Empties regions and refills them with what this paint draws; `scroll`,
 // when given, learns where the scrolling lists were drawn.
 void PaintMainWindow(Canvas& canvas, const MainWindowPaint& paint, HitRegions& regions,

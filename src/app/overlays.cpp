@@ -15,7 +15,7 @@ constexpr int kPeekLength = 44;
 constexpr int kPeekThickness = 4;
 constexpr TextFormat kHeaderTitleFormat{12.0f, 500, TextAlign::Leading, true};
 
-bool PeekBand(const AppSettings& s, const IntRect& client, int x, int y) {
+bool PeekBand(const AppSettings& s, const Rect& client, int x, int y) {
   switch (s.tabBarPosition) {
     case TabBarPosition::Right: return x >= client.right - 8;
     case TabBarPosition::Top: return y < 9;
@@ -25,7 +25,7 @@ bool PeekBand(const AppSettings& s, const IntRect& client, int x, int y) {
   }
 }
 
-bool LeftChrome(const AppSettings& s, const IntRect& client, int x, int y) {
+bool LeftChrome(const AppSettings& s, const Rect& client, int x, int y) {
   const int w = static_cast<int>(ClampedSidebarWidth(s));
   const int h = static_cast<int>(ClampedBarHeight(s));
   switch (s.tabBarPosition) {
@@ -43,7 +43,7 @@ std::u16string_view WindowTitle(bool isPrivate) {
   return isPrivate ? texts::kPrivateWindowTitle : texts::kProductName;
 }
 
-IntRect HeaderOverlayRect(const IntRect& content) {
+Rect HeaderOverlayRect(const Rect& content) {
   const int width = std::max(content.Width(), 120);
   return {content.left, 0, content.left + width, kHeaderOverlayHeight};
 }
@@ -68,8 +68,8 @@ std::optional<PeekHandlePlacement> PlacePeekHandle(const AppSettings& settings, 
   }
 }
 
-std::optional<IntRect> DropOverlayRect(const IntRect& content, int zone) {
-  IntRect r = content;
+std::optional<Rect> DropOverlayRect(const Rect& content, int zone) {
+  Rect r = content;
   const int midX = content.left + std::max(content.Width(), 0) / 2;
   const int midY = content.top + std::max(content.Height(), 0) / 2;
   switch (zone) {
@@ -156,7 +156,7 @@ HoverState DecideHover(const HoverInput& input, const AppSettings& settings, Hov
   if (!input.inFront && !current.peeking && !current.headerShown) return current;
   if (!input.cursorX || !input.cursorY) return current;
   const int x = *input.cursorX, y = *input.cursorY;
-  const IntRect& client = input.client;
+  const Rect& client = input.client;
   HoverState next = current;
 
   if (!settings.sidebarVisible) {
@@ -174,7 +174,7 @@ HoverState DecideHover(const HoverInput& input, const AppSettings& settings, Hov
     next.headerShown = false;
     return next;
   }
-  const IntRect content = ComputeContentRect(client, settings, settings.sidebarVisible || next.peeking);
+  const Rect content = ComputeContentRect(client, settings, settings.sidebarVisible || next.peeking);
   const bool inColumns = x >= content.left && x <= content.right;
   if (!current.headerShown) {
     next.headerShown = input.inFront && inColumns && y >= client.top && y <= client.top + 6;

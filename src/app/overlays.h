@@ -23,7 +23,7 @@ inline constexpr int kDropOverlayAlpha = 88;   // of 255
 std::u16string_view WindowTitle(bool isPrivate);
 
 // The header overlay over the top of the content columns, at least 120 wide.
-IntRect HeaderOverlayRect(const IntRect& content);
+Rect HeaderOverlayRect(const Rect& content);
 
 // The pill in the middle of the hidden chrome's edge; none while the
 // chrome is visible or peeking.
@@ -32,7 +32,7 @@ std::optional<PeekHandlePlacement> PlacePeekHandle(const AppSettings& settings, 
 
 // The half of the content a drop in `zone` (1 left, 2 right, 3 top,
 // 4 bottom) makes room in, inset by 8; none for zone 0 or when nothing is left.
-std::optional<IntRect> DropOverlayRect(const IntRect& content, int zone);
+std::optional<Rect> DropOverlayRect(const Rect& content, int zone);
 
 // Header overlay buttons: 0 none, 1 minimise, 2 maximise, 3 close; three
 // 36-pixel columns at the right edge.
@@ -58,7 +58,7 @@ struct HoverInput {
   bool minimized = false;
   bool inFront = false;  // the main window (or its header overlay) is the foreground window
   std::optional<int> cursorX, cursorY;  // client coordinates; none when unreadable
-  IntRect client;
+  Rect client;
 };
 
 struct HoverState {

@@ -98,7 +98,7 @@ void PageFind::Search(TabId tab, bool backward) {
   }
 }
 
-FindBarLayout PlaceFindBar(const IntRect& content) {
+FindBarLayout PlaceFindBar(const Rect& content) {
   constexpr int kInset = 10, kButton = 28, kCount = 96, kPad = 6;
   FindBarLayout l;
   const int width = std::clamp(content.Width() - 2 * kInset, 0, kFindBarWidth);
@@ -115,19 +115,10 @@ FindBarLayout PlaceFindBar(const IntRect& content) {
   return l;
 }
 
-namespace {
-bool Contains(const IntRect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-
-RectF ToRectF(const IntRect& r) {
-  return {static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
-          static_cast<float>(r.bottom)};
-}
-}  // namespace
-
 FindBarButton FindBarButtonAt(const FindBarLayout& l, int x, int y) {
-  if (Contains(l.previous, x, y)) return FindBarButton::Previous;
-  if (Contains(l.next, x, y)) return FindBarButton::Next;
-  if (Contains(l.close, x, y)) return FindBarButton::Close;
+  if (l.previous.Contains(x, y)) return FindBarButton::Previous;
+  if (l.next.Contains(x, y)) return FindBarButton::Next;
+  if (l.close.Contains(x, y)) return FindBarButton::Close;
   return FindBarButton::None;
 }
 
@@ -144,7 +135,7 @@ void PaintFindBar(Canvas& canvas, const ThemePalette& p, const FindBarLayout& l,
   const TextFormat countFormat{12.0f, 400, TextAlign::Center, true};
   canvas.DrawText(count, countFormat, ToRectF(l.count), none ? p.danger : p.mutedText);
   const bool canStep = state.answered && state.result.matches > 0;
-  const auto button = [&](FindBarButton kind, const IntRect& box) {
+  const auto button = [&](FindBarButton kind, const Rect& box) {
     const RectF r = ToRectF(box);
     if (hovered == kind) canvas.FillRoundedRect(r, 6, p.hoverFill);
     const Color c = kind == FindBarButton::Close || canStep ? p.text : p.mutedText;

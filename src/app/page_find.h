@@ -70,8 +70,8 @@ class PageFind {
 // The bar's geometry: the bar in window coordinates, its parts in bar
 // coordinates.
 struct FindBarLayout {
-  IntRect bar;
-  IntRect edit, count, previous, next, close;
+  Rect bar;
+  Rect edit, count, previous, next, close;
   bool operator==(const FindBarLayout&) const = default;
 };
 
@@ -80,7 +80,7 @@ inline constexpr int kFindBarHeight = 40;
 
 // At the top right of `content`, inset by 10; narrower content gets a
 // narrower bar (the edit box shrinks first).
-FindBarLayout PlaceFindBar(const IntRect& content);
+FindBarLayout PlaceFindBar(const Rect& content);
 
 enum class FindBarButton { None, Previous, Next, Close };
 FindBarButton FindBarButtonAt(const FindBarLayout& layout, int x, int y);

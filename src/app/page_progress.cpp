@@ -4,7 +4,7 @@
 
 namespace zelm {
 
-IntRect PlaceProgressLine(const IntRect& content) {
+Rect PlaceProgressLine(const Rect& content) {
   return {content.left, content.top, content.right, std::min(content.bottom, content.top + kProgressLineHeight)};
 }
 

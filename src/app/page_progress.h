@@ -12,7 +12,7 @@ inline constexpr int kProgressLineHeight = 3;
 // A load that has just started still shows a little of the line.
 inline constexpr int kProgressLineMinPercent = 8;
 
-IntRect PlaceProgressLine(const IntRect& content);
+Rect PlaceProgressLine(const Rect& content);
 void PaintProgressLine(Canvas& canvas, const ThemePalette& palette, int width, int height, int percent);
 
 }  // namespace zelm

@@ -177,7 +177,7 @@ std::optional<TabId> PagePrompts::TabToAsk() const {
   return std::nullopt;
 }
 
-PromptCard PagePrompts::CardFor(const Question& question, const IntRect& bounds) const {
+PromptCard PagePrompts::CardFor(const Question& question, const Rect& bounds) const {
   if (const auto* permission = std::get_if<PermissionRequest>(&question)) {
     return MakePermissionCard(bounds, HostOf(permission->origin),
                               {texts::SiteWants(PermissionAction(permission->permission)), texts::Origin(permission->origin)});
@@ -210,7 +210,7 @@ void PagePrompts::Refresh() {
   std::optional<PromptCard> card;
   std::optional<TabId> cardTab = hidden_ ? std::nullopt : TabToAsk();
   if (cardTab) {
-    const PixelRect b = *setup_.host.ShownBoundsOf(*cardTab);
+    const Rect b = *setup_.host.ShownBoundsOf(*cardTab);
     card = CardFor(waiting_.at(*cardTab).front(), {b.left, b.top, b.right, b.bottom});
   }
   for (auto it = waiting_.begin(); it != waiting_.end();) {

@@ -96,7 +96,7 @@ class PagePrompts {
   void Ask(TabId tab, Question question);
   static void Settle(Question& question, bool accept);
   std::optional<TabId> TabToAsk() const;
-  PromptCard CardFor(const Question& question, const IntRect& bounds) const;
+  PromptCard CardFor(const Question& question, const Rect& bounds) const;
 
   Setup setup_;
   PromptCardView* view_ = nullptr;

@@ -90,7 +90,7 @@ void PageTools::SetHidden(bool hidden) {
 void PageTools::Refresh() {
   if (!view_) return;
   const auto tab = hidden_ ? std::nullopt : ShownTab();
-  const IntRect content = setup_.contentRect();
+  const Rect content = setup_.contentRect();
   if (tab && find_.IsOpen(*tab)) {
     ShowFind(false);
   } else if (findShown_) {

@@ -25,8 +25,8 @@ class PageOverlayView {
   virtual void HideFindBar() = 0;
   // Shows the level over `rect` and hides it kZoomIndicatorMs after the
   // last call.
-  virtual void FlashZoomIndicator(const IntRect& rect, int percent) = 0;
-  virtual void ShowProgressLine(const IntRect& rect, int percent) = 0;
+  virtual void FlashZoomIndicator(const Rect& rect, int percent) = 0;
+  virtual void ShowProgressLine(const Rect& rect, int percent) = 0;
   virtual void HideProgressLine() = 0;
 };
 
@@ -37,7 +37,7 @@ struct PageToolsSetup {
   std::string downloadFolder;  // UTF-8; where PDFs and saved pages go
   std::function<void(const std::u16string&)> status;
   std::function<SteadyNanos()> clock;
-  std::function<IntRect()> contentRect;
+  std::function<Rect()> contentRect;
   std::function<void()> structureChanged;  // a tab was added: save and redraw
 };
 

@@ -75,7 +75,7 @@ void PageZoom::OnSourceChanged(TabId tab, const std::u16string& url) {
   Set(tab, level);
 }
 
-IntRect PlaceZoomIndicator(const IntRect& content, bool findBarOpen) {
+Rect PlaceZoomIndicator(const Rect& content, bool findBarOpen) {
   const int top = content.top + 10 + (findBarOpen ? kFindBarHeight + 8 : 0);
   const int right = content.right - 10;
   return {std::max(content.left, right - kZoomIndicatorWidth), top, right, top + kZoomIndicatorHeight};

@@ -63,7 +63,7 @@ class PageZoom {
 // that is open.
 inline constexpr int kZoomIndicatorWidth = 84;
 inline constexpr int kZoomIndicatorHeight = 34;
-IntRect PlaceZoomIndicator(const IntRect& content, bool findBarOpen);
+Rect PlaceZoomIndicator(const Rect& content, bool findBarOpen);
 void PaintZoomIndicator(Canvas& canvas, const ThemePalette& palette, int width, int height, int percent);
 
 }  // namespace zelm

@@ -15,18 +15,9 @@ constexpr int kLineHeight = 22;
 constexpr TextFormat kTitleFormat{15.0f, 600, TextAlign::Leading, true};
 constexpr TextFormat kWarningTitleFormat{20.0f, 600, TextAlign::Leading, true};
 
-bool Inside(const IntRect& r, int x, int y) {
-  return r.Width() > 0 && x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
-
-RectF ToRectF(const IntRect& r) {
-  return {static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
-          static_cast<float>(r.bottom)};
-}
-
 }  // namespace
 
-PromptCard MakePermissionCard(const IntRect& content, std::u16string title, std::vector<std::u16string> lines) {
+PromptCard MakePermissionCard(const Rect& content, std::u16string title, std::vector<std::u16string> lines) {
   PromptCard card;
   const int width = std::clamp(content.Width() - 2 * 10, 0, kPermissionCardWidth);
   const int left = content.left + (content.Width() - width) / 2;
@@ -44,7 +35,7 @@ PromptCard MakePermissionCard(const IntRect& content, std::u16string title, std:
   return card;
 }
 
-PromptCard MakeNoticeCard(const IntRect& content, std::u16string title, std::vector<std::u16string> lines) {
+PromptCard MakeNoticeCard(const Rect& content, std::u16string title, std::vector<std::u16string> lines) {
   PromptCard card = MakePermissionCard(content, std::move(title), std::move(lines));
   card.refuseLabel = texts::kCloseNotice;
   card.acceptLabel.clear();
@@ -53,7 +44,7 @@ PromptCard MakeNoticeCard(const IntRect& content, std::u16string title, std::vec
   return card;
 }
 
-PromptCard MakeWarningCard(const IntRect& content, std::u16string title, std::vector<std::u16string> lines,
+PromptCard MakeWarningCard(const Rect& content, std::u16string title, std::vector<std::u16string> lines,
                            bool canProceed) {
   PromptCard card;
   card.warning = true;
@@ -77,14 +68,14 @@ PromptCard MakeWarningCard(const IntRect& content, std::u16string title, std::ve
 }
 
 PromptButton PromptButtonAt(const PromptCard& card, int x, int y) {
-  if (Inside(card.accept, x, y) && !card.acceptLabel.empty()) return PromptButton::Accept;
-  if (Inside(card.refuse, x, y)) return PromptButton::Refuse;
+  if (card.accept.Contains(x, y) && !card.acceptLabel.empty()) return PromptButton::Accept;
+  if (card.refuse.Contains(x, y)) return PromptButton::Refuse;
   return PromptButton::None;
 }
 
 void PaintPromptCard(Canvas& canvas, const ThemePalette& p, const PromptCard& card, PromptButton hovered) {
   const float w = static_cast<float>(card.rect.Width()), h = static_cast<float>(card.rect.Height());
-  const auto button = [&](const IntRect& r, std::u16string_view label, bool primary, PromptButton which) {
+  const auto button = [&](const Rect& r, std::u16string_view label, bool primary, PromptButton which) {
     if (r.Width() <= 0 || label.empty()) return;
     const RectF box = ToRectF(r);
     const bool hover = hovered == which;

@@ -18,12 +18,12 @@ enum class PromptButton { None, Refuse, Accept };
 
 struct PromptCard {
   bool warning = false;  // a certificate warning: the whole page area
-  IntRect rect;          // window coordinates
+  Rect rect;          // window coordinates
   std::u16string title;
   std::vector<std::u16string> lines;
   std::u16string refuseLabel;  // "Bloquear" / "Voltar"
   std::u16string acceptLabel;  // empty: there is nothing to accept
-  IntRect refuse, accept;      // card coordinates; empty when not shown
+  Rect refuse, accept;      // card coordinates; empty when not shown
   bool operator==(const PromptCard&) const = default;
 };
 
@@ -34,11 +34,11 @@ inline constexpr int kWarningTextWidth = 600;
 // The permission card at the top centre of `content`; the certificate
 // warning fills it. Buttons sit at the card's bottom right (the warning's:
 // under its text, the safe choice first).
-PromptCard MakePermissionCard(const IntRect& content, std::u16string title, std::vector<std::u16string> lines);
+PromptCard MakePermissionCard(const Rect& content, std::u16string title, std::vector<std::u16string> lines);
 // A site's notification shown in the window (no notification service
 // runs): the permission card's place, with only "Fechar".
-PromptCard MakeNoticeCard(const IntRect& content, std::u16string title, std::vector<std::u16string> lines);
-PromptCard MakeWarningCard(const IntRect& content, std::u16string title, std::vector<std::u16string> lines,
+PromptCard MakeNoticeCard(const Rect& content, std::u16string title, std::vector<std::u16string> lines);
+PromptCard MakeWarningCard(const Rect& content, std::u16string title, std::vector<std::u16string> lines,
                            bool canProceed);
 
 PromptButton PromptButtonAt(const PromptCard& card, int x, int y);

@@ -23,7 +23,7 @@ bool ScrollTo(float& offset, ScrollArea area, float delta) {
 Shell::Shell(BrowserState& state, AppSettings& settings, ShellWindow& window, ShellContent& content, Clock clock)
     : state_(state), settings_(settings), window_(window), content_(content), clock_(std::move(clock)) {}
 
-IntRect Shell::ComputeContentRect() const {
+Rect Shell::ComputeContentRect() const {
   if (!window_.Exists()) return {};
   return zelm::ComputeContentRect(window_.ClientRect(), settings_, ChromeShown());
 }
@@ -47,7 +47,7 @@ void Shell::PlaceOverlays() {
   }
   if (shell_.headerShown && !minimized) placement.header = HeaderOverlayRect(ComputeContentRect());
   if (!minimized && window_.IsShown()) {
-    const IntRect client = window_.ClientRect();
+    const Rect client = window_.ClientRect();
     placement.peekHandle = PlacePeekHandle(settings_, shell_.peeking, client.Width(), client.Height());
   }
   window_.PlaceOverlays(placement);
@@ -96,7 +96,7 @@ void Shell::CycleTabBarPosition() {
 }
 
 FrameHit Shell::HitTestFrame(Point p) const {
-  const IntRect client = window_.ClientRect();
+  const Rect client = window_.ClientRect();
   const FrameHit band = ResizeBandAt(client, p.x, p.y, window_.IsMaximized());
   if (band != FrameHit::Client) return band;
   if (IsInCaptionStrip(client, p.x, p.y, settings_, ChromeShown()) &&
@@ -115,7 +115,7 @@ CursorShape Shell::CursorAt(Point p) const {
   return CursorShape::Default;
 }
 
-void Shell::OnLeftPress(Point p, Modifiers modifiers) {
+void Shell::OnLeftPress(Point p, KeyModifiers modifiers) {
   window_.FocusMainWindow();
   if (ChromeShown() && IsOnResizeEdge(window_.ClientRect(), p.x, p.y, settings_, true)) {
     shell_.resizing = true;
@@ -174,6 +174,8 @@ void Shell::OnLeftPress(Point p, Modifiers modifiers) {
     case HitKind::HitMinimize: window_.Minimize(); break;
     case HitKind::HitMaximize: window_.ToggleMaximized(); break;
     case HitKind::HitClose: window_.RequestClose(); break;
+    // The settings popup is its own window with its own regions.
+    case HitKind::HitSettingsControl:
     case HitKind::None: break;
   }
 }
@@ -210,7 +212,7 @@ void Shell::OnWheel(Point p, float dx, float dy) {
   const ScrollArea& list = shell_.scrollAreas.list;
   const ScrollArea& bar = shell_.scrollAreas.bar;
   // The bar's whole strip turns the wheel into sideways scrolling, not only its tabs.
-  const IntRect client = window_.ClientRect();
+  const Rect client = window_.ClientRect();
   const bool overBar = bar.Exists() && p.y >= bar.viewport.top - 8 && p.y <= bar.viewport.bottom + 8 &&
                        p.x >= client.left && p.x <= client.right;
   // Several steps can arrive before the next paint: each goes on from the last.
@@ -247,7 +249,7 @@ void Shell::OnPainted(const ScrollAreas& areas) {
   shell_.revealedTab = space && space->activeTabId ? *space->activeTabId : 0;
 }
 
-void Shell::PressTab(TabId id, Point p, Modifiers modifiers) {
+void Shell::PressTab(TabId id, Point p, KeyModifiers modifiers) {
   if (modifiers.shift && state_.ActiveSpace()) {
     ShiftSelect(id, modifiers.ctrl);
     window_.Invalidate();
@@ -313,7 +315,7 @@ void Shell::OnMouseMove(Point p) {
     shell_.dragging = true;
     window_.SetCursor(CursorShape::Hand);
   }
-  const IntRect content = ComputeContentRect();
+  const Rect content = ComputeContentRect();
   // Over the chrome the drop moves the tab; only the page makes a split.
   const int zone = FindHitRegion(shell_.hitRegions, p.x, p.y) ? 0 : ComputeDropZone(content, p.x, p.y);
   if (zone != shell_.dropZone) {
@@ -323,7 +325,7 @@ void Shell::OnMouseMove(Point p) {
 }
 
 void Shell::ResizeChromeTo(Point p) {
-  const IntRect client = window_.ClientRect();
+  const Rect client = window_.ClientRect();
   std::int32_t* setting = nullptr;
   int value = 0;
   switch (settings_.tabBarPosition) {
@@ -401,7 +403,7 @@ bool Shell::DropOnChrome(TabId tab, Point p) {
     case HitKind::HitTabClose: {
       // The drop's half of the row decides whether the tab lands before or after it.
       const bool across = !IsVerticalChrome(settings_);
-      const bool after = across ? p.x > (region->left + region->right) / 2 : p.y > (region->top + region->bottom) / 2;
+      const bool after = across ? p.x > (region->box.left + region->box.right) / 2 : p.y > (region->box.top + region->box.bottom) / 2;
       state_.MoveTabNextTo(tab, region->id, after);
       break;
     }

@@ -18,15 +18,6 @@
 
 namespace zelm {
 
-struct Point {
-  int x = 0, y = 0;
-};
-
-struct Modifiers {
-  bool shift = false;
-  bool ctrl = false;
-};
-
 // The shell's variables (one per window process).
 struct ShellState {
   std::u16string statusText = u"Idle (0 WebView2 processes)";
@@ -71,7 +62,7 @@ class Shell {
   bool ChromeShown() const {
     return !shell_.contentFullscreen && (settings_.sidebarVisible || shell_.peeking);
   }
-  IntRect ComputeContentRect() const;
+  Rect ComputeContentRect() const;
   void UpdateLayout();
   // Shows, moves or hides the header overlay and the peek handle as the
   // state says (also after the window moved or lost activation).
@@ -83,7 +74,7 @@ class Shell {
   FrameHit HitTestFrame(Point p) const;
   CursorShape CursorAt(Point p) const;
 
-  void OnLeftPress(Point p, Modifiers modifiers);
+  void OnLeftPress(Point p, KeyModifiers modifiers);
   // A press inside a page: in a split, its pane's tab becomes the active one.
   void OnContentPress(Point p);
   // A middle click closes the tab under it.
@@ -114,7 +105,7 @@ class Shell {
   void OnWindowDeactivated();
 
  private:
-  void PressTab(TabId id, Point p, Modifiers modifiers);
+  void PressTab(TabId id, Point p, KeyModifiers modifiers);
   void ShiftSelect(TabId id, bool keepSelection);
   void ResizeChromeTo(Point p);
   void Hover(Point p);

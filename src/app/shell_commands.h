@@ -21,12 +21,6 @@ enum class ShortcutKey {
   F, U, S, F3, Plus, Minus, Equal, Digit0, Escape, F11,
 };
 
-struct KeyModifiers {
-  bool ctrl = false;
-  bool shift = false;
-  bool alt = false;
-};
-
 enum class ShellCommand {
   None,
   NewTabCommandBar,

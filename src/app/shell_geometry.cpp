@@ -18,8 +18,8 @@ bool IsVerticalChrome(const AppSettings& s) {
   return s.tabBarPosition != TabBarPosition::Top && s.tabBarPosition != TabBarPosition::Bottom;
 }
 
-IntRect ComputeContentRect(const IntRect& client, const AppSettings& s, bool chromeShown) {
-  IntRect r = client;
+Rect ComputeContentRect(const Rect& client, const AppSettings& s, bool chromeShown) {
+  Rect r = client;
   if (chromeShown) {
     switch (s.tabBarPosition) {
       case TabBarPosition::Right: r.right -= SidebarWidth(s); break;
@@ -34,7 +34,7 @@ IntRect ComputeContentRect(const IntRect& client, const AppSettings& s, bool chr
   return r;
 }
 
-bool IsOnResizeEdge(const IntRect& client, int x, int y, const AppSettings& s, bool chromeShown) {
+bool IsOnResizeEdge(const Rect& client, int x, int y, const AppSettings& s, bool chromeShown) {
   if (!chromeShown) return false;
   const int width = SidebarWidth(s);
   const int height = BarHeight(s);
@@ -47,7 +47,7 @@ bool IsOnResizeEdge(const IntRect& client, int x, int y, const AppSettings& s, b
   }
 }
 
-bool IsInCaptionStrip(const IntRect& client, int x, int y, const AppSettings& s, bool chromeShown) {
+bool IsInCaptionStrip(const Rect& client, int x, int y, const AppSettings& s, bool chromeShown) {
   if (!chromeShown) return false;
   const int width = SidebarWidth(s);
   switch (s.tabBarPosition) {
@@ -60,7 +60,7 @@ bool IsInCaptionStrip(const IntRect& client, int x, int y, const AppSettings& s,
   }
 }
 
-int ComputeDropZone(const IntRect& content, int x, int y) {
+int ComputeDropZone(const Rect& content, int x, int y) {
   if (x < content.left || x > content.right || y < content.top || y > content.bottom) return 0;
   // 64-bit: the distance between two int coordinates does not fit an int.
   const auto extent = [](std::int64_t low, std::int64_t high) {
@@ -121,7 +121,7 @@ TabId TabAtPosition(const Space& space, int position) {
   return static_cast<std::size_t>(position) <= order.size() ? order[static_cast<std::size_t>(position - 1)] : 0;
 }
 
-int SplitPaneAt(const IntRect& content, std::size_t n, bool stacked, int x, int y) {
+int SplitPaneAt(const Rect& content, std::size_t n, bool stacked, int x, int y) {
   constexpr int kGap = 10;
   if (n == 0 || x < content.left || x >= content.right || y < content.top || y >= content.bottom) return -1;
   const int count = static_cast<int>(n);
@@ -134,7 +134,7 @@ int SplitPaneAt(const IntRect& content, std::size_t n, bool stacked, int x, int 
   return index < count - 1 && along - index * (each + kGap) >= each ? -1 : index;
 }
 
-FrameHit ResizeBandAt(const IntRect& w, int x, int y, bool maximized) {
+FrameHit ResizeBandAt(const Rect& w, int x, int y, bool maximized) {
   if (maximized) return FrameHit::Client;
   constexpr int kBand = 6;
   const bool top = y < w.top + kBand, bottom = y >= w.bottom - kBand;

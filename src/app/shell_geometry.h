@@ -13,18 +13,18 @@ namespace zelm {
 bool IsVerticalChrome(const AppSettings& settings);  // sidebar at the left or right
 
 // The client rectangle minus the chrome when the chrome is shown.
-IntRect ComputeContentRect(const IntRect& client, const AppSettings& settings, bool chromeShown);
+Rect ComputeContentRect(const Rect& client, const AppSettings& settings, bool chromeShown);
 
 // Within 5 pixels of the chrome's inner edge, on the axis that matters.
-bool IsOnResizeEdge(const IntRect& client, int x, int y, const AppSettings& settings, bool chromeShown);
+bool IsOnResizeEdge(const Rect& client, int x, int y, const AppSettings& settings, bool chromeShown);
 
 // The strip that moves the window: the top 32 pixels of a sidebar, the
 // whole bar at the top, nothing for a bar at the bottom.
-bool IsInCaptionStrip(const IntRect& client, int x, int y, const AppSettings& settings, bool chromeShown);
+bool IsInCaptionStrip(const Rect& client, int x, int y, const AppSettings& settings, bool chromeShown);
 
 // 0 outside the content; 3 top band, 4 bottom band (28 % each), else 1
 // left half, 2 right half.
-int ComputeDropZone(const IntRect& content, int x, int y);
+int ComputeDropZone(const Rect& content, int x, int y);
 
 // Pinned tabs, then the tabs of open folders folder by folder, then loose tabs.
 std::vector<TabId> VisibleTabOrder(const Space& space);
@@ -42,11 +42,11 @@ TabId TabAtPosition(const Space& space, int position);
 
 // Which of n equal panes laid side by side (or stacked) with 10-pixel gaps
 // across the content holds the point; -1 for none (a gap or outside).
-int SplitPaneAt(const IntRect& content, std::size_t n, bool stacked, int x, int y);
+int SplitPaneAt(const Rect& content, std::size_t n, bool stacked, int x, int y);
 
 enum class FrameHit { Client, Caption, Left, Right, Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
 
 // The 6-pixel resize band applies only to a window that is not maximised.
-FrameHit ResizeBandAt(const IntRect& window, int x, int y, bool maximized);
+FrameHit ResizeBandAt(const Rect& window, int x, int y, bool maximized);
 
 }  // namespace zelm

@@ -9,15 +9,16 @@
 #include <utility>
 #include <vector>
 
+#include "base/geometry.h"
 #include "model/browser_state.h"
 
 namespace zelm {
 
-struct IntRect {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  int Width() const { return right - left; }
-  int Height() const { return bottom - top; }
-  bool operator==(const IntRect&) const = default;
+// The keys held with a click or a key press.
+struct KeyModifiers {
+  bool ctrl = false;
+  bool shift = false;
+  bool alt = false;
 };
 
 enum class CursorShape { Default, Hand, SizeWestEast, SizeNorthSouth };
@@ -25,14 +26,14 @@ enum class CursorShape { Default, Hand, SizeWestEast, SizeNorthSouth };
 // The peek handle's rectangle in client coordinates: a vertical pill for a
 // sidebar, a horizontal one for a bar.
 struct PeekHandlePlacement {
-  IntRect rect;
+  Rect rect;
   bool vertical = true;
   bool operator==(const PeekHandlePlacement&) const = default;
 };
 
 // Where the overlays of the main window go; none hides one.
 struct OverlayPlacement {
-  std::optional<IntRect> header;  // client coordinates
+  std::optional<Rect> header;  // client coordinates
   std::optional<PeekHandlePlacement> peekHandle;
   bool operator==(const OverlayPlacement&) const = default;
 };
@@ -56,7 +57,7 @@ class ShellWindow {
  public:
   virtual ~ShellWindow() = default;
   virtual bool Exists() const = 0;
-  virtual IntRect ClientRect() const = 0;  // (0, 0, width, height)
+  virtual Rect ClientRect() const = 0;  // (0, 0, width, height)
   virtual bool IsMaximized() const = 0;
   virtual bool IsMinimized() const = 0;
   virtual bool IsShown() const = 0;
@@ -73,7 +74,7 @@ class ShellWindow {
   virtual void ToggleMaximized() = 0;
   virtual void RequestClose() = 0;
   // Zone 1-4 of the content rectangle, or 0 to hide the drop overlay.
-  virtual void ShowDropOverlay(int zone, const IntRect& contentRect) = 0;
+  virtual void ShowDropOverlay(int zone, const Rect& contentRect) = 0;
   virtual void OpenCommandBar(bool newTab) = 0;
   virtual void OpenSettings() = 0;
   // Shows, moves or hides the header overlay and the peek handle.
@@ -84,7 +85,7 @@ class ShellWindow {
   // A one-line editor over `rect` (client coordinates) holding `text` all
   // selected. Enter or a click elsewhere hands the text to `done`; Escape
   // closes it without calling `done`.
-  virtual void EditInPlace(const IntRect& rect, const std::u16string& text,
+  virtual void EditInPlace(const Rect& rect, const std::u16string& text,
                            std::function<void(const std::u16string&)> done) = 0;
 };
 
@@ -92,7 +93,7 @@ class ShellWindow {
 class ShellContent {
  public:
   virtual ~ShellContent() = default;
-  virtual void SetContentRect(const IntRect& rect) = 0;
+  virtual void SetContentRect(const Rect& rect) = 0;
   virtual void ApplyLifecycle(const LifecycleActions& actions) = 0;
   // Places the pages again after the split changed without a lifecycle step.
   virtual void LayoutPages() = 0;

@@ -162,25 +162,25 @@ void SpaceEditor::EditName(HitKind kind, std::uint64_t id, const std::u16string&
                            std::function<bool(std::u16string)> rename) {
   // The new chip or row must be on screen before the editor covers it.
   window_.RedrawNow();
-  const IntRect client = window_.ClientRect();
-  const IntRect content = shell_.ComputeContentRect();
-  IntRect rect{content.left + 16, content.top + 16, content.left + 16 + 240, content.top + 16 + 30};
+  const Rect client = window_.ClientRect();
+  const Rect content = shell_.ComputeContentRect();
+  Rect rect{content.left + 16, content.top + 16, content.left + 16 + 240, content.top + 16 + 30};
   for (const HitRegion& r : shell_.State().hitRegions) {
     if (r.kind != kind || r.id != id) continue;
     // A narrow chip's editor is 160 wide so the name can be read while
     // typed; it grows to the right, or to the left where a sidebar would
     // otherwise reach over the page.
     constexpr int kMinWidth = 160;
-    int left = static_cast<int>(r.left);
-    int right = std::max(static_cast<int>(r.right), left + kMinWidth);
-    if (r.right <= content.left) {
+    int left = static_cast<int>(r.box.left);
+    int right = std::max(static_cast<int>(r.box.right), left + kMinWidth);
+    if (r.box.right <= content.left) {
       right = std::min(right, content.left - 4);
       left = std::min(left, right - kMinWidth);
-    } else if (r.left >= content.right) {
+    } else if (r.box.left >= content.right) {
       left = std::max(left, content.right + 4);
     }
-    rect = {std::max(left, client.left), static_cast<int>(r.top), std::min(right, client.right),
-            static_cast<int>(r.bottom)};
+    rect = {std::max(left, client.left), static_cast<int>(r.box.top), std::min(right, client.right),
+            static_cast<int>(r.box.bottom)};
     break;
   }
   window_.EditInPlace(rect, name, [this, rename = std::move(rename)](const std::u16string& typed) {

@@ -7,21 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/geometry.h"
+
 namespace zelm {
 
 using Color = std::uint32_t;
-
-struct PointF {
-  float x = 0, y = 0;
-  bool operator==(const PointF&) const = default;
-};
-
-struct RectF {
-  float left = 0, top = 0, right = 0, bottom = 0;
-  float Width() const { return right - left; }
-  float Height() const { return bottom - top; }
-  bool operator==(const RectF&) const = default;
-};
 
 enum class TextAlign : std::int32_t { Leading, Center };
 

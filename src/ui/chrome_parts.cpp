@@ -8,7 +8,7 @@
 namespace zelm {
 
 void Register(HitRegions& regions, const RectF& box, HitKind kind, std::uint64_t id) {
-  regions.push_back(HitRegion{box.left, box.top, box.right, box.bottom, kind, id});
+  regions.push_back(HitRegion{box, kind, id});
 }
 
 bool Intersects(const RectF& a, const RectF& b) {

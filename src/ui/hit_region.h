@@ -1,11 +1,18 @@
 // Immediate-mode hit testing: every paint registers the clickable
-// rectangles it drew, in drawing order, and input is resolved against the
-// list of the last frame shown.
+// rectangles it drew and input is resolved against the list of the last
+// frame shown. The chrome and the settings popup both use it.
+//
+// The overlap rule: regions are closed rectangles (a point on an edge is
+// inside), and where regions overlap the one registered first wins. A
+// painter therefore registers a control before what it sits on (a tab's
+// close button before the tab).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+#include "base/geometry.h"
 
 namespace zelm {
 
@@ -32,22 +39,32 @@ enum class HitKind : std::int32_t {
   HitBarScrollForward = 18,
   // The reload button of a crashed page's card; the id is the tab.
   HitReloadCrashed = 19,
+  // A control of the settings popup; the id is the control's.
+  HitSettingsControl = 20,
 };
 
 struct HitRegion {
-  float left = 0, top = 0, right = 0, bottom = 0;  // closed rectangle
+  RectF box;
   HitKind kind = HitKind::None;
   std::uint64_t id = 0;
 };
 
 using HitRegions = std::vector<HitRegion>;
 
-// The first region, in registration order, whose closed rectangle holds the point.
-inline std::optional<HitRegion> FindHitRegion(const HitRegions& regions, float x, float y) {
-  for (const auto& r : regions) {
-    if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom) return r;
+// The index of the region that takes the point, or -1.
+inline int HitRegionIndexAt(const HitRegions& regions, float x, float y) {
+  for (std::size_t i = 0; i < regions.size(); ++i) {
+    const RectF& b = regions[i].box;
+    if (x >= b.left && x <= b.right && y >= b.top && y <= b.bottom) return static_cast<int>(i);
   }
-  return std::nullopt;
+  return -1;
+}
+
+// The region that takes the point.
+inline std::optional<HitRegion> FindHitRegion(const HitRegions& regions, float x, float y) {
+  const int index = HitRegionIndexAt(regions, x, y);
+  if (index < 0) return std::nullopt;
+  return regions[static_cast<std::size_t>(index)];
 }
 
 }  // namespace zelm

@@ -46,16 +46,8 @@ bool UpdatePopupStats(SettingsPopup& popup, const PopupStats& stats) {
   return popup.open;
 }
 
-int PopupControlAt(const SettingsPopup& popup, float x, float y) {
-  for (std::size_t i = 0; i < popup.controls.size(); ++i) {
-    const RectF& b = popup.controls[i].box;
-    if (x >= b.left && x <= b.right && y >= b.top && y <= b.bottom) return static_cast<int>(i);
-  }
-  return -1;
-}
-
 bool UpdatePopupHover(SettingsPopup& popup, float x, float y) {
-  const int index = PopupControlAt(popup, x, y);
+  const int index = HitRegionIndexAt(popup.controls, x, y);
   if (index == popup.hoverIndex) return false;
   popup.hoverIndex = index;
   return true;
@@ -105,9 +97,9 @@ void ApplyPopupControl(AppSettings& s, std::int32_t id) {
 }
 
 PopupClick ClickSettingsPopup(SettingsPopup& popup, float x, float y) {
-  const int index = PopupControlAt(popup, x, y);
-  if (index < 0) return PopupClick::None;
-  const std::int32_t id = popup.controls[static_cast<std::size_t>(index)].id;
+  const std::optional<HitRegion> control = FindHitRegion(popup.controls, x, y);
+  if (!control) return PopupClick::None;
+  const auto id = static_cast<std::int32_t>(control->id);
   if (id == kPopupClose) {
     CloseSettingsPopup(popup);
     return PopupClick::Closed;

@@ -11,6 +11,7 @@
 
 #include "model/browser_state.h"
 #include "ui/canvas.h"
+#include "ui/hit_region.h"
 #include "ui/theme_palette.h"
 
 namespace zelm {
@@ -44,11 +45,6 @@ enum PopupControlId : std::int32_t {
   kPopupPersistLoose = 14,
 };
 
-struct PopupControl {
-  RectF box;  // closed rectangle
-  std::int32_t id = 0;
-};
-
 struct SettingsPopup {
   using ApplyCallback = std::function<void(const AppSettings&)>;
 
@@ -58,7 +54,7 @@ struct SettingsPopup {
   std::u16string adblockLists;  // FormatAdblockLists; empty until the lists have loaded
   ThemePalette palette = MakePalette(Theme::Light);
   ApplyCallback apply;
-  std::vector<PopupControl> controls;  // rebuilt by every paint
+  HitRegions controls;  // HitSettingsControl regions, rebuilt by every paint
   int hoverIndex = -1;
 };
 
@@ -70,9 +66,6 @@ void CloseSettingsPopup(SettingsPopup& popup);
 
 // Stores the statistics; true when the open popup must repaint.
 bool UpdatePopupStats(SettingsPopup& popup, const PopupStats& stats);
-
-// Index of the first control whose rectangle holds the point, or -1.
-int PopupControlAt(const SettingsPopup& popup, float x, float y);
 
 // Follows the cursor; true when the hovered control changed (repaint).
 bool UpdatePopupHover(SettingsPopup& popup, float x, float y);

@@ -48,7 +48,7 @@ void DrawToggleRow(PopupPainter& p, std::u16string_view label, std::u16string_vi
 void DrawPill(PopupPainter& p, const RectF& box, std::u16string_view label, std::int32_t id,
               bool selected) {
   const int index = static_cast<int>(p.controls.size());
-  p.controls.push_back({box, id});
+  p.controls.push_back({box, HitKind::HitSettingsControl, static_cast<std::uint64_t>(id)});
   const ThemePalette& c = p.palette;
   const Color fill = selected ? c.accentSoft : index == p.hoverIndex ? c.hoverFill : c.controlFill;
   p.canvas.FillRoundedRect(box, 7, fill);

@@ -19,7 +19,7 @@ struct PopupPainter {
   float w;
   float h;
   float y;
-  std::vector<PopupControl>& controls;
+  HitRegions& controls;
   int hoverIndex;
 };
 

@@ -21,17 +21,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/geometry.h"
 #include "web/page_events.h"
 
 namespace zelm {
 
 // The native parent of every page (the main window). Opaque to the core.
 using WindowHandle = void*;
-
-struct PixelRect {
-  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
-  bool operator==(const PixelRect&) const = default;
-};
 
 // What one step of a find in page found: the match now active (1-based, 0
 // when none is) and how many the page holds.
@@ -81,7 +77,7 @@ class WebPage {
   // The native view: shown or hidden, where it sits in the parent window,
   // and the keyboard.
   virtual void SetVisible(bool visible) = 0;
-  virtual void SetBounds(const PixelRect& bounds) = 0;
+  virtual void SetBounds(const Rect& bounds) = 0;
   virtual void Focus() = 0;
 
   // Pausing a hidden page's scripts and timers: `done` receives whether the

@@ -34,13 +34,13 @@ void WebViewHost::SetLoginCallbacks(AutofillRequestCallback autofill,
   onLoginSubmitted = std::move(submitted);
 }
 
-std::optional<PixelRect> WebViewHost::ShownBoundsOf(TabId id) const {
+std::optional<Rect> WebViewHost::ShownBoundsOf(TabId id) const {
   const auto it = entries_.find(id);
   if (it == entries_.end() || !it->second.visible) return std::nullopt;
   return it->second.bounds;
 }
 
-void WebViewHost::SetContentRect(const PixelRect& rect) { contentRect_ = rect; }
+void WebViewHost::SetContentRect(const Rect& rect) { contentRect_ = rect; }
 
 std::vector<TabId> WebViewHost::LoadingTabs() const {
   std::vector<TabId> loading;
@@ -196,7 +196,7 @@ void WebViewHost::UnloadTab(TabId id) {
   Status(u"Unloaded tab (remaining WV2: " + DecimalText(entries_.size()) + u")");
 }
 
-void WebViewHost::Place(Entry& entry, const PixelRect& bounds) {
+void WebViewHost::Place(Entry& entry, const Rect& bounds) {
   entry.bounds = bounds;
   entry.page->SetBounds(bounds);
 }
@@ -235,7 +235,7 @@ void WebViewHost::LayoutWebViews() {
   for (std::int64_t i = 0; i < n; ++i) {
     const auto low = static_cast<std::int32_t>(start + i * (each + kPaneGap));
     const auto high = static_cast<std::int32_t>(i == n - 1 ? end : low + each);
-    PixelRect pane = contentRect_;
+    Rect pane = contentRect_;
     if (stacked) {
       pane.top = low;
       pane.bottom = high;

@@ -78,9 +78,9 @@ class WebViewHost {
                          LoginSubmittedCallback submitted);
   // Where the tab's page is in the parent window; nullopt when it has
   // none or it is not shown.
-  std::optional<PixelRect> ShownBoundsOf(TabId id) const;
+  std::optional<Rect> ShownBoundsOf(TabId id) const;
   // Written by the shell's layout: the area the pages share.
-  void SetContentRect(const PixelRect& rect);
+  void SetContentRect(const Rect& rect);
   void SetUltraLightMode(bool on) { ultraLightMode_ = on; }
   // The blocker the requests of every page go through, and how many it
   // kept off the network.
@@ -95,7 +95,7 @@ class WebViewHost {
   std::vector<TabId> LoadingTabs() const;
   struct CrashedPane {
     TabId id = 0;
-    PixelRect bounds;
+    Rect bounds;
   };
   std::vector<CrashedPane> CrashedPanes() const;
 
@@ -198,20 +198,20 @@ class WebViewHost {
     bool suspended = false;  // frozen: thawed before it is asked to close
     bool discarded = false;  // its renderer was ended to give memory back
     bool visible = false;
-    PixelRect bounds;    // last placed, in the parent window
+    Rect bounds;    // last placed, in the parent window
     bool loading = false;
     std::int32_t loadPercent = 0;
     // The renderer died: the page stays hidden, the chrome shows the crash
     // card in its place, until the tab is reloaded.
     bool crashed = false;
   };
-  static void Place(Entry& entry, const PixelRect& bounds);
+  static void Place(Entry& entry, const Rect& bounds);
 
   WebEngine& engine_;
   BrowserState& model_;
   WindowHandle parentWindow_ = nullptr;
   std::string userDataFolder_;
-  PixelRect contentRect_;
+  Rect contentRect_;
   bool ultraLightMode_ = true;
   bool privateMode_ = false;
   bool environmentPending_ = false;

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   zelm::PaintMainWindow(canvas, paint, regions);
   for (const auto& r : regions) {
     std::printf("%d %llu %.1f %.1f %.1f %.1f\n", static_cast<int>(r.kind), static_cast<unsigned long long>(r.id),
-                r.left, r.top, r.right, r.bottom);
+                r.box.left, r.box.top, r.box.right, r.box.bottom);
   }
   return 0;
 }

@@ -15,7 +15,7 @@
 namespace zelm::apptest {
 
 struct FakeShellWindow : ShellWindow {
-  IntRect client{0, 0, 1280, 760};
+  Rect client{0, 0, 1280, 760};
   bool maximized = false, minimized = false, shown = true;
   int invalidations = 0, focusRequests = 0;
   std::vector<std::string> calls;
@@ -24,7 +24,7 @@ struct FakeShellWindow : ShellWindow {
   int menuChoice = 0;  // what the next menu returns
 
   bool Exists() const override { return true; }
-  IntRect ClientRect() const override { return client; }
+  Rect ClientRect() const override { return client; }
   bool IsMaximized() const override { return maximized; }
   bool IsMinimized() const override { return minimized; }
   bool IsShown() const override { return shown; }
@@ -45,7 +45,7 @@ struct FakeShellWindow : ShellWindow {
   void Minimize() override { calls.push_back("minimize"); }
   void ToggleMaximized() override { calls.push_back("maximize"); }
   void RequestClose() override { calls.push_back("close"); }
-  void ShowDropOverlay(int, const IntRect&) override {}
+  void ShowDropOverlay(int, const Rect&) override {}
   void OpenCommandBar(bool newTab) override { calls.push_back(newTab ? "commandbar-new" : "commandbar"); }
   void OpenSettings() override { calls.push_back("settings"); }
   void PlaceOverlays(const OverlayPlacement& placement) override { placements.push_back(placement); }
@@ -54,13 +54,13 @@ struct FakeShellWindow : ShellWindow {
     return menuChoice;
   }
   // The in-place editor stays open until the test answers through `editDone`.
-  void EditInPlace(const IntRect& rect, const std::u16string& text,
+  void EditInPlace(const Rect& rect, const std::u16string& text,
                    std::function<void(const std::u16string&)> done) override {
     editRect = rect;
     editText = text;
     editDone = std::move(done);
   }
-  IntRect editRect;
+  Rect editRect;
   std::u16string editText;
   std::function<void(const std::u16string&)> editDone;
 };

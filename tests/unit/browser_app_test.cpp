@@ -135,7 +135,7 @@ TEST_F(BrowserAppTest, ApplySettingsCarriesEachChangeAndReportsUltraLightMode) {
   EXPECT_EQ(app.GetShell().State().statusText, u"unchanged") << "only an ultra-light change reports";
   EXPECT_FALSE(app.Host().Blocker().enabled);
   EXPECT_TRUE(app.Palette().isDark);
-  EXPECT_EQ(app.GetShell().ComputeContentRect(), (IntRect{0, 0, 1280, 760 - 42}));
+  EXPECT_EQ(app.GetShell().ComputeContentRect(), (Rect{0, 0, 1280, 760 - 42}));
 
   app.OnSaveTimer();
   app.WaitForSessionWrites();
@@ -195,7 +195,7 @@ TEST_F(BrowserAppTest, LoginsSubmittedByAPageAreSavedAndOfferedBackOnlyWhenChose
   const TabId tab = ShownTab();
   app.Host().onLoginSubmitted(tab, u"https://login.example", u"ana", u"s3cret");
   ASSERT_TRUE(views.saveBar);
-  const IntRect content = app.GetShell().ComputeContentRect();
+  const Rect content = app.GetShell().ComputeContentRect();
   EXPECT_EQ(views.saveBar->bar, (DialogBox{content.left, content.bottom - save_login_bar::kHeight, content.Width(),
                                            save_login_bar::kHeight}))
       << "across the bottom of the content";
@@ -211,7 +211,7 @@ TEST_F(BrowserAppTest, LoginsSubmittedByAPageAreSavedAndOfferedBackOnlyWhenChose
 
   // The list hangs under the field, in window pixels: the web view's
   // place plus the field's box in it.
-  const PixelRect view = *app.Host().ShownBoundsOf(tab);
+  const Rect view = *app.Host().ShownBoundsOf(tab);
   app.Host().onAutofillRequest(tab, u"https://login.example", {30, 40, 250, 24});
   ASSERT_TRUE(views.suggestions);
   EXPECT_EQ(*views.suggestions, (DialogBox{view.left + 30, view.top + 66, 250, autofill_popup::kRowHeight + 2}));
@@ -307,8 +307,8 @@ TEST_F(BrowserAppTest, TheCrashCardIsPaintedOverTheDeadPageAndItsButtonReloadsIt
                                    [](const HitRegion& r) { return r.kind == HitKind::HitReloadCrashed; });
   ASSERT_NE(button, regions.end());
   EXPECT_EQ(button->id, ShownTab());
-  app.GetShell().OnLeftPress({static_cast<std::int32_t>((button->left + button->right) / 2),
-                              static_cast<std::int32_t>((button->top + button->bottom) / 2)},
+  app.GetShell().OnLeftPress({static_cast<std::int32_t>((button->box.left + button->box.right) / 2),
+                              static_cast<std::int32_t>((button->box.top + button->box.bottom) / 2)},
                              {});
   EXPECT_EQ(page.reloads, 1);
   EXPECT_EQ(page.visible, true);

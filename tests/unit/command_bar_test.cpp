@@ -13,7 +13,7 @@ using apptest::FakeCommandBarView;
 TEST(CommandBarPlacementTest, CentredOverTheUpperThirdWithinItsLimits) {
   struct Row {
     const char* name;
-    IntRect content;
+    Rect content;
     CommandBarPlacement expected;
   } rows[] = {
       {"wide content: 540 wide", {244, 0, 1280, 760}, {492, 238, 540, 46, {16, 12, 524, 34}}},
@@ -41,7 +41,7 @@ class CommandBarTest : public ::testing::Test {
   CommandBar bar;
   std::vector<std::pair<std::u16string, bool>> submissions;
   int closed = 0, ownerFocused = 0;
-  const IntRect content{244, 0, 1280, 760};
+  const Rect content{244, 0, 1280, 760};
 };
 
 TEST_F(CommandBarTest, OnClosedRunsAtMostOncePerOpeningAndNeverAfterASubmission) {

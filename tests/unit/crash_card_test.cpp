@@ -103,8 +103,8 @@ TEST(CrashCard, SaysWhatHappenedAndRegistersItsButtonForTheTabInBothThemes) {
     EXPECT_EQ(regions[0].kind, HitKind::HitReloadCrashed);
     EXPECT_EQ(regions[0].id, 42u);
     EXPECT_EQ(Box(regions[0]), button->rect) << "the words are the button";
-    EXPECT_GT(regions[0].left, pane.left);
-    EXPECT_LT(regions[0].right, pane.right);
+    EXPECT_GT(regions[0].box.left, pane.left);
+    EXPECT_LT(regions[0].box.right, pane.right);
   }
 }
 

@@ -165,11 +165,11 @@ class FakeTransfer final : public DownloadTransfer {
 };
 
 struct RecordingDownloadsView : DownloadsView {
-  std::optional<IntRect> indicator, panel;
+  std::optional<Rect> indicator, panel;
   std::vector<std::string> opened, folders;
-  void ShowIndicator(const IntRect& rect) override { indicator = rect; }
+  void ShowIndicator(const Rect& rect) override { indicator = rect; }
   void HideIndicator() override { indicator.reset(); }
-  void ShowPanel(const IntRect& rect) override { panel = rect; }
+  void ShowPanel(const Rect& rect) override { panel = rect; }
   void HidePanel() override { panel.reset(); }
   void OpenFile(const std::string& path) override { opened.push_back(path); }
   void OpenFolderOf(const std::string& path) override { folders.push_back(path); }
@@ -180,7 +180,7 @@ class DownloadsTest : public ::testing::Test {
   DownloadsTest()
       : downloads({.folder = home.File("Downloads"),
                    .status = [this](const std::u16string& text) { statuses.push_back(text); },
-                   .contentRect = [] { return IntRect{240, 0, 1240, 700}; }}) {
+                   .contentRect = [] { return Rect{240, 0, 1240, 700}; }}) {
     downloads.AttachView(view);
     f.host.onDownloadRequested = [this](std::unique_ptr<DownloadTransfer> transfer) {
       downloads.Start(std::move(transfer));
@@ -284,7 +284,7 @@ TEST_F(DownloadsTest, AnUnwritableFolderRefusesTheDownloadAndClosingEndsRunningO
   auto running = std::make_shared<TransferRecord>();
   {
     Downloads closing({.folder = home.File("Downloads"), .status = [](const std::u16string&) {},
-                       .contentRect = [] { return IntRect{0, 0, 800, 600}; }});
+                       .contentRect = [] { return Rect{0, 0, 800, 600}; }});
     closing.Start(std::make_unique<FakeTransfer>(u"https://a.example/f.bin", u"", running));
     EXPECT_TRUE(std::filesystem::exists(running->acceptedPath));
     WriteFile(running->acceptedPath, "half");
@@ -295,7 +295,7 @@ TEST_F(DownloadsTest, AnUnwritableFolderRefusesTheDownloadAndClosingEndsRunningO
   WriteFile(home.File("blocked"), "a file where the folder should be");
   Downloads refused({.folder = home.File("blocked"),
                      .status = [this](const std::u16string& text) { statuses.push_back(text); },
-                     .contentRect = [] { return IntRect{0, 0, 800, 600}; }});
+                     .contentRect = [] { return Rect{0, 0, 800, 600}; }});
   auto record = std::make_shared<TransferRecord>();
   refused.Start(std::make_unique<FakeTransfer>(u"https://a.example/f.bin", u"", record));
   EXPECT_TRUE(record->acceptedPath.empty()) << "never accepted";
@@ -311,7 +311,7 @@ TEST(DownloadPanelTest, EachStateOffersItsButtonsAndClicksReachThem) {
     entries[i].id = i + 1;
     entries[i].state = states[i];
   }
-  const IntRect content{240, 0, 1240, 700};
+  const Rect content{240, 0, 1240, 700};
   const DownloadPanelLayout layout = LayoutDownloadPanel(content, entries);
   EXPECT_EQ(layout.rows, 4u);
   EXPECT_EQ(layout.panel.bottom, PlaceDownloadIndicator(content).top - 8) << "right above the indicator";

@@ -18,7 +18,7 @@ const char* WorldName(ScriptWorld world) {
   return world == ScriptWorld::Isolated ? "isolated" : "page";
 }
 
-std::string BoundsText(const PixelRect& r) {
+std::string BoundsText(const Rect& r) {
   return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
          std::to_string(r.bottom);
 }
@@ -140,7 +140,7 @@ class FakePage final : public WebPage {
     if (visible) view_->frozen = false;
     view_->Log(visible ? "visible=1" : "visible=0");
   }
-  void SetBounds(const PixelRect& bounds) override {
+  void SetBounds(const Rect& bounds) override {
     view_->bounds = bounds;
     view_->Log("bounds=" + BoundsText(bounds));
   }

@@ -38,7 +38,7 @@ class FakeView {
   bool closed = false;
   bool released = false;  // the host dropped its page
   std::optional<bool> visible;
-  std::optional<PixelRect> bounds;
+  std::optional<Rect> bounds;
   std::vector<std::u16string> navigations;
   // What SaveHistory hands out (set by the test), and every history given
   // to RestoreHistory, which accepts them while `acceptsHistory`.

@@ -9,7 +9,7 @@
 namespace zelm {
 namespace {
 
-constexpr IntRect kClient{0, 0, 1280, 760};
+constexpr Rect kClient{0, 0, 1280, 760};
 
 HoverInput At(int x, int y, bool inFront = true) {
   HoverInput input;
@@ -144,11 +144,11 @@ TEST(HoverTest, NothingChangesWhileBusyOrBlind) {
 }
 
 TEST(OverlayGeometryTest, DropOverlayCoversTheHalfInsetByEight) {
-  const IntRect content{244, 0, 1280, 760};
-  EXPECT_EQ(DropOverlayRect(content, 1), (IntRect{252, 8, 754, 752}));
-  EXPECT_EQ(DropOverlayRect(content, 2), (IntRect{770, 8, 1272, 752}));
-  EXPECT_EQ(DropOverlayRect(content, 3), (IntRect{252, 8, 1272, 372}));
-  EXPECT_EQ(DropOverlayRect(content, 4), (IntRect{252, 388, 1272, 752}));
+  const Rect content{244, 0, 1280, 760};
+  EXPECT_EQ(DropOverlayRect(content, 1), (Rect{252, 8, 754, 752}));
+  EXPECT_EQ(DropOverlayRect(content, 2), (Rect{770, 8, 1272, 752}));
+  EXPECT_EQ(DropOverlayRect(content, 3), (Rect{252, 8, 1272, 372}));
+  EXPECT_EQ(DropOverlayRect(content, 4), (Rect{252, 388, 1272, 752}));
   EXPECT_FALSE(DropOverlayRect(content, 0));
   EXPECT_FALSE(DropOverlayRect({0, 0, 30, 30}, 1)) << "nothing left after the inset";
   EXPECT_FALSE(DropOverlayRect({0, 0, -20, 100}, 2));
@@ -188,8 +188,8 @@ TEST(OverlayGeometryTest, HeaderButtonsAndWhatPressesDo) {
     EXPECT_EQ(HeaderReleaseAction(w, row.x), row.release) << row.x;
     EXPECT_EQ(HeaderDoubleClickAction(w, row.x), row.doubleClick) << row.x;
   }
-  EXPECT_EQ(HeaderOverlayRect({244, 0, 1280, 760}), (IntRect{244, 0, 1280, 32}));
-  EXPECT_EQ(HeaderOverlayRect({1200, 0, 1280, 760}), (IntRect{1200, 0, 1320, 32})) << "at least 120 wide";
+  EXPECT_EQ(HeaderOverlayRect({244, 0, 1280, 760}), (Rect{244, 0, 1280, 32}));
+  EXPECT_EQ(HeaderOverlayRect({1200, 0, 1280, 760}), (Rect{1200, 0, 1320, 32})) << "at least 120 wide";
 }
 
 TEST(OverlayPaintTest, HeaderDrawsTitleAndTheHotCloseButton) {
@@ -223,7 +223,7 @@ TEST(OverlayPaintTest, HeaderDrawsTitleAndTheHotCloseButton) {
 class ShellOverlayTest : public ::testing::Test {
  protected:
   struct NoContent : ShellContent {
-    void SetContentRect(const IntRect&) override {}
+    void SetContentRect(const Rect&) override {}
     void ApplyLifecycle(const LifecycleActions&) override {}
     void LayoutPages() override {}
     bool HasWebViews() const override { return false; }
@@ -247,7 +247,7 @@ TEST_F(ShellOverlayTest, HoverTickPlacesTheHeaderAndThePeekHandle) {
   shell.UpdateHover(true, Point{600, 3}, false);
   EXPECT_TRUE(shell.State().headerShown);
   ASSERT_FALSE(window.placements.empty());
-  EXPECT_EQ(window.placements.back().header, (IntRect{244, 0, 1280, 32}));
+  EXPECT_EQ(window.placements.back().header, (Rect{244, 0, 1280, 32}));
 
   const auto placed = window.placements.size();
   shell.UpdateHover(true, Point{600, 20}, false);

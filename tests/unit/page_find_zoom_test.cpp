@@ -133,7 +133,7 @@ TEST(PageFindTest, ATabWithoutAPageHasNoMatchesAndANavigationDropsTheCount) {
 
 TEST(FindBarLayoutTest, SitsTopRightInsideTheContentAndItsButtonsAreHit) {
   const FindBarLayout wide = PlaceFindBar({200, 0, 1200, 800});
-  EXPECT_EQ(wide.bar, (IntRect{1200 - 10 - kFindBarWidth, 10, 1190, 10 + kFindBarHeight}));
+  EXPECT_EQ(wide.bar, (Rect{1200 - 10 - kFindBarWidth, 10, 1190, 10 + kFindBarHeight}));
   const FindBarLayout narrow = PlaceFindBar({0, 0, 200, 600});
   EXPECT_EQ(narrow.bar.left, 10);
   EXPECT_EQ(narrow.bar.right, 190);
@@ -141,7 +141,7 @@ TEST(FindBarLayoutTest, SitsTopRightInsideTheContentAndItsButtonsAreHit) {
     EXPECT_LE(l.edit.right, l.count.left);
     EXPECT_LE(l.count.right, l.previous.left);
     EXPECT_LE(l.close.right, l.bar.Width());
-    const auto centre = [](const IntRect& r) { return std::pair{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
+    const auto centre = [](const Rect& r) { return std::pair{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
     EXPECT_EQ(FindBarButtonAt(l, centre(l.previous).first, centre(l.previous).second), FindBarButton::Previous);
     EXPECT_EQ(FindBarButtonAt(l, centre(l.next).first, centre(l.next).second), FindBarButton::Next);
     EXPECT_EQ(FindBarButtonAt(l, centre(l.close).first, centre(l.close).second), FindBarButton::Close);

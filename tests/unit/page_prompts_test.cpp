@@ -156,7 +156,7 @@ TEST(PermissionPromptTest, AQuestionWaitsForItsTabAndOneAnswerSettlesTheSameQues
   EXPECT_FALSE(b.cards.shown) << "a tab out of sight does not ask";
   b.AskPermission(second, u"https://news.example", SitePermission::Notifications, shown);
   ASSERT_TRUE(b.cards.shown);
-  const PixelRect bounds = *b.app.Host().ShownBoundsOf(second);
+  const Rect bounds = *b.app.Host().ShownBoundsOf(second);
   EXPECT_GE(b.cards.shown->rect.left, bounds.left);
   EXPECT_LE(b.cards.shown->rect.right, bounds.right);
   EXPECT_EQ(b.cards.shown->rect.top, bounds.top + 10);
@@ -235,8 +235,8 @@ TEST(CertificateWarningTest, NothingIsTakenUntilTheUserChoosesToContinue) {
   ASSERT_TRUE(b.cards.shown);
   const PromptCard& card = *b.cards.shown;
   EXPECT_TRUE(card.warning);
-  const PixelRect bounds = *b.app.Host().ShownBoundsOf(tab);
-  EXPECT_EQ(card.rect, (IntRect{bounds.left, bounds.top, bounds.right, bounds.bottom})) << "the whole page";
+  const Rect bounds = *b.app.Host().ShownBoundsOf(tab);
+  EXPECT_EQ(card.rect, (Rect{bounds.left, bounds.top, bounds.right, bounds.bottom})) << "the whole page";
   EXPECT_EQ(card.title, u"A conex\u00e3o com bad.example:8443 n\u00e3o \u00e9 segura");
   EXPECT_TRUE(Mentions(card, u"n\u00e3o foi emitido por uma autoridade confi\u00e1vel"));
   EXPECT_EQ(card.refuseLabel, u"Voltar");
@@ -245,7 +245,7 @@ TEST(CertificateWarningTest, NothingIsTakenUntilTheUserChoosesToContinue) {
   b.app.Prompts().OnButton(PromptButton::None);
   EXPECT_TRUE(page.answers.empty()) << "a click beside the buttons decides nothing";
 
-  const IntRect accept = card.accept;
+  const Rect accept = card.accept;
   EXPECT_EQ(PromptButtonAt(card, accept.left + 2, accept.top + 2), PromptButton::Accept);
   b.app.Prompts().OnButton(PromptButton::Accept);
   EXPECT_EQ(page.answers, std::vector<bool>{true});
@@ -336,9 +336,9 @@ TEST(PageNotificationTest, TheDesktopShowsItWhenItCanOtherwiseTheWindowDoesUntil
 
 // Fullscreen: a page fills the window and gives back exactly what was there.
 struct Layout {
-  std::vector<std::optional<PixelRect>> bounds;
+  std::vector<std::optional<Rect>> bounds;
   std::vector<std::optional<bool>> visible;
-  IntRect content;
+  Rect content;
   bool sidebarVisible;
   bool operator==(const Layout&) const = default;
 };
@@ -388,7 +388,7 @@ TEST(PageFullscreenTest, EveryWayOutRestoresTheSplitTheSidebarAndTheWindowState)
     b.ViewOf(right).pageEvents.fullscreenRequested({true, accepted.Recorder(), [&leaves] { ++leaves; }});
     EXPECT_EQ(accepted.answers, std::vector<bool>{true});
     EXPECT_EQ(b.window.modes, std::vector<WindowMode>{WindowMode::FullScreen});
-    EXPECT_EQ(b.ViewOf(right).bounds, (PixelRect{0, 0, 1280, 760})) << "the page fills the whole window";
+    EXPECT_EQ(b.ViewOf(right).bounds, (Rect{0, 0, 1280, 760})) << "the page fills the whole window";
     EXPECT_EQ(b.ViewOf(left).visible, false) << "the other pane is hidden";
     EXPECT_FALSE(b.app.GetShell().ChromeShown());
     EXPECT_EQ(b.window.placements.back(), OverlayPlacement{}) << "no header, no peek handle";
@@ -431,7 +431,7 @@ TEST(PageFullscreenTest, F11PutsTheWholeBrowserInFullscreenAndBackKeepingTheChro
     Browser b;
     b.Open(u"https://a.example/");
     b.window.SetWindowMode(before);
-    const IntRect content = b.app.GetShell().ComputeContentRect();
+    const Rect content = b.app.GetShell().ComputeContentRect();
     EXPECT_TRUE(b.app.OnKey(ShortcutKey::F11, {}));
     EXPECT_EQ(b.window.modes.back(), WindowMode::FullScreen);
     EXPECT_EQ(b.app.GetShell().ComputeContentRect(), content) << "the chrome stays";

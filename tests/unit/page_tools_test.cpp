@@ -23,18 +23,18 @@ struct RecordingOverlays : PageOverlayView {
   std::optional<FindBarState> findBar;
   bool findFocused = false;
   std::optional<int> zoom;
-  std::optional<IntRect> zoomRect;
+  std::optional<Rect> zoomRect;
   std::optional<int> progress;
   void ShowFindBar(const FindBarLayout&, const FindBarState& state, bool focus) override {
     findBar = state;
     findFocused = focus;
   }
   void HideFindBar() override { findBar.reset(); }
-  void FlashZoomIndicator(const IntRect& rect, int percent) override {
+  void FlashZoomIndicator(const Rect& rect, int percent) override {
     zoomRect = rect;
     zoom = percent;
   }
-  void ShowProgressLine(const IntRect&, int percent) override { progress = percent; }
+  void ShowProgressLine(const Rect&, int percent) override { progress = percent; }
   void HideProgressLine() override { progress.reset(); }
 };
 
@@ -47,7 +47,7 @@ class PageToolsTest : public ::testing::Test {
                .downloadFolder = downloads.Path() + "/Downloads",
                .status = [this](const std::u16string& text) { statuses.push_back(text); },
                .clock = [this] { return f.now; },
-               .contentRect = [] { return IntRect{240, 0, 1240, 700}; },
+               .contentRect = [] { return Rect{240, 0, 1240, 700}; },
                .structureChanged = [this] { ++structureChanges; }}) {
     tools.AttachView(overlays);
     f.host.onRepaint = [this] { tools.Refresh(); };
@@ -133,7 +133,7 @@ TEST_F(PageToolsTest, ZoomKeysStepTheShownPageAndShowTheLevel) {
   EXPECT_EQ(overlays.zoom, 125);
   ASSERT_FALSE(view.zoomFactors.empty());
   EXPECT_DOUBLE_EQ(view.zoomFactors.back(), 1.25);
-  const IntRect alone = *overlays.zoomRect;
+  const Rect alone = *overlays.zoomRect;
   Key(ShellCommand::OpenFind);
   Key(ShellCommand::ZoomOut);
   EXPECT_EQ(overlays.zoom, 110);

@@ -163,7 +163,7 @@ TEST_F(PageWindowsTest, InASplitAForegroundTabTakesTheViewAndABackgroundOneLeave
   EXPECT_FALSE(f.model.ActiveSpace()->split);
   EXPECT_EQ(Shown(), TabOf(front));
   EXPECT_EQ(front->visible, true);
-  EXPECT_EQ(front->bounds, (PixelRect{0, 0, 1000, 600})) << "alone, it fills the content area";
+  EXPECT_EQ(front->bounds, (Rect{0, 0, 1000, 600})) << "alone, it fills the content area";
   EXPECT_EQ(f.ViewOf(left).visible, false);
   EXPECT_EQ(f.ViewOf(right).visible, false);
 }

@@ -316,9 +316,9 @@ TEST(ScenarioRunnerTest, E005SplitsThreeTabsTurnsTheSplitAndLeavesTheSpace) {
   run.Tick();
   EXPECT_EQ(personal.split->orientation, SplitOrientation::Vertical);
   // Turned, the panes are stacked in split order across the whole width.
-  std::vector<PixelRect> placed;
+  std::vector<Rect> placed;
   for (TabId pane : panes) {
-    const std::optional<PixelRect> bounds = run.App().Host().ShownBoundsOf(pane);
+    const std::optional<Rect> bounds = run.App().Host().ShownBoundsOf(pane);
     ASSERT_TRUE(bounds.has_value());
     placed.push_back(*bounds);
   }

@@ -138,7 +138,7 @@ TEST_F(TabMenuTest, TextsFollowTheTabAndTheSplit) {
 struct RecordingContent : ShellContent {
   std::vector<LifecycleActions> applied;
   std::vector<std::string> calls;
-  void SetContentRect(const IntRect&) override {}
+  void SetContentRect(const Rect&) override {}
   void ApplyLifecycle(const LifecycleActions& actions) override { applied.push_back(actions); }
   void LayoutPages() override { calls.push_back("layout"); }
   bool HasWebViews() const override { return false; }

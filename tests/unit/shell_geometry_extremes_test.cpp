@@ -10,10 +10,10 @@ namespace zelm {
 namespace {
 
 TEST(ShellGeometryExtremes, DropZonesOverTheWholeIntRange) {
-  const IntRect whole{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+  const Rect whole{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
   const struct {
     const char* name;
-    IntRect content;
+    Rect content;
     int x, y;
     int zone;
   } rows[] = {

@@ -9,14 +9,14 @@ namespace zelm {
 namespace {
 
 struct FakeWindow : ShellWindow {
-  IntRect client{0, 0, 1280, 760};
+  Rect client{0, 0, 1280, 760};
   bool maximized = false;
   int invalidations = 0, redraws = 0, captures = 0, releases = 0;
   std::vector<int> overlayZones;
   std::vector<std::string> calls;
 
   bool Exists() const override { return true; }
-  IntRect ClientRect() const override { return client; }
+  Rect ClientRect() const override { return client; }
   bool IsMaximized() const override { return maximized; }
   bool IsMinimized() const override { return false; }
   bool IsShown() const override { return true; }
@@ -31,20 +31,20 @@ struct FakeWindow : ShellWindow {
   void Minimize() override { calls.push_back("minimize"); }
   void ToggleMaximized() override { calls.push_back("maximize"); }
   void RequestClose() override { calls.push_back("close"); }
-  void ShowDropOverlay(int zone, const IntRect&) override { overlayZones.push_back(zone); }
+  void ShowDropOverlay(int zone, const Rect&) override { overlayZones.push_back(zone); }
   void OpenCommandBar(bool newTab) override { calls.push_back(newTab ? "commandbar-new" : "commandbar"); }
   void OpenSettings() override { calls.push_back("settings"); }
   void PlaceOverlays(const OverlayPlacement&) override {}
   int ShowContextMenu(const std::vector<MenuItem>&, int, int) override { return 0; }
-  void EditInPlace(const IntRect&, const std::u16string&, std::function<void(const std::u16string&)>) override {}
+  void EditInPlace(const Rect&, const std::u16string&, std::function<void(const std::u16string&)>) override {}
 };
 
 struct FakeContent : ShellContent {
-  IntRect contentRect;
+  Rect contentRect;
   std::vector<LifecycleActions> applied;
   std::vector<std::string> calls;
 
-  void SetContentRect(const IntRect& r) override { contentRect = r; }
+  void SetContentRect(const Rect& r) override { contentRect = r; }
   void ApplyLifecycle(const LifecycleActions& a) override { applied.push_back(a); }
   void LayoutPages() override { calls.push_back("layout"); }
   bool HasWebViews() const override { return false; }
@@ -88,7 +88,7 @@ class ShellTest : public ::testing::Test {
 };
 
 TEST(ShellGeometryTest, ResizeEdgeIsStrictlyWithinFivePixelsOfTheInnerEdge) {
-  const IntRect client{0, 0, 1280, 760};
+  const Rect client{0, 0, 1280, 760};
   AppSettings s;  // left sidebar of 244
   struct Row {
     const char* name;
@@ -115,13 +115,13 @@ TEST(ShellGeometryTest, ResizeEdgeIsStrictlyWithinFivePixelsOfTheInnerEdge) {
 }
 
 TEST(ShellGeometryTest, ContentRectLeavesRoomForTheClampedChrome) {
-  const IntRect client{0, 0, 1280, 760};
+  const Rect client{0, 0, 1280, 760};
   AppSettings s;
   s.sidebarWidth = 10;  // clamped to 56
   s.horizontalBarHeight = 200;  // clamped to 84
   struct Row {
     TabBarPosition position;
-    IntRect expected;
+    Rect expected;
   } rows[] = {
       {TabBarPosition::Left, {56, 0, 1280, 760}},
       {TabBarPosition::Right, {0, 0, 1224, 760}},
@@ -135,11 +135,11 @@ TEST(ShellGeometryTest, ContentRectLeavesRoomForTheClampedChrome) {
   }
   // A window narrower than the sidebar leaves an empty, not inverted, content area.
   s.tabBarPosition = TabBarPosition::Left;
-  EXPECT_EQ(ComputeContentRect({0, 0, 30, 20}, s, true), (IntRect{56, 0, 56, 20}));
+  EXPECT_EQ(ComputeContentRect({0, 0, 30, 20}, s, true), (Rect{56, 0, 56, 20}));
 }
 
 TEST(ShellGeometryTest, CaptionStripPerBarPosition) {
-  const IntRect client{0, 0, 1280, 760};
+  const Rect client{0, 0, 1280, 760};
   AppSettings s;
   struct Row {
     const char* name;
@@ -163,7 +163,7 @@ TEST(ShellGeometryTest, CaptionStripPerBarPosition) {
 }
 
 TEST(ShellGeometryTest, DropZonesSplitTheContentInBands) {
-  const IntRect content{0, 0, 1000, 1000};
+  const Rect content{0, 0, 1000, 1000};
   struct Row {
     const char* name;
     int x, y;
@@ -182,7 +182,7 @@ TEST(ShellGeometryTest, DropZonesSplitTheContentInBands) {
 }
 
 TEST(ShellGeometryTest, ResizeBandOnlyWhenNotMaximized) {
-  const IntRect w{0, 0, 1280, 760};
+  const Rect w{0, 0, 1280, 760};
   EXPECT_EQ(ResizeBandAt(w, 5, 5, false), FrameHit::TopLeft);
   EXPECT_EQ(ResizeBandAt(w, 1274, 300, false), FrameHit::Right);
   EXPECT_EQ(ResizeBandAt(w, 600, 754, false), FrameHit::Bottom);
@@ -316,7 +316,7 @@ TEST_F(ShellTest, CtrlClickTogglesAndShiftCtrlExtends) {
 
   shell.OnLeftPress({50, 150}, {.ctrl = true});  // selection {loose2}, anchor loose2
   RegisterTab(pinned, 180);
-  shell.OnLeftPress({50, 190}, {.shift = true, .ctrl = true});
+  shell.OnLeftPress({50, 190}, {.ctrl = true, .shift = true});
   EXPECT_EQ(shell.State().selection, (std::vector<TabId>{loose2, pinned, loose1}));
   EXPECT_TRUE(content.applied.empty()) << "selection never activates";
 }
@@ -380,7 +380,7 @@ TEST_F(ShellTest, ChoiceInPeekingChromeClosesIt) {
   shell.OnLeftPress({50, 110}, {});
   shell.OnLeftRelease();
   EXPECT_FALSE(shell.State().peeking);
-  EXPECT_EQ(content.contentRect, (IntRect{0, 0, 1280, 760}));
+  EXPECT_EQ(content.contentRect, (Rect{0, 0, 1280, 760}));
 }
 
 }  // namespace

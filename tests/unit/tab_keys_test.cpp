@@ -21,7 +21,7 @@ namespace {
 struct Content : ShellContent {
   std::vector<LifecycleActions> applied;
   int saves = 0;
-  void SetContentRect(const IntRect&) override {}
+  void SetContentRect(const Rect&) override {}
   void ApplyLifecycle(const LifecycleActions& actions) override { applied.push_back(actions); }
   void LayoutPages() override {}
   bool HasWebViews() const override { return true; }
@@ -320,7 +320,7 @@ TEST_F(TabCommandsTest, APressInASplitPaneMakesItsTabTheActiveOne) {
 }
 
 TEST(SplitPaneAtTest, PanesAcrossAndStacked) {
-  const IntRect content{0, 0, 1030, 600};  // two panes of 510 with a gap of 10
+  const Rect content{0, 0, 1030, 600};  // two panes of 510 with a gap of 10
   struct Row {
     std::size_t n;
     bool stacked;
@@ -392,18 +392,18 @@ TEST_F(TabCommandsTest, RenamingEditsOverTheChipOrRowDrawnForIt) {
   Region(HitKind::HitFolder, folder, {10, 108, 234, 136});
   window.menuChoice = kMenuRenameSpace;
   commands.OnRightPress({80, 740});
-  EXPECT_EQ(window.editRect, (IntRect{64, 725, 224, 751})) << "a narrow chip's editor grows to 160";
+  EXPECT_EQ(window.editRect, (Rect{64, 725, 224, 751})) << "a narrow chip's editor grows to 160";
   EXPECT_EQ(window.editText, u"Casa");
   window.editDone(u"Lar");
   EXPECT_EQ(state.FindSpace(home)->name, u"Lar");
   shell.State().hitRegions.front() = {108, 725, 202, 751, HitKind::HitSpace, home};
   commands.OnRightPress({150, 740});
-  EXPECT_EQ(window.editRect, (IntRect{80, 725, 240, 751})) << "it grows leftwards rather than over the page";
+  EXPECT_EQ(window.editRect, (Rect{80, 725, 240, 751})) << "it grows leftwards rather than over the page";
   window.editDone(u"Lar");
 
   window.menuChoice = kMenuRenameFolder;
   commands.OnRightPress({50, 120});
-  EXPECT_EQ(window.editRect, (IntRect{10, 108, 234, 136}));
+  EXPECT_EQ(window.editRect, (Rect{10, 108, 234, 136}));
   window.editDone(u"Artigos");
   EXPECT_EQ(state.FindSpace(work)->folders[0].name, u"Artigos");
   EXPECT_EQ(content.saves, 3);

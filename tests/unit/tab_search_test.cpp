@@ -105,7 +105,7 @@ class CommandBarTabsTest : public ::testing::Test {
   std::vector<std::u16string> submitted;
   std::vector<TabId> picked;
   TabId first = 0, second = 0;
-  const IntRect content{244, 0, 1280, 760};
+  const Rect content{244, 0, 1280, 760};
 };
 
 TEST_F(CommandBarTabsTest, TypingListsTabsAndTheArrowsSelectOne) {

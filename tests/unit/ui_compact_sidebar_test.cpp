@@ -116,9 +116,9 @@ TEST_F(UiCompactSidebar, TilesStopAboveTheBottomLimit) {
   h.Paint();
   const auto tiles = h.Regions(HitKind::HitTab);
   ASSERT_EQ(tiles.size(), 6u);
-  EXPECT_EQ(tiles[4].bottom, 312);
-  EXPECT_EQ(tiles.back().top, 318);
-  EXPECT_EQ(tiles.back().bottom, 320) << "the tile the edge cuts is clickable only above it";
+  EXPECT_EQ(tiles[4].box.bottom, 312);
+  EXPECT_EQ(tiles.back().box.top, 318);
+  EXPECT_EQ(tiles.back().box.bottom, 320) << "the tile the edge cuts is clickable only above it";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/main_window_paint.h"
+#include "app/shell_geometry.h"
 #include "ui/text_formats.h"
 #include "ui_recording_canvas.h"
 
@@ -30,7 +31,7 @@ TEST(UiMainWindowPaint, RawWidthPicksTheSidebarDrawing) {
     // Only the full sidebar has an address field; only the compact one a
     // new-tab button at the top of the column.
     EXPECT_EQ(h.Regions(HitKind::HitAddress).empty(), c.compact);
-    EXPECT_EQ(h.Regions(HitKind::HitNewTab)[0].top, c.compact ? 64 : 110);
+    EXPECT_EQ(h.Regions(HitKind::HitNewTab)[0].box.top, c.compact ? 64 : 110);
   }
 }
 
@@ -50,14 +51,14 @@ TEST(UiMainWindowPaint, ChromeShownOnlyWhenVisibleOrPeeking) {
   EXPECT_TRUE(h.regions.empty());
 }
 
-TEST(UiMainWindowPaint, ContentEdgesLeaveRoomForTheChrome) {
+TEST(UiMainWindowPaint, ContentLeavesRoomForTheChrome) {
   struct Case {
     const char* name;
     TabBarPosition position;
     bool visible, peeking;
     std::int32_t width, height;
-    float w, h;
-    RectF expected;
+    int w, h;
+    Rect expected;
   };
   const Case cases[] = {
       {"left", TabBarPosition::Left, true, false, 244, 42, 1280, 760, {244, 0, 1280, 760}},
@@ -75,7 +76,7 @@ TEST(UiMainWindowPaint, ContentEdgesLeaveRoomForTheChrome) {
     s.sidebarVisible = c.visible;
     s.sidebarWidth = c.width;
     s.horizontalBarHeight = c.height;
-    EXPECT_EQ(ContentEdges(c.w, c.h, s, c.peeking), c.expected) << c.name;
+    EXPECT_EQ(ComputeContentRect({0, 0, c.w, c.h}, s, c.visible || c.peeking), c.expected) << c.name;
   }
 }
 
@@ -153,8 +154,8 @@ TEST_F(UiSplitGutters, NoGutterWithoutARealSplit) {
   h.Paint();
   const auto gutters = h.Regions(HitKind::HitSplitGutter);
   ASSERT_EQ(gutters.size(), 2u);
-  EXPECT_EQ(gutters[0].left, 244);
-  EXPECT_EQ(gutters[1].left, 254);
+  EXPECT_EQ(gutters[0].box.left, 244);
+  EXPECT_EQ(gutters[1].box.left, 254);
 }
 
 TEST(UiEmptyContentCard, CardCentredInTheContentArea) {

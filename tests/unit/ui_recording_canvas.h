@@ -118,7 +118,7 @@ class RecordingCanvas : public Canvas {
   }
 };
 
-inline RectF Box(const HitRegion& r) { return {r.left, r.top, r.right, r.bottom}; }
+inline RectF Box(const HitRegion& r) { return {r.box.left, r.box.top, r.box.right, r.box.bottom}; }
 
 // The model, settings and input of one main-window paint, and its output.
 struct ChromeHarness {

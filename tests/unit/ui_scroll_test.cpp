@@ -83,7 +83,7 @@ TEST_F(UiScroll, SidebarListClampsItsOffsetToTheContent) {
 TEST_F(UiScroll, SidebarRegionsMoveWithTheOffsetAndOnlyRowsInViewAreDrawn) {
   h.input.scroll.list = 0;
   h.Paint();
-  EXPECT_EQ(h.Region(HitKind::HitTab, tabs[0]).top, 108);
+  EXPECT_EQ(h.Region(HitKind::HitTab, tabs[0]).box.top, 108);
   EXPECT_FALSE(h.Has(HitKind::HitTab, tabs[30]));
   EXPECT_TRUE(Drawn(19));
   EXPECT_FALSE(Drawn(20)) << "rows out of view are not drawn";
@@ -93,7 +93,7 @@ TEST_F(UiScroll, SidebarRegionsMoveWithTheOffsetAndOnlyRowsInViewAreDrawn) {
   h.Paint();
   EXPECT_FALSE(h.Has(HitKind::HitTab, tabs[0]));
   EXPECT_EQ(Box(h.Region(HitKind::HitTab, tabs[30])), (RectF{10, 108, 234, 126}));
-  EXPECT_EQ(h.Region(HitKind::HitTab, tabs[31]).top, 108 + 31 - 10);
+  EXPECT_EQ(h.Region(HitKind::HitTab, tabs[31]).box.top, 108 + 31 - 10);
   EXPECT_TRUE(Drawn(30)) << "the row the top edge cuts is drawn";
   EXPECT_FALSE(Drawn(29));
   // The partly shown rows are drawn inside the list's clip only.
@@ -104,7 +104,7 @@ TEST_F(UiScroll, SidebarRegionsMoveWithTheOffsetAndOnlyRowsInViewAreDrawn) {
 
   h.input.scroll.list = 99999;
   h.Paint();
-  EXPECT_EQ(h.Region(HitKind::HitNewTab).bottom, 708) << "the end of the list reaches the new-tab row";
+  EXPECT_EQ(h.Region(HitKind::HitNewTab).box.bottom, 708) << "the end of the list reaches the new-tab row";
 }
 
 TEST_F(UiScroll, SidebarBringsTheTabToRevealIntoView) {
@@ -113,20 +113,20 @@ TEST_F(UiScroll, SidebarBringsTheTabToRevealIntoView) {
   h.Paint();
   // Row 59 spans 59·31 … 59·31 + 28 of the content: its bottom meets the view's.
   EXPECT_EQ(h.scroll.list.offset, 59 * 31 + 28 - 600);
-  EXPECT_EQ(h.Region(HitKind::HitTab, tabs[59]).bottom, 708);
+  EXPECT_EQ(h.Region(HitKind::HitTab, tabs[59]).box.bottom, 708);
 
   h.input.scroll.list = h.scroll.list.offset;
   h.input.scroll.reveal = tabs[2];
   h.Paint();
   EXPECT_EQ(h.scroll.list.offset, 62) << "a row above the view comes down to its top";
-  EXPECT_EQ(h.Region(HitKind::HitTab, tabs[2]).top, 108);
+  EXPECT_EQ(h.Region(HitKind::HitTab, tabs[2]).box.top, 108);
 }
 
 TEST_F(UiScroll, SidebarListStartsBelowThePinnedGridAndShowsAnIndicatorOnlyWhenItOverflows) {
   h.state.FindTab(tabs[0])->pinned = true;  // one grid row: the list starts at 108 + 48 + 16
   h.Paint();
   EXPECT_EQ(h.scroll.list.viewport.top, 172);
-  EXPECT_EQ(h.Region(HitKind::HitTab, tabs[0]).top, 108) << "the pinned grid stays fixed";
+  EXPECT_EQ(h.Region(HitKind::HitTab, tabs[0]).box.top, 108) << "the pinned grid stays fixed";
   const auto thumbs = [&] {
     std::vector<uitest::Call> out;
     for (const auto& c : h.canvas.All(Op::FillRounded))
@@ -156,13 +156,13 @@ TEST_F(UiScroll, CompactColumnScrollsAndRevealsTheSameWay) {
   EXPECT_EQ(column.viewport.bottom, 680);
   EXPECT_EQ(column.extent, 60 * 42 - 6);
   EXPECT_EQ(column.offset, column.extent - (680 - 108));
-  EXPECT_EQ(h.Region(HitKind::HitTab, tabs[59]).bottom, 680);
+  EXPECT_EQ(h.Region(HitKind::HitTab, tabs[59]).box.bottom, 680);
   EXPECT_FALSE(h.Has(HitKind::HitTab, tabs[0]));
 
   h.input.scroll = {-5, 0, 0};
   h.Paint();
   EXPECT_EQ(h.scroll.list.offset, 0);
-  EXPECT_EQ(h.Region(HitKind::HitTab, tabs[0]).top, 108);
+  EXPECT_EQ(h.Region(HitKind::HitTab, tabs[0]).box.top, 108);
 }
 
 TEST_F(UiScroll, OverflowingTabBarShowsArrowsAndKeepsTheActiveTabVisible) {
@@ -176,17 +176,17 @@ TEST_F(UiScroll, OverflowingTabBarShowsArrowsAndKeepsTheActiveTabVisible) {
   EXPECT_EQ(bar.viewport.left, 290);
   EXPECT_EQ(bar.viewport.right, 1018);
   EXPECT_EQ(bar.extent, 60 * 129 - 5);
-  EXPECT_EQ(h.Region(HitKind::HitTab, tabs[0]).left, 290);
+  EXPECT_EQ(h.Region(HitKind::HitTab, tabs[0]).box.left, 290);
   EXPECT_FALSE(h.Has(HitKind::HitTab, tabs[59]));
 
   h.input.scroll.reveal = tabs[59];
   h.Paint();
   const HitRegion last = h.Region(HitKind::HitTab, tabs[59]);
-  EXPECT_EQ(last.right, 1018) << "the active tab ends at the strip's right edge";
-  EXPECT_EQ(last.left, 1018 - 124);
+  EXPECT_EQ(last.box.right, 1018) << "the active tab ends at the strip's right edge";
+  EXPECT_EQ(last.box.left, 1018 - 124);
   for (const HitRegion& r : h.Regions(HitKind::HitTab)) {
-    EXPECT_GE(r.left, 290);
-    EXPECT_LE(r.right, 1018);
+    EXPECT_GE(r.box.left, 290);
+    EXPECT_LE(r.box.right, 1018);
   }
   EXPECT_FALSE(Drawn(0));
   EXPECT_TRUE(Drawn(59));
@@ -195,7 +195,7 @@ TEST_F(UiScroll, OverflowingTabBarShowsArrowsAndKeepsTheActiveTabVisible) {
   h.input.scroll = {};
   h.Paint();
   EXPECT_FALSE(h.Has(HitKind::HitBarScrollBack, 0)) << "no arrows while every tab fits";
-  EXPECT_EQ(h.Region(HitKind::HitTab, tabs[0]).left, 264);
+  EXPECT_EQ(h.Region(HitKind::HitTab, tabs[0]).box.left, 264);
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ class UiSettingsPopup : public ::testing::Test {
   }
   // Clicks the middle of the control with this id.
   PopupClick Click(std::int32_t id) {
-    for (const PopupControl& c : popup.controls) {
-      if (c.id == id) {
+    for (const HitRegion& c : popup.controls) {
+      if (c.id == static_cast<std::uint64_t>(id)) {
         const PopupClick result = ClickSettingsPopup(popup, (c.box.left + c.box.right) / 2,
                                                      (c.box.top + c.box.bottom) / 2);
         Paint();
@@ -42,9 +42,9 @@ class UiSettingsPopup : public ::testing::Test {
     ADD_FAILURE() << "no control " << id;
     return PopupClick::None;
   }
-  const PopupControl& Control(std::int32_t id) {
-    for (const PopupControl& c : popup.controls)
-      if (c.id == id) return c;
+  const HitRegion& Control(std::int32_t id) {
+    for (const HitRegion& c : popup.controls)
+      if (c.id == static_cast<std::uint64_t>(id)) return c;
     throw std::runtime_error("missing control");
   }
 

@@ -122,7 +122,7 @@ TEST_F(UiSidebar, PinnedTileColoursFollowState) {
   // Loaded: a filled dot; sleeping: a ring; unloaded: none.
   auto dotAt = [&](Op op, const HitRegion& tile) {
     return h.canvas.Any(op, [&](const uitest::Call& c) {
-      return c.from == PointF{tile.right - 7, tile.top + 7} && c.radius == 2.5f && c.color == p.accent;
+      return c.from == PointF{tile.box.right - 7, tile.box.top + 7} && c.radius == 2.5f && c.color == p.accent;
     });
   };
   EXPECT_TRUE(dotAt(Op::FillEllipse, tiles[0]));
@@ -259,8 +259,8 @@ TEST_F(UiSidebar, SpaceChipWidthsDependOnTheSpaceCount) {
     const auto chips = local.Regions(HitKind::HitSpace);
     ASSERT_EQ(chips.size(), c.shown);
     for (std::size_t i = 0; i < chips.size(); ++i) {
-      EXPECT_NEAR(chips[i].left, 10 + i * (c.chip + 4), 1e-4);
-      EXPECT_NEAR(chips[i].right - chips[i].left, c.chip, 1e-4);
+      EXPECT_NEAR(chips[i].box.left, 10 + i * (c.chip + 4), 1e-4);
+      EXPECT_NEAR(chips[i].box.right - chips[i].box.left, c.chip, 1e-4);
     }
     const auto* first = local.canvas.Text(c.initials ? u"E" : u"espacoa");
     ASSERT_NE(first, nullptr);
@@ -276,7 +276,7 @@ TEST_F(UiSidebar, RowsStopAtTheBottomLimit) {
   h.Paint();
   const auto rows = h.Regions(HitKind::HitTab);
   ASSERT_EQ(rows.size(), 8u);
-  EXPECT_EQ(rows[6].bottom, 322);
+  EXPECT_EQ(rows[6].box.bottom, 322);
   EXPECT_EQ(Box(rows.back()), (RectF{10, 325, 234, 348})) << "a row the edge cuts is clickable only above it";
   EXPECT_EQ(h.Regions(HitKind::HitNewTab).size(), 0u) << "the new-tab row is further down the list";
   EXPECT_EQ(h.Regions(HitKind::HitSettings).size(), 1u);

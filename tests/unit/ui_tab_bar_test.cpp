@@ -136,7 +136,7 @@ TEST_F(UiTabBar, NarrowBarDropsTheFirstChipsAndTabs) {
     const auto chips = h.Regions(HitKind::HitSpace);
     ASSERT_EQ(chips.size(), c.chips.size());
     for (std::size_t i = 0; i < chips.size(); ++i) EXPECT_EQ(chips[i].id, c.chips[chips.size() - 1 - i]);
-    EXPECT_EQ(chips.back().left, c.firstChipLeft);
+    EXPECT_EQ(chips.back().box.left, c.firstChipLeft);
   }
   // At 620 the tab area ends at 320, too short for a 124-wide tab at 264.
   h.width = 620;

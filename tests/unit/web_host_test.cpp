@@ -172,7 +172,7 @@ TEST(WebHostController, TabHiddenDuringCreationStaysHidden) {
   EXPECT_EQ(late->visible, false);
   EXPECT_FALSE(late->bounds.has_value());
   EXPECT_EQ(late->navigations.size(), 1u);  // still loads: the tab is Loaded
-  EXPECT_EQ(f.ViewOf(a).bounds, (PixelRect{0, 0, 1000, 600}));
+  EXPECT_EQ(f.ViewOf(a).bounds, (Rect{0, 0, 1000, 600}));
 }
 
 TEST(WebHostController, OnlyAPrivateWindowMakesOffTheRecordPages) {
@@ -265,9 +265,9 @@ TEST(WebHostConfigure, BlockedRequestsAreStoppedAndCounted) {
 
 struct LayoutCase {
   const char* name;
-  PixelRect content;
+  Rect content;
   std::int32_t orientation;
-  std::vector<PixelRect> panes;
+  std::vector<Rect> panes;
 };
 
 TEST(WebHostLayout, SplitPanesShareTheContentWithTenPixelGaps) {
@@ -310,7 +310,7 @@ TEST(WebHostLayout, SplitWithoutEntriesFallsBackToTheVisibleWebViews) {
   f.model.ActiveSpace()->split = SplitView{{b, d}, SplitOrientation::Horizontal};
   f.host.SetContentRect({5, 6, 700, 500});
   f.host.LayoutWebViews();
-  EXPECT_EQ(f.ViewOf(a).bounds, (PixelRect{5, 6, 700, 500}));
+  EXPECT_EQ(f.ViewOf(a).bounds, (Rect{5, 6, 700, 500}));
 }
 
 TEST(WebHostLayout, TheModelsSplitPlacesThePanesOnEveryLayout) {
@@ -319,17 +319,17 @@ TEST(WebHostLayout, TheModelsSplitPlacesThePanesOnEveryLayout) {
   const TabId b = f.AddTab(u"https://b.example/");
   f.ShowSplit({a, b});
   f.CompleteAll();
-  EXPECT_EQ(f.ViewOf(a).bounds, (PixelRect{0, 0, 495, 600}));
-  EXPECT_EQ(f.ViewOf(b).bounds, (PixelRect{505, 0, 1000, 600}));
+  EXPECT_EQ(f.ViewOf(a).bounds, (Rect{0, 0, 495, 600}));
+  EXPECT_EQ(f.ViewOf(b).bounds, (Rect{505, 0, 1000, 600}));
 
   ASSERT_TRUE(f.model.ToggleSplitOrientation());
   f.host.LayoutWebViews();
-  EXPECT_EQ(f.ViewOf(b).bounds, (PixelRect{0, 305, 1000, 600}));
+  EXPECT_EQ(f.ViewOf(b).bounds, (Rect{0, 305, 1000, 600}));
 
   // Undone, the split's active tab fills the content area alone.
   f.Apply(f.model.UndoSplit(f.now));
   const TabId shown = *f.model.ActiveSpace()->activeTabId;
-  EXPECT_EQ(f.host.ShownBoundsOf(shown), (PixelRect{0, 0, 1000, 600}));
+  EXPECT_EQ(f.host.ShownBoundsOf(shown), (Rect{0, 0, 1000, 600}));
   EXPECT_EQ(f.host.ShownBoundsOf(shown == a ? b : a), std::nullopt);
 }
 

@@ -75,7 +75,7 @@ TEST(WebLifecycle, WakeThawsASleepingTabAndShowsIt) {
   fake::FakeView& view = f.ViewOf(f.a);
   EXPECT_EQ(view.thaws, 1);
   EXPECT_EQ(view.visible, true);
-  EXPECT_EQ(view.bounds, (PixelRect{0, 0, 1000, 600}));
+  EXPECT_EQ(view.bounds, (Rect{0, 0, 1000, 600}));
   EXPECT_FALSE(f.ViewOf(f.a).frozen);
   EXPECT_EQ(f.ViewOf(f.b).visible, false);
   EXPECT_EQ(f.statuses, Strings{"Resumed tab " + Id(f.a)});

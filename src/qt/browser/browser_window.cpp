@@ -142,8 +142,8 @@ void BrowserWindow::SetWindowMode(WindowMode mode) {
   }
 }
 
-void BrowserWindow::ShowDropOverlay(int zone, const IntRect& content) {
-  const std::optional<IntRect> r = DropOverlayRect(content, zone);
+void BrowserWindow::ShowDropOverlay(int zone, const Rect& content) {
+  const std::optional<Rect> r = DropOverlayRect(content, zone);
   if (!r) {
     dropOverlay_->hide();
     return;
@@ -164,7 +164,7 @@ void BrowserWindow::OpenSettings() {
 
 void BrowserWindow::PlaceOverlays(const OverlayPlacement& placement) {
   if (placement.header) {
-    const IntRect& r = *placement.header;
+    const Rect& r = *placement.header;
     header_->setGeometry(r.left, r.top, r.Width(), r.Height());
     header_->raise();
     header_->show();
@@ -249,7 +249,7 @@ int BrowserWindow::ShowContextMenu(const std::vector<MenuItem>& items, int x, in
   return chosen ? chosen->data().toInt() : 0;
 }
 
-void BrowserWindow::EditInPlace(const IntRect& rect, const std::u16string& text,
+void BrowserWindow::EditInPlace(const Rect& rect, const std::u16string& text,
                                 std::function<void(const std::u16string&)> done) {
   if (nameEditor_) static_cast<NameEditor*>(nameEditor_)->Finish(true);
   auto* editor = new NameEditor(*this, std::move(done));
@@ -399,7 +399,7 @@ void BrowserWindow::mousePressEvent(QMouseEvent* event) {
     return;
   }
   const auto mods = event->modifiers();
-  shell_->OnLeftPress(p, {mods.testFlag(Qt::ShiftModifier), mods.testFlag(Qt::ControlModifier)});
+  shell_->OnLeftPress(p, {.ctrl = mods.testFlag(Qt::ControlModifier), .shift = mods.testFlag(Qt::ShiftModifier)});
 }
 
 void BrowserWindow::mouseDoubleClickEvent(QMouseEvent* event) {

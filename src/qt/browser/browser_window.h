@@ -49,7 +49,7 @@ class BrowserWindow : public QWidget, public ShellWindow {
 
   // ShellWindow
   bool Exists() const override { return true; }
-  IntRect ClientRect() const override { return {0, 0, width(), height()}; }
+  Rect ClientRect() const override { return {0, 0, width(), height()}; }
   bool IsMaximized() const override { return isMaximized(); }
   bool IsMinimized() const override { return isMinimized(); }
   bool IsShown() const override { return isVisible(); }
@@ -68,12 +68,12 @@ class BrowserWindow : public QWidget, public ShellWindow {
   void Minimize() override { showMinimized(); }
   void ToggleMaximized() override;
   void RequestClose() override { close(); }
-  void ShowDropOverlay(int zone, const IntRect& contentRect) override;
+  void ShowDropOverlay(int zone, const Rect& contentRect) override;
   void OpenCommandBar(bool newTab) override;
   void OpenSettings() override;
   void PlaceOverlays(const OverlayPlacement& placement) override;
   int ShowContextMenu(const std::vector<MenuItem>& items, int x, int y) override;
-  void EditInPlace(const IntRect& rect, const std::u16string& text,
+  void EditInPlace(const Rect& rect, const std::u16string& text,
                    std::function<void(const std::u16string&)> done) override;
 
  protected:

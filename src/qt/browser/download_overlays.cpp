@@ -81,7 +81,7 @@ void DownloadPanelWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 DownloadOverlays::DownloadOverlays(QWidget& window, PaletteSource palette, Downloads& downloads,
-                                   std::function<IntRect()> contentRect)
+                                   std::function<Rect()> contentRect)
     : QObject(&window),
       window_(window),
       downloads_(downloads),
@@ -91,10 +91,10 @@ DownloadOverlays::DownloadOverlays(QWidget& window, PaletteSource palette, Downl
   window.installEventFilter(this);
 }
 
-void DownloadOverlays::ShowIndicator(const IntRect& rect) { PlaceOverlay(*indicator_, rect); }
+void DownloadOverlays::ShowIndicator(const Rect& rect) { PlaceOverlay(*indicator_, rect); }
 void DownloadOverlays::HideIndicator() { indicator_->hide(); }
 
-void DownloadOverlays::ShowPanel(const IntRect&) {
+void DownloadOverlays::ShowPanel(const Rect&) {
   panel_->Place(LayoutDownloadPanel(contentRect_(), downloads_.Entries()));
 }
 

@@ -51,11 +51,11 @@ class DownloadOverlays final : public QObject, public DownloadsView {
 
  public:
   DownloadOverlays(QWidget& window, PaletteSource palette, Downloads& downloads,
-                   std::function<IntRect()> contentRect);
+                   std::function<Rect()> contentRect);
 
-  void ShowIndicator(const IntRect& rect) override;
+  void ShowIndicator(const Rect& rect) override;
   void HideIndicator() override;
-  void ShowPanel(const IntRect& rect) override;
+  void ShowPanel(const Rect& rect) override;
   void HidePanel() override;
   void OpenFile(const std::string& path) override;
   void OpenFolderOf(const std::string& path) override;
@@ -66,7 +66,7 @@ class DownloadOverlays final : public QObject, public DownloadsView {
  private:
   QWidget& window_;
   Downloads& downloads_;
-  std::function<IntRect()> contentRect_;
+  std::function<Rect()> contentRect_;
   DownloadIndicatorWidget* indicator_;
   DownloadPanelWidget* panel_;
 };

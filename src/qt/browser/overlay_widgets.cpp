@@ -14,7 +14,7 @@ void SetUpOverlay(QWidget& widget, const char* name) {
   widget.hide();
 }
 
-void PlaceOverlay(QWidget& widget, const IntRect& r) {
+void PlaceOverlay(QWidget& widget, const Rect& r) {
   widget.setGeometry(r.left, r.top, r.Width(), r.Height());
   widget.raise();
   widget.show();
@@ -71,7 +71,7 @@ PeekHandle::PeekHandle(QWidget& window, PaletteSource palette) : QWidget(&window
 
 void PeekHandle::Place(const PeekHandlePlacement& placement) {
   placement_ = placement;
-  const IntRect& r = placement.rect;
+  const Rect& r = placement.rect;
   setGeometry(r.left, r.top, r.Width(), r.Height());
   update();
 }

@@ -19,7 +19,7 @@ using PaletteSource = std::function<const ThemePalette&()>;
 // it opaque and out of the keyboard's way, and hides it until placed.
 void SetUpOverlay(QWidget& widget, const char* name);
 // Puts an overlay at `r` in the window, above the web views, and shows it.
-void PlaceOverlay(QWidget& widget, const IntRect& r);
+void PlaceOverlay(QWidget& widget, const Rect& r);
 
 class HeaderOverlay final : public QWidget {
   Q_OBJECT

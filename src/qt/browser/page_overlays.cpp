@@ -144,13 +144,13 @@ void PageOverlays::HideFindBar() {
   findBar_->hide();
 }
 
-void PageOverlays::FlashZoomIndicator(const IntRect& rect, int percent) {
+void PageOverlays::FlashZoomIndicator(const Rect& rect, int percent) {
   zoomPercent_ = percent;
   PlaceOverlay(*zoomIndicator_, rect);
   zoomTimer_.start(kZoomIndicatorMs);
 }
 
-void PageOverlays::ShowProgressLine(const IntRect& rect, int percent) {
+void PageOverlays::ShowProgressLine(const Rect& rect, int percent) {
   progressPercent_ = percent;
   PlaceOverlay(*progressLine_, rect);
 }

@@ -46,8 +46,8 @@ class PageOverlays final : public QObject, public PageOverlayView {
 
   void ShowFindBar(const FindBarLayout& layout, const FindBarState& state, bool focus) override;
   void HideFindBar() override;
-  void FlashZoomIndicator(const IntRect& rect, int percent) override;
-  void ShowProgressLine(const IntRect& rect, int percent) override;
+  void FlashZoomIndicator(const Rect& rect, int percent) override;
+  void ShowProgressLine(const Rect& rect, int percent) override;
   void HideProgressLine() override;
 
  protected:

@@ -462,7 +462,7 @@ void QtWebPage::SetVisible(bool visible) {
   }
 }
 
-void QtWebPage::SetBounds(const PixelRect& bounds) {
+void QtWebPage::SetBounds(const Rect& bounds) {
   if (!view_) return;
   view_->setGeometry(bounds.left, bounds.top, std::max(0, bounds.right - bounds.left),
                      std::max(0, bounds.bottom - bounds.top));

@@ -56,7 +56,7 @@ class QtWebPage final : public WebPage {
   bool RestoreHistory(std::string_view saved) override;
 
   void SetVisible(bool visible) override;
-  void SetBounds(const PixelRect& bounds) override;
+  void SetBounds(const Rect& bounds) override;
   void Focus() override;
   // Only a hidden page can be frozen or discarded.
   void Freeze(std::function<void(bool frozen)> done) override;
