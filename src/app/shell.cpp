@@ -174,6 +174,8 @@ void Shell::OnLeftPress(Point p, KeyModifiers modifiers) {
     case HitKind::HitMinimize: window_.Minimize(); break;
     case HitKind::HitMaximize: window_.ToggleMaximized(); break;
     case HitKind::HitClose: window_.RequestClose(); break;
+    // The settings popup is its own window with its own regions.
+    case HitKind::HitSettingsControl:
     case HitKind::None: break;
   }
 }
