@@ -35,12 +35,8 @@ BrowserApp::BrowserApp(LaunchOptions options, DataPaths paths, BrowserPlatform p
                                       std::u16string_view script) { host_.ExecuteScriptForOrigin(tab, site, script); },
               .views = *this,
               .clock = platform_.clock,
-              .viewBox = [this](TabId tab) -> std::optional<DialogBox> {
-                const std::optional<Rect> bounds = host_.ShownBoundsOf(tab);
-                if (!bounds) return std::nullopt;
-                return DialogBox{bounds->left, bounds->top, bounds->right - bounds->left, bounds->bottom - bounds->top};
-              },
-              .contentBox = [this] { return ContentBox(); }}),
+              .viewBox = [this](TabId tab) { return host_.ShownBoundsOf(tab); },
+              .contentBox = [this] { return shell_.ComputeContentRect(); }}),
       pageTools_({.state = state_,
                   .host = host_,
                   .isPrivate = options_.isPrivate,
@@ -114,8 +110,8 @@ void BrowserApp::Start() {
   };
   // The flows themselves do nothing in a private window.
   host_.SetLoginCallbacks(
-      [this](TabId tab, const std::u16string& origin, const PageFieldBox& field) {
-        flows_.OnLoginFieldFocused(tab, origin, {field.left, field.top, field.width, field.height});
+      [this](TabId tab, const std::u16string& origin, const Rect& field) {
+        flows_.OnLoginFieldFocused(tab, origin, field);
       },
       [this](TabId) { flows_.CloseSuggestions(); },
       [this](TabId tab, const std::u16string& site, const std::u16string& user, const std::u16string& password) {
@@ -307,11 +303,6 @@ void BrowserApp::ApplySettings(const AppSettings& next) {
   SaveSession();
   shell_.UpdateLayout();
   platform_.window.Invalidate();
-}
-
-DialogBox BrowserApp::ContentBox() {
-  const Rect rect = shell_.ComputeContentRect();
-  return {rect.left, rect.top, rect.Width(), rect.Height()};
 }
 
 void BrowserApp::SetContentRect(const Rect& rect) {

@@ -157,7 +157,7 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   bool RunPageCommand(ShellCommand command, TabId tab) override { return pageTools_.Run(command, tab); }
 
   // VaultViews, forwarded to the front end's when attached.
-  void ShowSuggestions(const DialogBox& box) override {
+  void ShowSuggestions(const Rect& box) override {
     if (vaultViews_) vaultViews_->ShowSuggestions(box);
   }
   void HideSuggestions() override {
@@ -169,7 +169,6 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   void HideSaveBar() override {
     if (vaultViews_) vaultViews_->HideSaveBar();
   }
-  DialogBox ContentBox();
 
   // The questions pages ask: permissions, certificates, sign-in, fullscreen.
   void ConnectPagePrompts();

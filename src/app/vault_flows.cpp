@@ -78,7 +78,7 @@ void VaultFlows::OfferToSave(TabId tab, std::u16string_view origin, std::u16stri
 
 void VaultFlows::ShowAgain() {
   if (suggestions_) ports_.views.ShowSuggestions(suggestions_->box);
-  if (question_) ports_.views.ShowSaveBar(PlaceSaveBar(ports_.contentBox ? ports_.contentBox() : DialogBox{}));
+  if (question_) ports_.views.ShowSaveBar(PlaceSaveBar(ports_.contentBox ? ports_.contentBox() : Rect{}));
 }
 
 void VaultFlows::DropQuestion() {
@@ -114,14 +114,14 @@ void VaultFlows::StoreAndSave(const PendingSave& login) {
   ShowFailure(vault_.WriteVaultFile());
 }
 
-void VaultFlows::OnLoginFieldFocused(TabId tab, std::u16string_view origin, const DialogBox& field) {
+void VaultFlows::OnLoginFieldFocused(TabId tab, std::u16string_view origin, const Rect& field) {
   if (isPrivateWindow_) return;
   std::u16string site = NormalizeSite(origin);
   if (!IsOriginSite(site)) return;
   ShowSuggestionsFor(tab, std::move(site), field);
 }
 
-void VaultFlows::ShowSuggestionsFor(TabId tab, std::u16string site, const DialogBox& field) {
+void VaultFlows::ShowSuggestionsFor(TabId tab, std::u16string site, const Rect& field) {
   OpenSuggestions open{tab, std::move(site), field, false, {}, {}};
   std::vector<std::u16string> labels;
   if (vault_.unlocked()) {
@@ -135,13 +135,13 @@ void VaultFlows::ShowSuggestionsFor(TabId tab, std::u16string site, const Dialog
     open.unlockRow = true;
     labels.emplace_back(texts::kUnlockVault);
   }
-  const std::optional<DialogBox> view = ports_.viewBox ? ports_.viewBox(tab) : std::nullopt;
+  const std::optional<Rect> view = ports_.viewBox ? ports_.viewBox(tab) : std::nullopt;
   if (labels.empty() || !view) {
     CloseSuggestions();
     return;
   }
   open.box = PlaceSuggestions(*view, field, static_cast<int>(labels.size()));
-  if (open.box.width <= 0) {
+  if (open.box.Width() <= 0) {
     CloseSuggestions();
     return;
   }

@@ -40,7 +40,7 @@ class VaultViews {
  public:
   virtual ~VaultViews() = default;
   // Shows the suggestion list at `box` (window pixels), or repaints it.
-  virtual void ShowSuggestions(const DialogBox& box) = 0;
+  virtual void ShowSuggestions(const Rect& box) = 0;
   virtual void HideSuggestions() = 0;
   virtual void ShowSaveBar(const SaveBarLayout& layout) = 0;
   virtual void HideSaveBar() = 0;
@@ -55,9 +55,9 @@ struct VaultFlowPorts {
   VaultViews& views;
   std::function<SteadyNanos()> clock;
   // The box of a tab's web view in the window; nullopt when it is not shown.
-  std::function<std::optional<DialogBox>(TabId tab)> viewBox;
+  std::function<std::optional<Rect>(TabId tab)> viewBox;
   // The content area the save bar spans.
-  std::function<DialogBox()> contentBox;
+  std::function<Rect()> contentBox;
 };
 
 class VaultFlows {
@@ -81,7 +81,7 @@ class VaultFlows {
   // A login field got focus by a real user action in the top frame of the
   // page of `tab`; `field` is its box in the web view. Shows the site's
   // user names, or "Desbloquear cofre…" when a vault exists but is locked.
-  void OnLoginFieldFocused(TabId tab, std::u16string_view origin, const DialogBox& field);
+  void OnLoginFieldFocused(TabId tab, std::u16string_view origin, const Rect& field);
   // The field lost focus, the page moved on, or the layout changed.
   void CloseSuggestions();
   bool SuggestionsOpen() const { return suggestions_.has_value(); }
@@ -115,10 +115,10 @@ class VaultFlows {
   struct OpenSuggestions {
     TabId tab = 0;
     std::u16string site;
-    DialogBox field;
+    Rect field;
     bool unlockRow = false;  // the one row is "Desbloquear cofre…"
     std::vector<std::u16string> users;  // of the rows, as listed
-    DialogBox box;                      // where the list is, in the window
+    Rect box;                      // where the list is, in the window
   };
 
   // Asks for the master password and unlocks (creating the vault when
@@ -126,7 +126,7 @@ class VaultFlows {
   // still locked.
   bool PromptAndUnlock(std::u16string_view promptWithFile, std::u16string_view promptWithoutFile);
   void ShowFailure(const VaultOutcome& outcome);
-  void ShowSuggestionsFor(TabId tab, std::u16string site, const DialogBox& field);
+  void ShowSuggestionsFor(TabId tab, std::u16string site, const Rect& field);
   void StoreAndSave(const PendingSave& login);
   void DropQuestion();
   void Used() { lastUse_ = ports_.clock ? ports_.clock() : 0; }

@@ -16,12 +16,14 @@ template <typename T>
 struct BasicRect {
   T left{}, top{}, right{}, bottom{};
 
-  T Width() const { return right - left; }
-  T Height() const { return bottom - top; }
-  bool Empty() const { return right <= left || bottom <= top; }
+  // From a corner and a size, the way dialog layouts are written.
+  static constexpr BasicRect Sized(T x, T y, T width, T height) { return {x, y, x + width, y + height}; }
+
+  constexpr T Width() const { return right - left; }
+  constexpr T Height() const { return bottom - top; }
   // Half-open: a point on the right or bottom edge belongs to the
   // neighbour, so rectangles that share an edge never both hold it.
-  bool Contains(T x, T y) const { return x >= left && x < right && y >= top && y < bottom; }
+  constexpr bool Contains(T x, T y) const { return x >= left && x < right && y >= top && y < bottom; }
   bool operator==(const BasicRect&) const = default;
 };
 

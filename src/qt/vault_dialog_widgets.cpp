@@ -16,7 +16,7 @@
 namespace zelm {
 namespace {
 
-void SetGeometry(QWidget& widget, const DialogBox& box) { widget.setGeometry(box.x, box.y, box.width, box.height); }
+void SetGeometry(QWidget& widget, const Rect& box) { widget.setGeometry(box.left, box.top, box.Width(), box.Height()); }
 
 // Title, size, theme colours of the window and its labels (the edit
 // fields, lists and buttons keep the system's), and the place centred over
@@ -34,13 +34,13 @@ void SetUpDialog(QDialog& dialog, QWidget& owner, std::u16string_view title, con
   dialog.setAutoFillBackground(true);
   dialog.setFont(ChromeFont(14));
   const QRect frame = owner.frameGeometry();
-  const DialogBox box =
-      CenteredOver({frame.x(), frame.y(), frame.width(), frame.height()}, size.windowWidth, size.windowHeight);
-  dialog.move(box.x, box.y);
+  const Rect box = CenteredOver(Rect::Sized(frame.x(), frame.y(), frame.width(), frame.height()), size.windowWidth,
+                                size.windowHeight);
+  dialog.move(box.left, box.top);
 }
 
 // Enter and Escape are the dialogs' own keys; no button takes Enter.
-QPushButton* Button(QDialog& dialog, std::u16string_view label, const DialogBox& box) {
+QPushButton* Button(QDialog& dialog, std::u16string_view label, const Rect& box) {
   auto* button = new QPushButton(ToQString(label), &dialog);
   button->setAutoDefault(false);
   SetGeometry(*button, box);

@@ -4,29 +4,31 @@
 
 namespace zelm {
 
-DialogBox PlaceSuggestions(const DialogBox& view, const DialogBox& field, int rowCount) {
+Rect PlaceSuggestions(const Rect& view, const Rect& field, int rowCount) {
   namespace ap = autofill_popup;
   const std::int64_t rows = std::clamp(rowCount, 0, ap::kMaxRows);
   // 64-bit: the field box comes from the page and may be anything.
-  const std::int64_t fieldLeft = std::int64_t{view.x} + field.x;
-  const std::int64_t fieldTop = std::int64_t{view.y} + field.y;
-  const std::int64_t fieldBottom = fieldTop + field.height;
-  const std::int64_t viewRight = std::int64_t{view.x} + view.width;
-  const std::int64_t viewBottom = std::int64_t{view.y} + view.height;
-  if (rows == 0 || field.width <= 0 || field.height <= 0 || fieldBottom <= view.y ||
-      fieldTop >= viewBottom || fieldLeft >= viewRight || fieldLeft + field.width <= view.x) {
+  const std::int64_t fieldWidth = std::int64_t{field.right} - field.left;
+  const std::int64_t fieldHeight = std::int64_t{field.bottom} - field.top;
+  const std::int64_t fieldLeft = std::int64_t{view.left} + field.left;
+  const std::int64_t fieldTop = std::int64_t{view.top} + field.top;
+  const std::int64_t fieldBottom = fieldTop + fieldHeight;
+  const std::int64_t viewRight = view.right;
+  const std::int64_t viewBottom = view.bottom;
+  if (rows == 0 || fieldWidth <= 0 || fieldHeight <= 0 || fieldBottom <= view.top || fieldTop >= viewBottom ||
+      fieldLeft >= viewRight || fieldLeft + fieldWidth <= view.left) {
     return {};
   }
   const std::int64_t width =
-      std::min<std::int64_t>(std::clamp<std::int64_t>(field.width, ap::kMinWidth, ap::kMaxWidth), view.width);
+      std::min<std::int64_t>(std::clamp<std::int64_t>(fieldWidth, ap::kMinWidth, ap::kMaxWidth), view.Width());
   const std::int64_t height = rows * ap::kRowHeight + 2;
-  const std::int64_t left = std::clamp<std::int64_t>(fieldLeft, view.x, viewRight - width);
+  const std::int64_t left = std::clamp<std::int64_t>(fieldLeft, view.left, viewRight - width);
   std::int64_t top = fieldBottom + ap::kGap;
-  if (top + height > viewBottom && fieldTop - ap::kGap - height >= view.y) {
+  if (top + height > viewBottom && fieldTop - ap::kGap - height >= view.top) {
     top = fieldTop - ap::kGap - height;
   }
-  top = std::clamp<std::int64_t>(top, view.y, std::max<std::int64_t>(view.y, viewBottom - height));
-  return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(width), static_cast<int>(height)};
+  top = std::clamp<std::int64_t>(top, view.top, std::max<std::int64_t>(view.top, viewBottom - height));
+  return Rect::Sized(static_cast<int>(left), static_cast<int>(top), static_cast<int>(width), static_cast<int>(height));
 }
 
 void SuggestionList::Reset(std::vector<std::u16string> labels) {

@@ -34,7 +34,7 @@ enum class SuggestionKey { Up, Down, Enter, Escape };
 // field within kMinWidth..kMaxWidth, kept inside the web view `view`.
 // `field` is the field's box in the web view's own pixels, as the page
 // script measured it. Zero width when the field is not inside the view.
-DialogBox PlaceSuggestions(const DialogBox& view, const DialogBox& field, int rowCount);
+Rect PlaceSuggestions(const Rect& view, const Rect& field, int rowCount);
 
 class SuggestionList {
  public:

@@ -13,15 +13,6 @@ bool Hidden(char16_t c) {
          c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x061C;
 }
 
-bool Inside(const DialogBox& box, int x, int y) {
-  return x >= box.x && y >= box.y && x < box.x + box.width && y < box.y + box.height;
-}
-
-RectF ToRect(const DialogBox& box) {
-  return {static_cast<float>(box.x), static_cast<float>(box.y), static_cast<float>(box.x + box.width),
-          static_cast<float>(box.y + box.height)};
-}
-
 }  // namespace
 
 std::u16string ShownUserName(std::u16string_view user) {
@@ -43,41 +34,41 @@ std::u16string SaveQuestionText(std::u16string_view site, std::u16string_view us
   return texts::SaveLoginQuestion(site, shown.empty() ? texts::kNoUserName : std::u16string_view(shown));
 }
 
-SaveBarLayout PlaceSaveBar(const DialogBox& content) {
+SaveBarLayout PlaceSaveBar(const Rect& content) {
   namespace sb = save_login_bar;
   SaveBarLayout layout;
-  layout.bar = {content.x, content.y + std::max(content.height - sb::kHeight, 0), std::max(content.width, 0),
-                sb::kHeight};
+  layout.bar = Rect::Sized(content.left, content.top + std::max(content.Height() - sb::kHeight, 0),
+                           std::max(content.Width(), 0), sb::kHeight);
   const int buttonTop = (sb::kHeight - sb::kButtonHeight) / 2;
-  const int noLeft = layout.bar.width - sb::kMargin - sb::kButtonWidth;
+  const int noLeft = layout.bar.Width() - sb::kMargin - sb::kButtonWidth;
   const int yesLeft = noLeft - 8 - sb::kButtonWidth;
-  layout.no = {noLeft, buttonTop, sb::kButtonWidth, sb::kButtonHeight};
-  layout.yes = {yesLeft, buttonTop, sb::kButtonWidth, sb::kButtonHeight};
-  layout.text = {sb::kMargin + 4, 0, std::max(yesLeft - sb::kMargin - 12, 0), sb::kHeight};
+  layout.no = Rect::Sized(noLeft, buttonTop, sb::kButtonWidth, sb::kButtonHeight);
+  layout.yes = Rect::Sized(yesLeft, buttonTop, sb::kButtonWidth, sb::kButtonHeight);
+  layout.text = Rect::Sized(sb::kMargin + 4, 0, std::max(yesLeft - sb::kMargin - 12, 0), sb::kHeight);
   return layout;
 }
 
 SaveBarButton SaveBarButtonAt(const SaveBarLayout& layout, int x, int y) {
-  if (Inside(layout.yes, x, y)) return SaveBarButton::Yes;
-  if (Inside(layout.no, x, y)) return SaveBarButton::No;
+  if (layout.yes.Contains(x, y)) return SaveBarButton::Yes;
+  if (layout.no.Contains(x, y)) return SaveBarButton::No;
   return SaveBarButton::None;
 }
 
 void PaintSaveBar(Canvas& canvas, const ThemePalette& palette, const SaveBarLayout& layout,
                   std::u16string_view text, SaveBarButton hovered) {
   namespace sb = save_login_bar;
-  const float width = static_cast<float>(layout.bar.width);
+  const float width = static_cast<float>(layout.bar.Width());
   canvas.Clear(palette.panelBackground);
   canvas.DrawLine({0, 0.5f}, {width, 0.5f}, palette.border, 1);
-  canvas.DrawText(text, TextFormat{.size = sb::kFontPixels, .trimmed = true}, ToRect(layout.text), palette.text);
+  canvas.DrawText(text, TextFormat{.size = sb::kFontPixels, .trimmed = true}, ToRectF(layout.text), palette.text);
   const TextFormat label{.size = sb::kFontPixels, .weight = 600, .align = TextAlign::Center};
   const struct {
-    const DialogBox& box;
+    const Rect& box;
     std::u16string_view label;
     SaveBarButton button;
   } buttons[] = {{layout.yes, texts::kYes, SaveBarButton::Yes}, {layout.no, texts::kNo, SaveBarButton::No}};
   for (const auto& b : buttons) {
-    const RectF box = ToRect(b.box);
+    const RectF box = ToRectF(b.box);
     canvas.FillRoundedRect(box, 6, hovered == b.button ? palette.hoverFill : palette.controlFill);
     canvas.OutlineRoundedRect(box, 6, palette.border, 1);
     canvas.DrawText(b.label, label, box, palette.text);

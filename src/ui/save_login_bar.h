@@ -32,14 +32,14 @@ std::u16string ShownUserName(std::u16string_view user);
 std::u16string SaveQuestionText(std::u16string_view site, std::u16string_view user);
 
 struct SaveBarLayout {
-  DialogBox bar;  // window pixels
+  Rect bar;  // window pixels
   // The parts in bar coordinates.
-  DialogBox text, yes, no;
+  Rect text, yes, no;
   bool operator==(const SaveBarLayout&) const = default;
 };
 
 // Across the bottom of the content area, buttons at the right end.
-SaveBarLayout PlaceSaveBar(const DialogBox& content);
+SaveBarLayout PlaceSaveBar(const Rect& content);
 
 enum class SaveBarButton { None, Yes, No };
 // The button under a point in bar coordinates.

@@ -2,8 +2,9 @@
 
 namespace zelm {
 
-DialogBox CenteredOver(const DialogBox& owner, int width, int height) {
-  return {owner.x + (owner.width - width) / 2, owner.y + (owner.height - height) / 2, width, height};
+Rect CenteredOver(const Rect& owner, int width, int height) {
+  return Rect::Sized(owner.left + (owner.Width() - width) / 2, owner.top + (owner.Height() - height) / 2, width,
+                     height);
 }
 
 namespace master_password_dialog {

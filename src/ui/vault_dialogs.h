@@ -8,12 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace zelm {
+#include "base/geometry.h"
 
-struct DialogBox {
-  int x = 0, y = 0, width = 0, height = 0;
-  bool operator==(const DialogBox&) const = default;
-};
+namespace zelm {
 
 // The window size a dialog is centred with, and the client area its
 // controls fill (the controls plus a 16-pixel margin; the frame takes the
@@ -22,25 +19,25 @@ struct DialogSize {
   int windowWidth, windowHeight, clientWidth, clientHeight;
 };
 
-// Top-left corner of a window of the given size centred over the owner's
-// window rectangle (integer halves).
-DialogBox CenteredOver(const DialogBox& owner, int width, int height);
+// A window of the given size centred over the owner's window rectangle
+// (integer halves).
+Rect CenteredOver(const Rect& owner, int width, int height);
 
 namespace master_password_dialog {
 inline constexpr DialogSize kSize{380, 180, 368, 144};
-inline constexpr DialogBox kPrompt{16, 14, 336, 34};
-inline constexpr DialogBox kField{16, 54, 336, 28};
-inline constexpr DialogBox kConfirm{152, 98, 110, 30};
-inline constexpr DialogBox kCancel{270, 98, 82, 30};
+inline constexpr Rect kPrompt = Rect::Sized(16, 14, 336, 34);
+inline constexpr Rect kField = Rect::Sized(16, 54, 336, 28);
+inline constexpr Rect kConfirm = Rect::Sized(152, 98, 110, 30);
+inline constexpr Rect kCancel = Rect::Sized(270, 98, 82, 30);
 inline constexpr std::u16string_view kCancelLabel = u"Cancelar";
 inline constexpr int kFontPixels = 14;
 // Create mode asks twice, so one typo cannot lock every later login away.
 inline constexpr DialogSize kCreateSize{380, 256, 368, 220};
-inline constexpr DialogBox kRepeatPrompt{16, 90, 336, 20};
-inline constexpr DialogBox kRepeatField{16, 112, 336, 28};
-inline constexpr DialogBox kMismatch{16, 146, 336, 20};
-inline constexpr DialogBox kCreateConfirm{152, 174, 110, 30};
-inline constexpr DialogBox kCreateCancel{270, 174, 82, 30};
+inline constexpr Rect kRepeatPrompt = Rect::Sized(16, 90, 336, 20);
+inline constexpr Rect kRepeatField = Rect::Sized(16, 112, 336, 28);
+inline constexpr Rect kMismatch = Rect::Sized(16, 146, 336, 20);
+inline constexpr Rect kCreateConfirm = Rect::Sized(152, 174, 110, 30);
+inline constexpr Rect kCreateCancel = Rect::Sized(270, 174, 82, 30);
 inline constexpr std::u16string_view kRepeatPromptText = u"Confirme a senha mestra:";
 inline constexpr std::u16string_view kMismatchText = u"As senhas n\u00e3o coincidem.";
 
@@ -57,11 +54,11 @@ Verdict Judge(bool createMode, std::u16string_view typed, std::u16string_view re
 
 namespace vault_manager_dialog {
 inline constexpr DialogSize kSize{540, 360, 528, 322};
-inline constexpr DialogBox kHeader{16, 12, 496, 22};
-inline constexpr DialogBox kList{16, 38, 496, 226};
-inline constexpr DialogBox kCopy{16, 276, 116, 30};
-inline constexpr DialogBox kRemove{140, 276, 96, 30};
-inline constexpr DialogBox kClose{424, 276, 88, 30};
+inline constexpr Rect kHeader = Rect::Sized(16, 12, 496, 22);
+inline constexpr Rect kList = Rect::Sized(16, 38, 496, 226);
+inline constexpr Rect kCopy = Rect::Sized(16, 276, 116, 30);
+inline constexpr Rect kRemove = Rect::Sized(140, 276, 96, 30);
+inline constexpr Rect kClose = Rect::Sized(424, 276, 88, 30);
 inline constexpr std::u16string_view kTitle = u"Cofre de Senhas \u2014 Zelm Browser";
 inline constexpr std::u16string_view kHeaderText = u"Site   |   Usuario   |   Senha (AES-256-GCM local)";
 inline constexpr std::u16string_view kCopyLabel = u"Copiar senha";

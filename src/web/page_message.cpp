@@ -64,7 +64,7 @@ std::optional<PageMessage> ParseFocus(std::u16string_view rest) {
   PageMessage message;
   message.kind = PageMessage::Kind::Focus;
   message.origin = std::u16string(fields[0]);
-  message.field = {*left, *top, *width, *height};
+  message.field = Rect::Sized(*left, *top, *width, *height);
   return message;
 }
 

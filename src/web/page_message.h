@@ -14,21 +14,18 @@
 #include <string>
 #include <string_view>
 
+#include "base/geometry.h"
+
 namespace zelm {
 
 // Larger magnitudes are no box a page can show; the message is refused.
 inline constexpr std::int32_t kMaxFieldCoordinate = 1000000;
 
-struct PageFieldBox {
-  std::int32_t left = 0, top = 0, width = 0, height = 0;
-  bool operator==(const PageFieldBox&) const = default;
-};
-
 struct PageMessage {
   enum class Kind { Focus, Blur, Submit };
   Kind kind = Kind::Focus;
   std::u16string origin;
-  PageFieldBox field;       // Focus only; width and height are never negative
+  Rect field;       // Focus only; width and height are never negative
   std::u16string user;      // Submit only
   std::u16string password;  // Submit only; everything after the second tab
 };

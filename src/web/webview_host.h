@@ -26,7 +26,6 @@
 namespace zelm {
 
 struct PageMessage;
-struct PageFieldBox;
 
 class WebViewHost {
  public:
@@ -36,7 +35,7 @@ class WebViewHost {
   // `origin` is the verified origin of the page that holds the focused
   // field, `field` its box in the web view.
   using AutofillRequestCallback =
-      std::function<void(TabId id, const std::u16string& origin, const PageFieldBox& field)>;
+      std::function<void(TabId id, const std::u16string& origin, const Rect& field)>;
   using LoginFieldBlurredCallback = std::function<void(TabId id)>;
   using LoginSubmittedCallback = std::function<void(TabId id, const std::u16string& site,
                                                     const std::u16string& user,

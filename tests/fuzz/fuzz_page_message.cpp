@@ -23,14 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (m->kind == zelm::PageMessage::Kind::Focus) {
       // The box the suggestion list is placed from: bounded, never a
       // negative size, and the origin holds no separator.
-      const zelm::PageFieldBox& f = m->field;
-      for (std::int32_t v : {f.left, f.top, f.width, f.height}) {
+      const zelm::Rect& f = m->field;
+      for (std::int32_t v : {f.left, f.top, f.Width(), f.Height()}) {
         if (v < -zelm::kMaxFieldCoordinate || v > zelm::kMaxFieldCoordinate) __builtin_trap();
       }
-      if (f.width < 0 || f.height < 0 || m->origin.find(u'\t') != std::u16string::npos) __builtin_trap();
-      const zelm::DialogBox box = zelm::PlaceSuggestions({0, 0, 1280, 800}, {f.left, f.top, f.width, f.height},
-                                                         zelm::autofill_popup::kMaxRows);
-      if (box.width != 0 && (box.x < 0 || box.y < 0 || box.x + box.width > 1280 || box.y + box.height > 800)) {
+      if (f.Width() < 0 || f.Height() < 0 || m->origin.find(u'\t') != std::u16string::npos) __builtin_trap();
+      const zelm::Rect box = zelm::PlaceSuggestions({0, 0, 1280, 800}, f, zelm::autofill_popup::kMaxRows);
+      if (box.Width() != 0 && (box.left < 0 || box.top < 0 || box.right > 1280 || box.bottom > 800)) {
         __builtin_trap();
       }
       // No text comparison: "07" and "7" are the same number.

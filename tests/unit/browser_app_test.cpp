@@ -27,11 +27,11 @@ using apptest::FakeShellWindow;
 
 // What the vault asks the window to show, last call winning.
 struct RecordingVaultViews : VaultViews {
-  void ShowSuggestions(const DialogBox& box) override { suggestions = box; }
+  void ShowSuggestions(const Rect& box) override { suggestions = box; }
   void HideSuggestions() override { suggestions.reset(); }
   void ShowSaveBar(const SaveBarLayout& layout) override { saveBar = layout; }
   void HideSaveBar() override { saveBar.reset(); }
-  std::optional<DialogBox> suggestions;
+  std::optional<Rect> suggestions;
   std::optional<SaveBarLayout> saveBar;
 };
 
@@ -196,8 +196,8 @@ TEST_F(BrowserAppTest, LoginsSubmittedByAPageAreSavedAndOfferedBackOnlyWhenChose
   app.Host().onLoginSubmitted(tab, u"https://login.example", u"ana", u"s3cret");
   ASSERT_TRUE(views.saveBar);
   const Rect content = app.GetShell().ComputeContentRect();
-  EXPECT_EQ(views.saveBar->bar, (DialogBox{content.left, content.bottom - save_login_bar::kHeight, content.Width(),
-                                           save_login_bar::kHeight}))
+  EXPECT_EQ(views.saveBar->bar, (Rect::Sized(content.left, content.bottom - save_login_bar::kHeight, content.Width(),
+                                           save_login_bar::kHeight)))
       << "across the bottom of the content";
   EXPECT_EQ(app.Flows().SaveQuestion(), u"Salvar login para https://login.example? Usuario: ana");
   EXPECT_TRUE(dialogs.prompts.empty()) << "nothing modal before the answer";
@@ -212,9 +212,9 @@ TEST_F(BrowserAppTest, LoginsSubmittedByAPageAreSavedAndOfferedBackOnlyWhenChose
   // The list hangs under the field, in window pixels: the web view's
   // place plus the field's box in it.
   const Rect view = *app.Host().ShownBoundsOf(tab);
-  app.Host().onAutofillRequest(tab, u"https://login.example", {30, 40, 250, 24});
+  app.Host().onAutofillRequest(tab, u"https://login.example", Rect::Sized(30, 40, 250, 24));
   ASSERT_TRUE(views.suggestions);
-  EXPECT_EQ(*views.suggestions, (DialogBox{view.left + 30, view.top + 66, 250, autofill_popup::kRowHeight + 2}));
+  EXPECT_EQ(*views.suggestions, (Rect::Sized(view.left + 30, view.top + 66, 250, autofill_popup::kRowHeight + 2)));
   const auto& scripts = engine.views[0]->executedScripts;
   EXPECT_TRUE(scripts.empty()) << "the page gets nothing before the choice";
   app.Flows().ChooseSuggestion(0);
@@ -223,7 +223,7 @@ TEST_F(BrowserAppTest, LoginsSubmittedByAPageAreSavedAndOfferedBackOnlyWhenChose
   EXPECT_NE(scripts[0].text.find(u"location.origin === \"https://login.example\""), std::u16string::npos);
   EXPECT_NE(scripts[0].text.find(u"__zelmFill(\"ana\",\"s3cret\")"), std::u16string::npos);
 
-  app.Host().onAutofillRequest(tab, u"https://other.example", {30, 40, 250, 24});
+  app.Host().onAutofillRequest(tab, u"https://other.example", Rect::Sized(30, 40, 250, 24));
   EXPECT_FALSE(views.suggestions) << "another site gets no list";
   app.Host().onLoginSubmitted(tab, u"https://login.example", u"ana", u"s3cret");
   EXPECT_FALSE(views.saveBar) << "the same login again asks nothing";

@@ -47,22 +47,22 @@ TEST(VaultDialogTextTest, CreateModeWantsTheSamePasswordTwice) {
   EXPECT_EQ(mp::kRepeatPromptText, u"Confirme a senha mestra:");
   EXPECT_EQ(mp::kMismatchText, u"As senhas não coincidem.");
   // The second field sits between the first and the buttons, margins kept.
-  EXPECT_LT(mp::kField.y + mp::kField.height, mp::kRepeatPrompt.y);
-  EXPECT_LT(mp::kMismatch.y + mp::kMismatch.height, mp::kCreateConfirm.y);
-  EXPECT_EQ(mp::kCreateCancel.y + mp::kCreateCancel.height + 16, mp::kCreateSize.clientHeight);
+  EXPECT_LT(mp::kField.top + mp::kField.Height(), mp::kRepeatPrompt.top);
+  EXPECT_LT(mp::kMismatch.top + mp::kMismatch.Height(), mp::kCreateConfirm.top);
+  EXPECT_EQ(mp::kCreateCancel.top + mp::kCreateCancel.Height() + 16, mp::kCreateSize.clientHeight);
 }
 
 TEST(VaultDialogTextTest, DialogsAreCentredOverTheOwnerWithIntegerHalves) {
-  EXPECT_EQ(CenteredOver({100, 50, 1280, 760}, 380, 180), (DialogBox{550, 340, 380, 180}));
-  EXPECT_EQ(CenteredOver({0, 0, 541, 361}, 540, 360), (DialogBox{0, 0, 540, 360}));
-  EXPECT_EQ(CenteredOver({10, 10, 300, 200}, 540, 360), (DialogBox{-110, -70, 540, 360})) << "may overhang";
+  EXPECT_EQ(CenteredOver(Rect::Sized(100, 50, 1280, 760), 380, 180), (Rect::Sized(550, 340, 380, 180)));
+  EXPECT_EQ(CenteredOver({0, 0, 541, 361}, 540, 360), (Rect::Sized(0, 0, 540, 360)));
+  EXPECT_EQ(CenteredOver(Rect::Sized(10, 10, 300, 200), 540, 360), (Rect::Sized(-110, -70, 540, 360))) << "may overhang";
   // The controls keep a 16-pixel margin inside the client area.
   namespace mp = master_password_dialog;
-  EXPECT_EQ(mp::kField.x + mp::kField.width + 16, mp::kSize.clientWidth);
-  EXPECT_EQ(mp::kCancel.y + mp::kCancel.height + 16, mp::kSize.clientHeight);
+  EXPECT_EQ(mp::kField.left + mp::kField.Width() + 16, mp::kSize.clientWidth);
+  EXPECT_EQ(mp::kCancel.top + mp::kCancel.Height() + 16, mp::kSize.clientHeight);
   namespace vm = vault_manager_dialog;
-  EXPECT_EQ(vm::kList.x + vm::kList.width + 16, vm::kSize.clientWidth);
-  EXPECT_EQ(vm::kClose.y + vm::kClose.height + 16, vm::kSize.clientHeight);
+  EXPECT_EQ(vm::kList.left + vm::kList.Width() + 16, vm::kSize.clientWidth);
+  EXPECT_EQ(vm::kClose.top + vm::kClose.Height() + 16, vm::kSize.clientHeight);
 }
 
 TEST(VaultDialogTextTest, ListLinesNeverShowThePassword) {

@@ -59,7 +59,7 @@ class ScriptedDialogs : public Dialogs {
 
 // The list and the bar as the window would show them.
 struct RecordingViews : VaultViews {
-  void ShowSuggestions(const DialogBox& box) override {
+  void ShowSuggestions(const Rect& box) override {
     suggestions = box;
     ++suggestionPaints;
   }
@@ -69,7 +69,7 @@ struct RecordingViews : VaultViews {
     ++saveBarShows;
   }
   void HideSaveBar() override { saveBar.reset(); }
-  std::optional<DialogBox> suggestions;
+  std::optional<Rect> suggestions;
   std::optional<SaveBarLayout> saveBar;
   int suggestionPaints = 0, saveBarShows = 0;
 };
@@ -105,8 +105,8 @@ constexpr std::u16string_view kCreateManager =
     u"create|Defina uma senha mestra para criptografar seu cofre local:";
 constexpr std::u16string_view kEnterManager =
     u"enter|Digite sua senha mestra para visualizar as senhas salvas:";
-constexpr DialogBox kView{100, 50, 800, 600};
-constexpr DialogBox kField{20, 30, 240, 24};
+constexpr Rect kView = Rect::Sized(100, 50, 800, 600);
+constexpr Rect kField = Rect::Sized(20, 30, 240, 24);
 constexpr TabId kHiddenTab = 99;
 
 std::u16string Question(std::u16string_view site, std::u16string_view user) {
@@ -129,7 +129,7 @@ struct Browser {
                },
                .views = views,
                .clock = [this] { return now; },
-               .viewBox = [](TabId tab) -> std::optional<DialogBox> {
+               .viewBox = [](TabId tab) -> std::optional<Rect> {
                  if (tab == kHiddenTab) return std::nullopt;
                  return kView;
                },
@@ -176,8 +176,8 @@ TEST(VaultSaveLogin, TheBarAsksFirstThenAFirstSaveChoosesAMasterPasswordAndStore
   Browser b;
   b.flows.OfferToSave(1, u"HTTPS://Site.Example:8443", u"ana", u"pw1");
   ASSERT_TRUE(b.views.saveBar);
-  EXPECT_EQ(b.views.saveBar->bar, (DialogBox{kView.x, kView.y + kView.height - save_login_bar::kHeight, kView.width,
-                                             save_login_bar::kHeight}));
+  EXPECT_EQ(b.views.saveBar->bar, (Rect::Sized(kView.left, kView.top + kView.Height() - save_login_bar::kHeight, kView.Width(),
+                                             save_login_bar::kHeight)));
   EXPECT_EQ(b.flows.SaveQuestion(), Question(u"HTTPS://Site.Example:8443", u"ana"));
   EXPECT_TRUE(b.dialogs.shown.empty()) << "nothing modal until the user answers";
   b.dialogs.passwords.push_back(u"master");
@@ -360,15 +360,15 @@ TEST(VaultSuggestions, NothingIsShownWithoutAVaultForAnotherSiteOrAHiddenView) {
     const char* name;
     TabId tab;
     std::u16string origin;
-    DialogBox field;
+    Rect field;
   } rows[] = {
       {"look-alike site", 1, u"https://a.b.evil", kField},
       {"other scheme", 1, u"http://a.b", kField},
       {"other port", 1, u"https://a.b:444", kField},
       {"no origin", 1, u"null", kField},
       {"view not shown", kHiddenTab, u"https://a.b", kField},
-      {"field outside the view", 1, u"https://a.b", {900, 30, 240, 24}},
-      {"empty field", 1, u"https://a.b", {20, 30, 0, 24}},
+      {"field outside the view", 1, u"https://a.b", Rect::Sized(900, 30, 240, 24)},
+      {"empty field", 1, u"https://a.b", Rect::Sized(20, 30, 0, 24)},
   };
   for (const auto& row : rows) {
     b.flows.OnLoginFieldFocused(row.tab, row.origin, row.field);
@@ -612,7 +612,7 @@ TEST(VaultFlowsPrivate, APrivateWindowNeverTouchesTheVault) {
                     .runPageScript = [&runs](TabId, std::u16string_view, std::u16string_view) { ++runs; },
                     .views = views,
                     .clock = [] { return SteadyNanos{0}; },
-                    .viewBox = [](TabId) -> std::optional<DialogBox> { return kView; },
+                    .viewBox = [](TabId) -> std::optional<Rect> { return kView; },
                     .contentBox = [] { return kView; }});
   flows.OfferToSave(1, u"https://a.b", u"ana", u"changed");
   flows.AnswerSave(true);

@@ -12,36 +12,36 @@ namespace {
 using uitest::Op;
 using uitest::RecordingCanvas;
 
-constexpr DialogBox kView{244, 0, 1036, 760};
+constexpr Rect kView = Rect::Sized(244, 0, 1036, 760);
 
 TEST(SuggestionPlacement, UnderTheFieldInsideTheViewOrAboveWhenThereIsNoRoom) {
   namespace ap = autofill_popup;
   const int h2 = 2 * ap::kRowHeight + 2;
   const struct {
     const char* name;
-    DialogBox field;
+    Rect field;
     int rows;
-    DialogBox placed;
+    Rect placed;
   } rows[] = {
-      {"under the field", {40, 100, 200, 30}, 2, {284, 132, ap::kMinWidth, h2}},
-      {"as wide as a wide field", {40, 100, 300, 30}, 1, {284, 132, 300, ap::kRowHeight + 2}},
-      {"no wider than the cap", {0, 100, 900, 30}, 1, {244, 132, ap::kMaxWidth, ap::kRowHeight + 2}},
-      {"kept inside on the right", {1000, 100, 30, 30}, 1, {1280 - ap::kMinWidth, 132, ap::kMinWidth, ap::kRowHeight + 2}},
-      {"partly left of the view", {-50, 100, 200, 30}, 1, {244, 132, ap::kMinWidth, ap::kRowHeight + 2}},
-      {"above a field at the bottom", {40, 720, 200, 30}, 2, {284, 720 - 2 - h2, ap::kMinWidth, h2}},
-      {"rows capped", {40, 100, 200, 30}, 50, {284, 132, ap::kMinWidth, ap::kMaxRows * ap::kRowHeight + 2}},
-      {"field below the view", {40, 800, 200, 30}, 1, {}},
-      {"field right of the view", {1036, 100, 200, 30}, 1, {}},
-      {"field above the view", {40, -40, 200, 30}, 1, {}},
-      {"empty field", {40, 100, 0, 30}, 1, {}},
-      {"no rows", {40, 100, 200, 30}, 0, {}},
-      {"extreme coordinates", {2147483000, 2147483000, 2147483000, 2147483000}, 1, {}},
+      {"under the field", Rect::Sized(40, 100, 200, 30), 2, Rect::Sized(284, 132, ap::kMinWidth, h2)},
+      {"as wide as a wide field", Rect::Sized(40, 100, 300, 30), 1, Rect::Sized(284, 132, 300, ap::kRowHeight + 2)},
+      {"no wider than the cap", Rect::Sized(0, 100, 900, 30), 1, Rect::Sized(244, 132, ap::kMaxWidth, ap::kRowHeight + 2)},
+      {"kept inside on the right", Rect::Sized(1000, 100, 30, 30), 1, Rect::Sized(1280 - ap::kMinWidth, 132, ap::kMinWidth, ap::kRowHeight + 2)},
+      {"partly left of the view", Rect::Sized(-50, 100, 200, 30), 1, Rect::Sized(244, 132, ap::kMinWidth, ap::kRowHeight + 2)},
+      {"above a field at the bottom", Rect::Sized(40, 720, 200, 30), 2, Rect::Sized(284, 720 - 2 - h2, ap::kMinWidth, h2)},
+      {"rows capped", Rect::Sized(40, 100, 200, 30), 50, Rect::Sized(284, 132, ap::kMinWidth, ap::kMaxRows * ap::kRowHeight + 2)},
+      {"field below the view", Rect::Sized(40, 800, 200, 30), 1, {}},
+      {"field right of the view", Rect::Sized(1036, 100, 200, 30), 1, {}},
+      {"field above the view", Rect::Sized(40, -40, 200, 30), 1, {}},
+      {"empty field", Rect::Sized(40, 100, 0, 30), 1, {}},
+      {"no rows", Rect::Sized(40, 100, 200, 30), 0, {}},
+      {"extreme coordinates", Rect{2147483000, 2147483000, 2147483647, 2147483647}, 1, {}},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(PlaceSuggestions(kView, row.field, row.rows), row.placed) << row.name;
   }
   // A view too short for the list below or above: pinned to its top.
-  EXPECT_EQ(PlaceSuggestions({0, 0, 400, 60}, {10, 10, 100, 20}, 3).y, 0);
+  EXPECT_EQ(PlaceSuggestions({0, 0, 400, 60}, Rect::Sized(10, 10, 100, 20), 3).top, 0);
 }
 
 TEST(SuggestionList, RowsUnderThePointerAndHover) {
@@ -106,14 +106,14 @@ TEST(SaveBar, TheUserNameIsCleanedAndCutShort) {
 
 TEST(SaveBar, ButtonsAtTheRightNoneChosenInAdvance) {
   const SaveBarLayout layout = PlaceSaveBar(kView);
-  EXPECT_EQ(layout.bar, (DialogBox{244, 760 - save_login_bar::kHeight, 1036, save_login_bar::kHeight}));
-  EXPECT_EQ(layout.no.x + layout.no.width + save_login_bar::kMargin, layout.bar.width);
-  EXPECT_LT(layout.yes.x + layout.yes.width, layout.no.x);
-  EXPECT_LT(layout.text.x + layout.text.width, layout.yes.x);
-  EXPECT_EQ(SaveBarButtonAt(layout, layout.yes.x, layout.yes.y), SaveBarButton::Yes);
-  EXPECT_EQ(SaveBarButtonAt(layout, layout.no.x + layout.no.width - 1, layout.no.y), SaveBarButton::No);
-  EXPECT_EQ(SaveBarButtonAt(layout, layout.no.x + layout.no.width, layout.no.y), SaveBarButton::None);
-  EXPECT_EQ(SaveBarButtonAt(layout, layout.yes.x - 1, layout.yes.y), SaveBarButton::None);
+  EXPECT_EQ(layout.bar, (Rect::Sized(244, 760 - save_login_bar::kHeight, 1036, save_login_bar::kHeight)));
+  EXPECT_EQ(layout.no.left + layout.no.Width() + save_login_bar::kMargin, layout.bar.Width());
+  EXPECT_LT(layout.yes.left + layout.yes.Width(), layout.no.left);
+  EXPECT_LT(layout.text.left + layout.text.Width(), layout.yes.left);
+  EXPECT_EQ(SaveBarButtonAt(layout, layout.yes.left, layout.yes.top), SaveBarButton::Yes);
+  EXPECT_EQ(SaveBarButtonAt(layout, layout.no.left + layout.no.Width() - 1, layout.no.top), SaveBarButton::No);
+  EXPECT_EQ(SaveBarButtonAt(layout, layout.no.left + layout.no.Width(), layout.no.top), SaveBarButton::None);
+  EXPECT_EQ(SaveBarButtonAt(layout, layout.yes.left - 1, layout.yes.top), SaveBarButton::None);
 
   for (const Theme theme : {Theme::Light, Theme::Dark}) {
     const ThemePalette palette = MakePalette(theme);
@@ -127,7 +127,7 @@ TEST(SaveBar, ButtonsAtTheRightNoneChosenInAdvance) {
     EXPECT_EQ(fills[1].color, palette.hoverFill) << "only the hovered one differs";
   }
   // A content area narrower than the buttons leaves the text no room.
-  EXPECT_EQ(PlaceSaveBar({0, 0, 100, 300}).text.width, 0);
+  EXPECT_EQ(PlaceSaveBar({0, 0, 100, 300}).text.Width(), 0);
 }
 
 }  // namespace

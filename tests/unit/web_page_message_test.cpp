@@ -17,15 +17,15 @@ TEST(PageScriptMessage, ParsesFocusBlurAndSubmitAndRejectsTheRest) {
     std::u16string text;
     std::optional<PageMessage::Kind> kind;
     std::u16string origin, user, password;
-    PageFieldBox field;
+    Rect field;
   };
   using K = PageMessage::Kind;
   const Row rows[] = {
       {"focus", u"ZELM_FOCUS\thttps://a.example\t12\t-30\t200\t24", K::Focus, u"https://a.example", u"", u"",
-       {12, -30, 200, 24}},
+       Rect::Sized(12, -30, 200, 24)},
       {"focus at the limits", u"ZELM_FOCUS\to\t-1000000\t1000000\t0\t1000000", K::Focus, u"o", u"", u"",
-       {-1000000, 1000000, 0, 1000000}},
-      {"focus with empty origin", u"ZELM_FOCUS\t\t0\t0\t1\t1", K::Focus, u"", u"", u"", {0, 0, 1, 1}},
+       Rect::Sized(-1000000, 1000000, 0, 1000000)},
+      {"focus with empty origin", u"ZELM_FOCUS\t\t0\t0\t1\t1", K::Focus, u"", u"", u"", Rect::Sized(0, 0, 1, 1)},
       {"blur", u"ZELM_BLUR\thttps://a.example", K::Blur, u"https://a.example", u"", u"", {}},
       {"submit", u"ZELM_SUBMIT\thttps://a.example\tann\tsecret", K::Submit, u"https://a.example",
        u"ann", u"secret", {}},
@@ -100,10 +100,10 @@ struct MessageFixture : HostFixture {
 
   explicit MessageFixture(bool isPrivate = false) : HostFixture(false, isPrivate) {
     host.SetLoginCallbacks(
-        [this](TabId id, const std::u16string& origin, const PageFieldBox& field) {
+        [this](TabId id, const std::u16string& origin, const Rect& field) {
           autofill.push_back(std::to_string(id) + " " + fake::Narrow(origin) + " " + std::to_string(field.left) +
-                             "," + std::to_string(field.top) + "," + std::to_string(field.width) + "," +
-                             std::to_string(field.height));
+                             "," + std::to_string(field.top) + "," + std::to_string(field.Width()) + "," +
+                             std::to_string(field.Height()));
         },
         [this](TabId id) { autofill.push_back(std::to_string(id) + " blur"); },
         [this](TabId id, const std::u16string& site, const std::u16string& user, const std::u16string& pw) {

@@ -21,8 +21,8 @@ SettingsPopupWindow::SettingsPopupWindow(QWidget& owner)
 
 bool SettingsPopupWindow::Show() {
   const QRect frame = owner_.frameGeometry();
-  const DialogBox box = CenteredOver({frame.x(), frame.y(), frame.width(), frame.height()}, kWidth, kHeight);
-  setGeometry(box.x, box.y, kWidth, kHeight);
+  const Rect box = CenteredOver(Rect::Sized(frame.x(), frame.y(), frame.width(), frame.height()), kWidth, kHeight);
+  setGeometry(box.left, box.top, kWidth, kHeight);
   show();
   raise();
   activateWindow();

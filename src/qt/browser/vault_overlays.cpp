@@ -65,7 +65,7 @@ SaveLoginBarWidget::SaveLoginBarWidget(QWidget& window, PaletteSource palette, V
 
 void SaveLoginBarWidget::Place(const SaveBarLayout& layout) {
   layout_ = layout;
-  setGeometry(layout.bar.x, layout.bar.y, layout.bar.width, layout.bar.height);
+  setGeometry(layout.bar.left, layout.bar.top, layout.bar.Width(), layout.bar.Height());
   update();
 }
 
@@ -108,8 +108,8 @@ VaultOverlays::VaultOverlays(QWidget& window, PaletteSource palette, VaultFlows&
   qApp->installEventFilter(this);
 }
 
-void VaultOverlays::ShowSuggestions(const DialogBox& box) {
-  popup_->setGeometry(box.x, box.y, box.width, box.height);
+void VaultOverlays::ShowSuggestions(const Rect& box) {
+  popup_->setGeometry(box.left, box.top, box.Width(), box.Height());
   popup_->show();
   popup_->raise();
   popup_->update();

@@ -56,7 +56,7 @@ class VaultOverlays final : public QObject, public VaultViews {
  public:
   VaultOverlays(QWidget& window, PaletteSource palette, VaultFlows& flows);
 
-  void ShowSuggestions(const DialogBox& box) override;
+  void ShowSuggestions(const Rect& box) override;
   void HideSuggestions() override;
   void ShowSaveBar(const SaveBarLayout& layout) override;
   void HideSaveBar() override;
