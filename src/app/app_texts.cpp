@@ -67,9 +67,7 @@ std::u16string CertificateReasonLine(std::u16string_view reason) { return Join({
 std::u16string ProxyAsksSignIn(std::u16string_view proxy) {
   return Join({u"O proxy ", proxy, u" pede um usu\u00e1rio e uma senha."});
 }
-std::u16string SiteAsksSignIn(std::u16string_view site) {
-  return Join({site, u" pede um usu\u00e1rio e uma senha."});
-}
+std::u16string SiteAsksSignIn(std::u16string_view site) { return Join({site, u" pede um usu\u00e1rio e uma senha."}); }
 std::u16string SignInRealm(std::u16string_view realm) { return Join({u"\n\u00c1rea: \u201c", realm, u"\u201d"}); }
 
 std::u16string SiteSays(std::u16string_view site) { return Join({site, u" diz"}); }

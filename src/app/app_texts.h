@@ -113,7 +113,8 @@ inline constexpr std::u16string_view kCertificateWeakKey = u"o certificado usa u
 inline constexpr std::u16string_view kCertificateUntrusted = u"o certificado n\u00e3o \u00e9 confi\u00e1vel";
 inline constexpr std::u16string_view kImpersonationRisk =
     u"Algu\u00e9m pode estar tentando se passar pelo site para roubar os seus dados";
-inline constexpr std::u16string_view kImpersonationRiskExamples = u"(senhas, mensagens ou cart\u00f5es de cr\u00e9dito).";
+inline constexpr std::u16string_view kImpersonationRiskExamples =
+    u"(senhas, mensagens ou cart\u00f5es de cr\u00e9dito).";
 inline constexpr std::u16string_view kCertificateCannotProceed =
     u"Este site n\u00e3o permite continuar com este certificado.";
 std::u16string CertificateUntrustedFor(std::u16string_view host);
@@ -136,7 +137,8 @@ inline constexpr std::u16string_view kThisPageSays = u"Esta p\u00E1gina diz";
 inline constexpr std::u16string_view kOk = u"OK";
 inline constexpr std::u16string_view kCancel = u"Cancelar";
 inline constexpr std::u16string_view kLeavePageCaption = u"Sair desta p\u00E1gina?";
-inline constexpr std::u16string_view kLeavePageText = u"As altera\u00E7\u00F5es que voc\u00EA fez podem n\u00E3o ser salvas.";
+inline constexpr std::u16string_view kLeavePageText =
+    u"As altera\u00E7\u00F5es que voc\u00EA fez podem n\u00E3o ser salvas.";
 inline constexpr std::u16string_view kLeave = u"Sair";
 inline constexpr std::u16string_view kStay = u"Ficar";
 std::u16string SiteSays(std::u16string_view site);

@@ -109,14 +109,11 @@ void BrowserApp::Start() {
     pageTools_.Refresh();  // a load started, moved on or ended
   };
   // The flows themselves do nothing in a private window.
-  host_.SetLoginCallbacks(
-      [this](TabId tab, const std::u16string& origin, const Rect& field) {
-        flows_.OnLoginFieldFocused(tab, origin, field);
-      },
-      [this](TabId) { flows_.CloseSuggestions(); },
-      [this](TabId tab, const std::u16string& site, const std::u16string& user, const std::u16string& password) {
-        flows_.OfferToSave(tab, site, user, password);
-      });
+  host_.SetLoginCallbacks([this](TabId tab, const std::u16string& origin,
+                                 const Rect& field) { flows_.OnLoginFieldFocused(tab, origin, field); },
+                          [this](TabId) { flows_.CloseSuggestions(); },
+                          [this](TabId tab, const std::u16string& site, const std::u16string& user,
+                                 const std::u16string& password) { flows_.OfferToSave(tab, site, user, password); });
   ConnectPagePrompts();
   host_.Blocker().enabled = settings_.adblockEnabled;
   // A private window or a scenario run reads the lists but leaves updating
@@ -138,9 +135,7 @@ void BrowserApp::ConnectPagePrompts() {
   host_.onCertificateError = [this](TabId tab, CertificateProblem problem) {
     prompts_.OnCertificateError(tab, std::move(problem));
   };
-  host_.onSignInRequired = [this](TabId, SignInRequest request) {
-    AnswerSignIn(platform_.dialogs, std::move(request));
-  };
+  host_.onSignInRequired = [this](TabId, const SignInRequest& request) { AnswerSignIn(platform_.dialogs, request); };
   host_.onNotification = [this](const PageNotification& notification) {
     if (platform_.showDesktopNotification && platform_.showDesktopNotification(notification)) return;
     prompts_.OnNotification(notification);

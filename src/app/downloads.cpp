@@ -100,7 +100,7 @@ void Downloads::Drop(DownloadEntry& entry, DownloadState state) {
   std::remove(entry.path.c_str());
   entry.state = state;
   setup_.status(state == DownloadState::Cancelled ? texts::DownloadCancelled(ShownName(entry))
-                                                 : texts::DownloadFailed(ShownName(entry)));
+                                                  : texts::DownloadFailed(ShownName(entry)));
 }
 
 void Downloads::Cancel(std::uint64_t id) {

@@ -75,11 +75,9 @@ void DrawEmptyContentCard(const ChromeFrame& f, const RectF& content) {
   Register(f.regions, card, HitKind::HitAddress);
   f.canvas.FillRoundedRect(card, 12, p.raisedFill);
   f.canvas.OutlineRoundedRect(card, 12, p.border, 1.25f);
-  f.canvas.DrawText(texts::kEmptyPageAddress, bodyFormat, {x + 16, y, x + w - 16, y + 46},
-                    p.mutedText);
-  f.canvas.DrawText(
-      texts::kEmptyPageShortcuts,
-      smallCenteredFormat, {content.left + 16, y + 60, content.right - 16, y + 82}, p.mutedText);
+  f.canvas.DrawText(texts::kEmptyPageAddress, bodyFormat, {x + 16, y, x + w - 16, y + 46}, p.mutedText);
+  f.canvas.DrawText(texts::kEmptyPageShortcuts, smallCenteredFormat,
+                    {content.left + 16, y + 60, content.right - 16, y + 82}, p.mutedText);
 }
 
 }  // namespace
@@ -90,9 +88,9 @@ void PaintMainWindow(Canvas& canvas, const MainWindowPaint& paint, HitRegions& r
   ScrollAreas drawn;
   const ChromeFrame frame{canvas,         paint.palette, paint.width, paint.height, paint.state,
                           paint.settings, paint.input,   regions,     drawn};
-  const RectF content = ToRectF(ComputeContentRect(
-      {0, 0, static_cast<int>(paint.width), static_cast<int>(paint.height)}, paint.settings,
-      paint.settings.sidebarVisible || paint.input.peeking));
+  const RectF content =
+      ToRectF(ComputeContentRect({0, 0, static_cast<int>(paint.width), static_cast<int>(paint.height)}, paint.settings,
+                                 paint.settings.sidebarVisible || paint.input.peeking));
   if (!paint.hostHasWebViews) canvas.Clear(paint.palette.windowBackground);
   if (ChromeShown(paint.settings, paint.input)) {
     const TabBarPosition pos = paint.settings.tabBarPosition;

@@ -39,9 +39,7 @@ bool LeftChrome(const AppSettings& s, const Rect& client, int x, int y) {
 
 }  // namespace
 
-std::u16string_view WindowTitle(bool isPrivate) {
-  return isPrivate ? texts::kPrivateWindowTitle : texts::kProductName;
-}
+std::u16string_view WindowTitle(bool isPrivate) { return isPrivate ? texts::kPrivateWindowTitle : texts::kProductName; }
 
 Rect HeaderOverlayRect(const Rect& content) {
   const int width = std::max(content.Width(), 120);
@@ -126,8 +124,9 @@ void PaintHeaderOverlay(Canvas& canvas, int width, int height, const ThemePalett
     }
     const Color glyph = hot && button == 3 ? 0xFFFFFF : palette.mutedText;
     // Pixel centres, so that one-pixel strokes cover whole pixels.
-    const float cx = static_cast<float>((left + right) / 2) + 0.5f;
-    const float cy = static_cast<float>((height - 1) / 2) + 0.5f;
+    const int middle = (left + right) / 2, centre = (height - 1) / 2;
+    const float cx = static_cast<float>(middle) + 0.5f;
+    const float cy = static_cast<float>(centre) + 0.5f;
     switch (button) {
       case 1: canvas.DrawLine({cx - 5.5f, cy}, {cx + 4.5f, cy}, glyph, 1); break;
       case 2: canvas.OutlineRect({cx - 4, cy - 4, cx + 4, cy + 4}, glyph, 1); break;

@@ -179,8 +179,9 @@ std::optional<TabId> PagePrompts::TabToAsk() const {
 
 PromptCard PagePrompts::CardFor(const Question& question, const Rect& bounds) const {
   if (const auto* permission = std::get_if<PermissionRequest>(&question)) {
-    return MakePermissionCard(bounds, HostOf(permission->origin),
-                              {texts::SiteWants(PermissionAction(permission->permission)), texts::Origin(permission->origin)});
+    return MakePermissionCard(
+        bounds, HostOf(permission->origin),
+        {texts::SiteWants(PermissionAction(permission->permission)), texts::Origin(permission->origin)});
   }
   if (const auto* notification = std::get_if<PageNotification>(&question)) {
     return MakeNoticeCard(bounds, notification->title.empty() ? HostOf(notification->origin) : notification->title,
@@ -195,8 +196,7 @@ PromptCard PagePrompts::CardFor(const Question& question, const Rect& bounds) co
       std::u16string(texts::kImpersonationRiskExamples),
   };
   if (!problem.overridable) lines.emplace_back(texts::kCertificateCannotProceed);
-  return MakeWarningCard(bounds, texts::ConnectionUnsafe(host), std::move(lines),
-                         problem.overridable);
+  return MakeWarningCard(bounds, texts::ConnectionUnsafe(host), std::move(lines), problem.overridable);
 }
 
 void PagePrompts::Refresh() {

@@ -21,9 +21,7 @@ std::optional<TabId> PageTools::ShownTab() const {
   return space ? space->activeTabId : std::nullopt;
 }
 
-bool PageTools::HasPage(TabId tab) const {
-  return setup_.host.HasPage(tab);
-}
+bool PageTools::HasPage(TabId tab) const { return setup_.host.HasPage(tab); }
 
 bool PageTools::Run(ShellCommand command, TabId tab) {
   switch (command) {

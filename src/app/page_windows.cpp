@@ -93,7 +93,7 @@ bool PageWindows::AskToClose(TabId tab) {
 ScriptDialogAnswer PageWindows::OnScriptDialog(TabId tab, const ScriptDialog& dialog) {
   if (dialog.kind != ScriptDialogKind::LeavePage) return AskScriptDialog(setup_.dialogs, dialog);
   ++askingToLeave_[tab];
-  const ScriptDialogAnswer answer = AskScriptDialog(setup_.dialogs, dialog);
+  ScriptDialogAnswer answer = AskScriptDialog(setup_.dialogs, dialog);
   if (--askingToLeave_[tab] == 0) askingToLeave_.erase(tab);
   const auto closing = closing_.find(tab);
   if (closing != closing_.end()) {

@@ -18,12 +18,12 @@ enum class PromptButton { None, Refuse, Accept };
 
 struct PromptCard {
   bool warning = false;  // a certificate warning: the whole page area
-  Rect rect;          // window coordinates
+  Rect rect;             // window coordinates
   std::u16string title;
   std::vector<std::u16string> lines;
   std::u16string refuseLabel;  // "Bloquear" / "Voltar"
   std::u16string acceptLabel;  // empty: there is nothing to accept
-  Rect refuse, accept;      // card coordinates; empty when not shown
+  Rect refuse, accept;         // card coordinates; empty when not shown
   bool operator==(const PromptCard&) const = default;
 };
 

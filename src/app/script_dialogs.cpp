@@ -32,9 +32,7 @@ PageDialogRequest ScriptDialogRequest(const ScriptDialog& dialog) {
   switch (dialog.kind) {
     case ScriptDialogKind::Alert:
       break;
-    case ScriptDialogKind::Confirm:
-      request.rejectLabel = texts::kCancel;
-      break;
+    case ScriptDialogKind::Confirm: request.rejectLabel = texts::kCancel; break;
     case ScriptDialogKind::Prompt:
       request.rejectLabel = texts::kCancel;
       request.input = dialog.defaultText;

@@ -102,7 +102,7 @@ FrameHit Shell::HitTestFrame(Point p) const {
   if (IsInCaptionStrip(client, p.x, p.y, settings_, ChromeShown()) &&
       !IsOnResizeEdge(client, p.x, p.y, settings_, ChromeShown())) {
     // Buttons, tabs and the address field inside the strip stay clickable.
-    return FindHitRegion(shell_.hitRegions, p.x, p.y) ? FrameHit::Client : FrameHit::Caption;
+    return FindHitRegion(shell_.hitRegions, p) ? FrameHit::Client : FrameHit::Caption;
   }
   return FrameHit::Client;
 }
@@ -122,7 +122,7 @@ void Shell::OnLeftPress(Point p, KeyModifiers modifiers) {
     window_.CaptureMouse();
     return;
   }
-  const auto region = FindHitRegion(shell_.hitRegions, p.x, p.y);
+  const auto region = FindHitRegion(shell_.hitRegions, p);
   if (!region) return;
   const SteadyNanos now = clock_();
   const Space* space = state_.ActiveSpace();
@@ -184,15 +184,15 @@ void Shell::OnContentPress(Point p) {
   const SplitView* split = state_.ActiveSplit();
   if (!split) return;
   const auto& members = split->tabIds;
-  const int pane = SplitPaneAt(ComputeContentRect(), members.size(),
-                               split->orientation == SplitOrientation::Vertical, p.x, p.y);
+  const int pane =
+      SplitPaneAt(ComputeContentRect(), members.size(), split->orientation == SplitOrientation::Vertical, p.x, p.y);
   if (pane < 0 || state_.ActiveSpace()->activeTabId == members[static_cast<std::size_t>(pane)]) return;
   Apply(state_.ActivateTab(members[static_cast<std::size_t>(pane)], clock_()));
   window_.Invalidate();
 }
 
 void Shell::OnMiddlePress(Point p) {
-  const auto region = FindHitRegion(shell_.hitRegions, p.x, p.y);
+  const auto region = FindHitRegion(shell_.hitRegions, p);
   if (region && (region->kind == HitKind::HitTab || region->kind == HitKind::HitTabClose)) CloseTab(region->id);
 }
 
@@ -205,15 +205,16 @@ void Shell::CloseTab(TabId id) {
 }
 
 void Shell::OnWheel(Point p, float dx, float dy) {
-  const auto inside = [&p](const ScrollArea& area) {
+  const float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
+  const auto inside = [x, y](const ScrollArea& area) {
     const RectF& v = area.viewport;
-    return area.Exists() && p.x >= v.left && p.x <= v.right && p.y >= v.top && p.y <= v.bottom;
+    return area.Exists() && x >= v.left && x <= v.right && y >= v.top && y <= v.bottom;
   };
   const ScrollArea& list = shell_.scrollAreas.list;
   const ScrollArea& bar = shell_.scrollAreas.bar;
   // The bar's whole strip turns the wheel into sideways scrolling, not only its tabs.
   const Rect client = window_.ClientRect();
-  const bool overBar = bar.Exists() && p.y >= bar.viewport.top - 8 && p.y <= bar.viewport.bottom + 8 &&
+  const bool overBar = bar.Exists() && y >= bar.viewport.top - 8 && y <= bar.viewport.bottom + 8 &&
                        p.x >= client.left && p.x <= client.right;
   // Several steps can arrive before the next paint: each goes on from the last.
   if (inside(list)) {
@@ -317,7 +318,7 @@ void Shell::OnMouseMove(Point p) {
   }
   const Rect content = ComputeContentRect();
   // Over the chrome the drop moves the tab; only the page makes a split.
-  const int zone = FindHitRegion(shell_.hitRegions, p.x, p.y) ? 0 : ComputeDropZone(content, p.x, p.y);
+  const int zone = FindHitRegion(shell_.hitRegions, p) ? 0 : ComputeDropZone(content, p.x, p.y);
   if (zone != shell_.dropZone) {
     shell_.dropZone = zone;
     window_.ShowDropOverlay(zone, content);
@@ -344,7 +345,7 @@ void Shell::ResizeChromeTo(Point p) {
 }
 
 void Shell::Hover(Point p) {
-  const auto region = FindHitRegion(shell_.hitRegions, p.x, p.y);
+  const auto region = FindHitRegion(shell_.hitRegions, p);
   const HitKind kind = region ? region->kind : HitKind::None;
   const std::uint64_t id = region ? region->id : 0;
   const TabId tab = (kind == HitKind::HitTab || kind == HitKind::HitTabClose) ? id : 0;
@@ -380,7 +381,7 @@ void Shell::EndSpaceDrag(bool activate) {
   window_.ReleaseMouse();
   if (!dragging) return;
   const Point p = shell_.pointer;
-  const auto region = FindHitRegion(shell_.hitRegions, p.x, p.y);
+  const auto region = FindHitRegion(shell_.hitRegions, p);
   if (!region || region->kind != HitKind::HitSpace || region->id == dragged) return;
   const auto& spaces = state_.spaces;
   const auto target = std::find_if(spaces.begin(), spaces.end(), [&](const Space& s) { return s.id == region->id; });
@@ -389,7 +390,7 @@ void Shell::EndSpaceDrag(bool activate) {
 }
 
 bool Shell::DropOnChrome(TabId tab, Point p) {
-  const auto region = FindHitRegion(shell_.hitRegions, p.x, p.y);
+  const auto region = FindHitRegion(shell_.hitRegions, p);
   if (!region) return false;
   switch (region->kind) {
     case HitKind::HitSpace: {
@@ -403,7 +404,9 @@ bool Shell::DropOnChrome(TabId tab, Point p) {
     case HitKind::HitTabClose: {
       // The drop's half of the row decides whether the tab lands before or after it.
       const bool across = !IsVerticalChrome(settings_);
-      const bool after = across ? p.x > (region->box.left + region->box.right) / 2 : p.y > (region->box.top + region->box.bottom) / 2;
+      const RectF& row = region->box;
+      const bool after = across ? static_cast<float>(p.x) > (row.left + row.right) / 2
+                                : static_cast<float>(p.y) > (row.top + row.bottom) / 2;
       state_.MoveTabNextTo(tab, region->id, after);
       break;
     }

@@ -15,12 +15,13 @@
 #include "ui/chrome_scroll.h"
 #include "ui/hit_region.h"
 #include "web/memory_stats.h"
+#include "web/status_texts.h"
 
 namespace zelm {
 
 // The shell's variables (one per window process).
 struct ShellState {
-  std::u16string statusText = u"Idle (0 WebView2 processes)";
+  std::u16string statusText = std::u16string(texts::kIdle);
   MemoryStats latestStats;
   std::uint64_t scenarioSpaceId = 0;
   std::vector<TabId> benchmarkTabIds;

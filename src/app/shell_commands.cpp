@@ -215,7 +215,7 @@ void ShellCommands::ActivateInActiveSpace(TabId id) {
 
 MenuTarget ShellCommands::TargetAt(Point p) const {
   MenuTarget target;
-  const auto region = FindHitRegion(shell_.State().hitRegions, p.x, p.y);
+  const auto region = FindHitRegion(shell_.State().hitRegions, p);
   if (!region) return target;
   switch (region->kind) {
     // The close button of a row does not count as the tab.

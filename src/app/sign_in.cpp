@@ -30,7 +30,7 @@ std::u16string SignInText(const SignInRequest& request) {
   return text;
 }
 
-void AnswerSignIn(Dialogs& dialogs, SignInRequest request) {
+void AnswerSignIn(Dialogs& dialogs, const SignInRequest& request) {
   if (!request.answer) return;
   // Filled in place and wiped after: no stray copy of the password.
   std::optional<SignInCredentials> credentials(std::in_place);

@@ -18,6 +18,6 @@ namespace zelm {
 std::u16string SignInText(const SignInRequest& request);
 
 // Asks through the dialog and answers the engine.
-void AnswerSignIn(Dialogs& dialogs, SignInRequest request);
+void AnswerSignIn(Dialogs& dialogs, const SignInRequest& request);
 
 }  // namespace zelm

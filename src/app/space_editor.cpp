@@ -173,10 +173,10 @@ void SpaceEditor::EditName(HitKind kind, std::uint64_t id, const std::u16string&
     constexpr int kMinWidth = 160;
     int left = static_cast<int>(r.box.left);
     int right = std::max(static_cast<int>(r.box.right), left + kMinWidth);
-    if (r.box.right <= content.left) {
+    if (r.box.right <= static_cast<float>(content.left)) {
       right = std::min(right, content.left - 4);
       left = std::min(left, right - kMinWidth);
-    } else if (r.box.left >= content.right) {
+    } else if (r.box.left >= static_cast<float>(content.right)) {
       left = std::max(left, content.right + 4);
     }
     rect = {std::max(left, client.left), static_cast<int>(r.box.top), std::min(right, client.right),

@@ -118,7 +118,7 @@ class VaultFlows {
     Rect field;
     bool unlockRow = false;  // the one row is "Desbloquear cofre…"
     std::vector<std::u16string> users;  // of the rows, as listed
-    Rect box;                      // where the list is, in the window
+    Rect box;                           // where the list is, in the window
   };
 
   // Asks for the master password and unlocks (creating the vault when

@@ -43,7 +43,8 @@ std::int32_t JsonValue::AsInt(std::int32_t fallback) const {
 }
 
 std::string JsonValue::AsString(std::string fallback) const {
-  return kind == JsonKind::String ? stringValue : std::move(fallback);
+  if (kind == JsonKind::String) return stringValue;
+  return fallback;
 }
 
 namespace {

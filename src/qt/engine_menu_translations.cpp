@@ -19,8 +19,7 @@ class EngineMenuTranslator final : public QTranslator {
   QString translate(const char* context, const char* sourceText, const char* /*disambiguation*/,
                     int /*n*/) const override {
     if (!context || !sourceText) return {};
-    if (std::strcmp(context, "RenderViewContextMenuQt") != 0 &&
-        std::strcmp(context, "QWebEnginePage") != 0) {
+    if (std::strcmp(context, "RenderViewContextMenuQt") != 0 && std::strcmp(context, "QWebEnginePage") != 0) {
       return {};
     }
     const auto text = PortugueseEngineText(sourceText);

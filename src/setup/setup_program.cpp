@@ -108,8 +108,7 @@ int RunInstallation(bool silent, const SetupContext& context) {
   // write through.
   if (const auto refused = RefusedTarget(*paths)) {
     if (!silent) {
-      context.dialogs.Show({BoxIcon::Error, BoxButtons::Ok, texts::kSetupTitle,
-                            texts::InstallRefused(*refused)});
+      context.dialogs.Show({BoxIcon::Error, BoxButtons::Ok, texts::kSetupTitle, texts::InstallRefused(*refused)});
     }
     return kSetupExitTargetRefused;
   }
@@ -118,8 +117,7 @@ int RunInstallation(bool silent, const SetupContext& context) {
   if (context.payload.browser.empty() || IsRunningProgram(paths->browserPath) ||
       !ReplaceFileSafely(paths->browserPath, context.payload.browser, 0755)) {
     if (!silent) {
-      context.dialogs.Show({BoxIcon::Error, BoxButtons::Ok, texts::kSetupTitle,
-                            std::string(texts::kExtractFailed)});
+      context.dialogs.Show({BoxIcon::Error, BoxButtons::Ok, texts::kSetupTitle, std::string(texts::kExtractFailed)});
     }
     return kSetupExitBrowserNotWritten;
   }

@@ -20,8 +20,9 @@ std::u16string TwoDigits(unsigned value) {
 }  // namespace
 
 std::u16string Minutes(std::int32_t minutes) {
-  const std::u16string number = minutes < 0 ? u"-" + DecimalText(static_cast<std::uint64_t>(-static_cast<std::int64_t>(minutes)))
-                                            : DecimalText(static_cast<std::uint64_t>(minutes));
+  const std::u16string number =
+      minutes < 0 ? u"-" + DecimalText(static_cast<std::uint64_t>(-static_cast<std::int64_t>(minutes)))
+                  : DecimalText(static_cast<std::uint64_t>(minutes));
   return Join({number, u" min"});
 }
 
@@ -34,8 +35,9 @@ std::u16string StatsLine(std::u16string_view privateMB, std::u16string_view work
 std::u16string ListRules(std::uint64_t rules) { return Join({u" ", DecimalText(rules), u" regras"}); }
 
 std::u16string ListUpdated(unsigned day, unsigned month, int year) {
-  const std::u16string yearText = year < 0 ? u"-" + DecimalText(static_cast<std::uint64_t>(-static_cast<std::int64_t>(year)))
-                                           : DecimalText(static_cast<std::uint64_t>(year));
+  const std::u16string yearText = year < 0
+                                      ? u"-" + DecimalText(static_cast<std::uint64_t>(-static_cast<std::int64_t>(year)))
+                                      : DecimalText(static_cast<std::uint64_t>(year));
   return Join({u" (", TwoDigits(day), u"/", TwoDigits(month), u"/", yearText, u")"});
 }
 

@@ -67,4 +67,9 @@ inline std::optional<HitRegion> FindHitRegion(const HitRegions& regions, float x
   return regions[static_cast<std::size_t>(index)];
 }
 
+// The region that takes a window pixel.
+inline std::optional<HitRegion> FindHitRegion(const HitRegions& regions, Point p) {
+  return FindHitRegion(regions, static_cast<float>(p.x), static_cast<float>(p.y));
+}
+
 }  // namespace zelm

@@ -23,7 +23,7 @@ struct PopupStats {
   std::uint64_t blockedCount = 0;
 };
 
-// "RAM: 412.3 MB Priv (WS 530.0 MB)  ·  5 WV2  ·  17 bloqueados".
+// "RAM: 412.3 MB Priv (WS 530.0 MB)  ·  5 processos  ·  17 bloqueados".
 std::u16string FormatStatsLine(const PopupStats& stats);
 
 // The popup's controls by id, as they are registered while painting.

@@ -79,29 +79,25 @@ void PaintSettingsPopup(SettingsPopup& popup, Canvas& canvas, float w, float h) 
              static_cast<std::int32_t>(s.tabBarPosition) == i);
   }
   p.y += 38;
-  DrawToggleRow(p, texts::kAutoHide, texts::kAutoHideNote,
-                !s.sidebarVisible, kPopupAutoHide);
+  DrawToggleRow(p, texts::kAutoHide, texts::kAutoHideNote, !s.sidebarVisible, kPopupAutoHide);
 
   Divider(p, p.y + 2);
   p.y += 14;
   DrawSectionHeader(p, texts::kPerformanceSection);
-  DrawToggleRow(p, texts::kUltraLight, texts::kUltraLightNote,
-                s.ultraLightMode, kPopupUltraLight);
+  DrawToggleRow(p, texts::kUltraLight, texts::kUltraLightNote, s.ultraLightMode, kPopupUltraLight);
   // Once the filter lists are known, the row says which are in use.
   DrawToggleRow(p, texts::kAdblock,
                 popup.adblockLists.empty() ? texts::kAdblockNote : std::u16string_view(popup.adblockLists),
                 s.adblockEnabled, kPopupAdblock);
-  PairRow(p, texts::kSleepDelays, 240, texts::Minutes(s.lightSleepSeconds / 60), kPopupLightSleepDelay,
-          false, texts::Minutes(s.unloadSeconds / 60), kPopupUnloadDelay, false);
+  PairRow(p, texts::kSleepDelays, 240, texts::Minutes(s.lightSleepSeconds / 60), kPopupLightSleepDelay, false,
+          texts::Minutes(s.unloadSeconds / 60), kPopupUnloadDelay, false);
   DrawToggleRow(p, texts::kPinsLightSleep, u"", s.pinsAllowLightSleep, kPopupPinsLightSleep);
-  DrawToggleRow(p, texts::kPinsUnload, u"", s.pinsAllowUnload,
-                kPopupPinsUnload);
+  DrawToggleRow(p, texts::kPinsUnload, u"", s.pinsAllowUnload, kPopupPinsUnload);
 
   Divider(p, p.y + 2);
   p.y += 14;
   DrawSectionHeader(p, texts::kSessionSection);
-  DrawToggleRow(p, texts::kPersistLooseTabs, u"", s.persistTabsOutsideFolders,
-                kPopupPersistLoose);
+  DrawToggleRow(p, texts::kPersistLooseTabs, u"", s.persistTabsOutsideFolders, kPopupPersistLoose);
 
   Divider(p, h - 42);
   canvas.DrawText(FormatStatsLine(popup.stats), popupNoteFormat, {22, h - 36, w - 22, h - 10},

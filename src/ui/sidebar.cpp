@@ -117,7 +117,8 @@ class SidebarRows {
     for (const Tab& tab : space.tabs) {
       if (!tab.pinned || ContainsTab(split_, tab.id)) continue;
       const float left = sx_ + 10 + static_cast<float>(n % 3) * (cell + 6);
-      const float top = 108 + static_cast<float>(n / 3) * 48;
+      const std::size_t row = n / 3;
+      const float top = 108 + static_cast<float>(row) * 48;
       const RectF box{left, top, left + cell, top + 42};
       Register(f_.regions, box, HitKind::HitTab, tab.id);
       DrawTabTile(f_, tab, box, 9);
@@ -127,7 +128,8 @@ class SidebarRows {
       ++n;
     }
     if (n == 0) return;
-    v_ = 108 + static_cast<float>((n + 2) / 3) * 48 + 6;
+    const std::size_t rows = (n + 2) / 3;
+    v_ = 108 + static_cast<float>(rows) * 48 + 6;
     f_.canvas.DrawLine({sx_ + 12, v_}, {sx_ + w_ - 12, v_}, p_.border, 1);
     v_ += 10;
   }
@@ -199,7 +201,7 @@ class SidebarRows {
     }
     // A loading page's mark sits at the row's end, left of the close button.
     const bool loading = IsLoadingTab(f_.input, tab.id);
-    const float textRight = (hovered ? r_ - 26 : r_ - 8) - (loading ? 16 : 0);
+    const float textRight = (hovered ? r_ - 26 : r_ - 8) - (loading ? 16.0f : 0.0f);
     if (loading) DrawStateDot(f_, tab, {textRight + 8, v + 14}, 2.5f);
     f_.canvas.DrawText(std::u16string(StatePrefix(tab.state)) + tab.title, smallFormat,
                        {row.left + 8, v, textRight, v + 28}, tab.visible ? p_.text : p_.mutedText);
@@ -216,8 +218,7 @@ class SidebarRows {
     const RectF row{l_, v + 2, r_, v + 28};
     RegisterClipped(f_.regions, row, View(), HitKind::HitNewTab);
     if (f_.input.hoverKind == HitKind::HitNewTab) f_.canvas.FillRoundedRect(row, 7, p_.hoverFill);
-    f_.canvas.DrawText(texts::kSidebarNewTab, smallFormat, {sx_ + 20, v + 2, sx_ + w_ - 18, v + 28},
-                       p_.mutedText);
+    f_.canvas.DrawText(texts::kSidebarNewTab, smallFormat, {sx_ + 20, v + 2, sx_ + w_ - 18, v + 28}, p_.mutedText);
   }
 
   const ChromeFrame& f_;
@@ -237,8 +238,8 @@ void DrawAddressField(const ChromeFrame& f, SidebarSpan span) {
                                                                     : f.palette.controlFill);
   const Space* space = f.state.ActiveSpace();
   const Tab* shown = space && space->activeTabId ? f.state.FindTab(*space->activeTabId) : nullptr;
-  f.canvas.DrawText(shown ? DisplayHost(shown->url) : std::u16string(texts::kAddressPlaceholder),
-                    smallFormat, {sx + 20, 68, sx + w - 20, 98}, f.palette.mutedText);
+  f.canvas.DrawText(shown ? DisplayHost(shown->url) : std::u16string(texts::kAddressPlaceholder), smallFormat,
+                    {sx + 20, 68, sx + w - 20, 98}, f.palette.mutedText);
 }
 
 void DrawFooter(const ChromeFrame& f, SidebarSpan span) {

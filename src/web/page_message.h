@@ -25,7 +25,7 @@ struct PageMessage {
   enum class Kind { Focus, Blur, Submit };
   Kind kind = Kind::Focus;
   std::u16string origin;
-  Rect field;       // Focus only; width and height are never negative
+  Rect field;               // Focus only; width and height are never negative
   std::u16string user;      // Submit only
   std::u16string password;  // Submit only; everything after the second tab
 };

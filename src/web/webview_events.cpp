@@ -5,6 +5,7 @@
 #include "base/decimal_text.h"
 #include "web/page_message.h"
 #include "web/page_scripts.h"
+#include "web/status_texts.h"
 #include "web/webview_host.h"
 
 namespace zelm {
@@ -57,10 +58,7 @@ void WebViewHost::OnTitleChanged(TabId id, const std::u16string& title) const {
   onTitleOrUrlChanged(id, title, u"");
 }
 
-void WebViewHost::OnLoadFinished() const {
-  Status(u"Loaded (" + DecimalText(entries_.size()) + u" active WV2, blocked: " +
-         DecimalText(blockedCount_) + u")");
-}
+void WebViewHost::OnLoadFinished() const { Status(texts::PageLoaded(entries_.size(), blockedCount_)); }
 
 void WebViewHost::OnLoadProgress(TabId id, bool loading, std::int32_t percent) {
   const auto it = entries_.find(id);

@@ -5,6 +5,7 @@
 
 #include "base/decimal_text.h"
 #include "web/page_scripts.h"
+#include "web/status_texts.h"
 
 namespace zelm {
 namespace {
@@ -70,7 +71,7 @@ void WebViewHost::EnsureEnvironment(std::function<void()> continuation) {
   pendingContinuations_.push_back(std::move(continuation));
   if (environmentPending_) return;  // one creation at a time
   environmentPending_ = true;
-  Status(u"Initializing shared WebView2 environment...");
+  Status(std::u16string(texts::kEnvironmentStarting));
   std::optional<EnvironmentOptions> options;
   if (ultraLightMode_) options = EnvironmentOptions{std::u16string(kUltraLightBrowserArguments)};
   const bool started = engine_.CreateEnvironment(
@@ -103,7 +104,7 @@ void WebViewHost::FailEnvironment() {
   // belongs to a wake whose continuation was just dropped. Clearing them
   // lets the next wake of those tabs try again.
   creating_.clear();
-  Status(u"Failed to create WebView2 environment");
+  Status(std::u16string(texts::kEnvironmentFailed));
 }
 
 std::u16string WebViewHost::PageTarget(const std::u16string& url) const {
@@ -117,10 +118,9 @@ void WebViewHost::CreatePageForTab(TabId id, const std::u16string& url, std::uin
   if (mark == creating_.end() || mark->second != wake) return;
 
   std::u16string target = PageTarget(url);
-  environment_->CreatePage(parentWindow_, privateMode_,
-                           [this, id, target, wake](std::unique_ptr<WebPage> page) {
-                             OnPageCreated(id, target, wake, std::move(page));
-                           });
+  environment_->CreatePage(parentWindow_, privateMode_, [this, id, target, wake](std::unique_ptr<WebPage> page) {
+    OnPageCreated(id, target, wake, std::move(page));
+  });
 }
 
 void WebViewHost::OnPageCreated(TabId id, const std::u16string& target, std::uint64_t wake,
@@ -136,7 +136,7 @@ void WebViewHost::OnPageCreated(TabId id, const std::u16string& target, std::uin
   }
   creating_.erase(mark);
   if (!page) {
-    Status(u"Failed to create WebView2 controller");
+    Status(std::u16string(texts::kPageFailed));
     return;
   }
   OpenPage(id, Install(id, std::move(page)), target);
@@ -193,7 +193,7 @@ void WebViewHost::UnloadTab(TabId id) {
   }
   it->second.page->Close();
   entries_.erase(it);
-  Status(u"Unloaded tab (remaining WV2: " + DecimalText(entries_.size()) + u")");
+  Status(texts::TabUnloaded(entries_.size()));
 }
 
 void WebViewHost::Place(Entry& entry, const Rect& bounds) {
@@ -202,8 +202,7 @@ void WebViewHost::Place(Entry& entry, const Rect& bounds) {
 }
 
 void WebViewHost::LayoutWebViews() {
-  if (const auto full = entries_.find(fullscreenTab_);
-      full != entries_.end() && full->second.visible) {
+  if (const auto full = entries_.find(fullscreenTab_); full != entries_.end() && full->second.visible) {
     Place(full->second, contentRect_);
     return;
   }

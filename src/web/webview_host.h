@@ -34,8 +34,7 @@ class WebViewHost {
       std::function<void(TabId id, const std::u16string& title, const std::u16string& url)>;
   // `origin` is the verified origin of the page that holds the focused
   // field, `field` its box in the web view.
-  using AutofillRequestCallback =
-      std::function<void(TabId id, const std::u16string& origin, const Rect& field)>;
+  using AutofillRequestCallback = std::function<void(TabId id, const std::u16string& origin, const Rect& field)>;
   using LoginFieldBlurredCallback = std::function<void(TabId id)>;
   using LoginSubmittedCallback = std::function<void(TabId id, const std::u16string& site,
                                                     const std::u16string& user,
@@ -163,8 +162,7 @@ class WebViewHost {
   // rewrites some).
   std::u16string PageTarget(const std::u16string& url) const;
   void CreatePageForTab(TabId id, const std::u16string& url, std::uint64_t wake);
-  void OnPageCreated(TabId id, const std::u16string& target, std::uint64_t wake,
-                     std::unique_ptr<WebPage> page);
+  void OnPageCreated(TabId id, const std::u16string& target, std::uint64_t wake, std::unique_ptr<WebPage> page);
   // Makes `page` the tab's page, placed and shown as the model says, with
   // its scripts and events.
   WebPage& Install(TabId id, std::unique_ptr<WebPage> page);
@@ -197,7 +195,7 @@ class WebViewHost {
     bool suspended = false;  // frozen: thawed before it is asked to close
     bool discarded = false;  // its renderer was ended to give memory back
     bool visible = false;
-    Rect bounds;    // last placed, in the parent window
+    Rect bounds;  // last placed, in the parent window
     bool loading = false;
     std::int32_t loadPercent = 0;
     // The renderer died: the page stays hidden, the chrome shows the crash

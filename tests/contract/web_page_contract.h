@@ -63,8 +63,7 @@ struct EventLog {
       lines.push_back(u"message " + message.text.value_or(u"(not text)"));
     };
     events.loadProgress = [this](bool loading, std::int32_t percent) {
-      lines.push_back(u"progress " + std::u16string(loading ? u"1" : u"0") +
-                      (percent == 100 ? u" 100" : u" partial"));
+      lines.push_back(u"progress " + std::u16string(loading ? u"1" : u"0") + (percent == 100 ? u" 100" : u" partial"));
     };
     events.requestStarted = [this](WebRequest& request) {
       for (const std::u16string& suffix : blockedSuffixes) {
@@ -149,7 +148,8 @@ TYPED_TEST_P(WebPageContract, BackAndForwardFollowTheHistory) {
   EXPECT_FALSE(page->CanGoForward());
 
   page->GoBack();
-  ASSERT_TRUE(this->engine.WaitFor([&] { return page->Url() == this->engine.Url("/one.html") && page->CanGoForward(); }));
+  ASSERT_TRUE(
+      this->engine.WaitFor([&] { return page->Url() == this->engine.Url("/one.html") && page->CanGoForward(); }));
   EXPECT_FALSE(page->CanGoBack());
   page->GoForward();
   ASSERT_TRUE(this->engine.WaitFor([&] { return page->Url() == this->engine.Url("/two.html"); }));
@@ -274,7 +274,7 @@ REGISTER_TYPED_TEST_SUITE_P(WebPageContract, ANavigationReportsItsAddressAndTitl
                             BackAndForwardFollowTheHistory,
                             DocumentScriptsRunInEveryNewDocumentAndOnlyTheIsolatedWorldPosts,
                             ScriptsRunInTheCurrentDocumentInTheWorldTheyName, BlockedRequestsNeverReachTheNetwork,
-                            OnlyAHiddenPageFreezesAndAThawedOneRunsAgain,
-                            AHistorySavedFromOnePageRestoresIntoANewOne, AClosedOrReleasedPageRaisesNothingMore);
+                            OnlyAHiddenPageFreezesAndAThawedOneRunsAgain, AHistorySavedFromOnePageRestoresIntoANewOne,
+                            AClosedOrReleasedPageRaisesNothingMore);
 
 }  // namespace zelm::contract

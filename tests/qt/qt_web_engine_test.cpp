@@ -272,9 +272,8 @@ TEST_F(WebEngineTest, EnvironmentAndControllersArriveThroughTheEventLoop) {
   EXPECT_EQ(Views()[0]->geometry(), QRect(10, 20, 300, 200));
 
   std::optional<bool> orphanGotController;
-  environment->CreatePage(nullptr, false, [&](std::unique_ptr<WebPage> made) {
-    orphanGotController = made != nullptr;
-  });
+  environment->CreatePage(nullptr, false,
+                          [&](std::unique_ptr<WebPage> made) { orphanGotController = made != nullptr; });
   ASSERT_TRUE(WaitFor([&] { return orphanGotController.has_value(); }));
   EXPECT_FALSE(*orphanGotController);
 }
@@ -356,7 +355,7 @@ TEST_F(WebEngineTest, NavigationReportsSourceTitleAndCompletionAndKeepsHistory) 
     return std::find(recorder.completions.begin() + beforeDead, recorder.completions.end(), false) !=
            recorder.completions.end();
   })) << "the navigation to a closed port never reported failure; completions after it: "
-       << recorder.completions.size() - beforeDead << ", source " << QString::fromStdU16String(view.Url()).toStdString();
+      << recorder.completions.size() - beforeDead << ", source " << QString::fromStdU16String(view.Url()).toStdString();
 }
 
 // ---------------------------------------------------------------------------
@@ -421,17 +420,15 @@ TEST_F(WebEngineTest, OnlyTheIsolatedWorldCanPostMessages) {
       u"window.chrome.webview.postMessage('early');"
       u"window.chrome.webview.postMessage({not: 'text'});",
       ScriptWorld::Isolated);
-  view.AddDocumentScript(
-      u"try { window.chrome.webview.postMessage('from page world'); } catch (e) {}",
-      ScriptWorld::Page);
+  view.AddDocumentScript(u"try { window.chrome.webview.postMessage('from page world'); } catch (e) {}",
+                         ScriptWorld::Page);
 
   ASSERT_TRUE(Load(view, recorder, Site().Url("/messages.html")));
   view.ExecuteScript(
       u"document.title = [typeof window.qt, typeof (window.chrome && window.chrome.webview)].join();",
       ScriptWorld::Page);
   ASSERT_TRUE(WaitFor([&] { return view.Title() == u"undefined,undefined"; }))
-      << "the page world can see the message channel: "
-      << QString::fromStdU16String(view.Title()).toStdString();
+      << "the page world can see the message channel: " << QString::fromStdU16String(view.Title()).toStdString();
 
   // Whatever the page could have posted would have arrived before this.
   view.ExecuteScript(u"window.chrome.webview.postMessage('last');", ScriptWorld::Isolated);

@@ -56,9 +56,7 @@ class QtEngineUnderTest {
     EXPECT_TRUE(qttest::WaitFor([&] { return done; }));
     return page;
   }
-  std::u16string Origin() const {
-    return u"http://127.0.0.1:" + QString::number(server_.Port()).toStdU16String();
-  }
+  std::u16string Origin() const { return u"http://127.0.0.1:" + QString::number(server_.Port()).toStdU16String(); }
   std::u16string Url(std::string_view path) const { return Origin() + std::u16string(path.begin(), path.end()); }
   bool WaitFor(const std::function<bool()>& done) { return qttest::WaitFor(done); }
   // Long enough for the engine's queued events and a stray request.

@@ -197,7 +197,7 @@ TEST_F(BrowserAppTest, LoginsSubmittedByAPageAreSavedAndOfferedBackOnlyWhenChose
   ASSERT_TRUE(views.saveBar);
   const Rect content = app.GetShell().ComputeContentRect();
   EXPECT_EQ(views.saveBar->bar, (Rect::Sized(content.left, content.bottom - save_login_bar::kHeight, content.Width(),
-                                           save_login_bar::kHeight)))
+                                             save_login_bar::kHeight)))
       << "across the bottom of the content";
   EXPECT_EQ(app.Flows().SaveQuestion(), u"Salvar login para https://login.example? Usuario: ana");
   EXPECT_TRUE(dialogs.prompts.empty()) << "nothing modal before the answer";

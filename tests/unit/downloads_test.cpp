@@ -180,7 +180,10 @@ class DownloadsTest : public ::testing::Test {
   DownloadsTest()
       : downloads({.folder = home.File("Downloads"),
                    .status = [this](const std::u16string& text) { statuses.push_back(text); },
-                   .contentRect = [] { return Rect{240, 0, 1240, 700}; }}) {
+                   .contentRect =
+                       [] {
+                         return Rect{240, 0, 1240, 700};
+                       }}) {
     downloads.AttachView(view);
     f.host.onDownloadRequested = [this](std::unique_ptr<DownloadTransfer> transfer) {
       downloads.Start(std::move(transfer));
@@ -283,8 +286,12 @@ TEST_F(DownloadsTest, CancelledAndFailedDownloadsLeaveNoPartialFileAndCanBeRetri
 TEST_F(DownloadsTest, AnUnwritableFolderRefusesTheDownloadAndClosingEndsRunningOnes) {
   auto running = std::make_shared<TransferRecord>();
   {
-    Downloads closing({.folder = home.File("Downloads"), .status = [](const std::u16string&) {},
-                       .contentRect = [] { return Rect{0, 0, 800, 600}; }});
+    Downloads closing({.folder = home.File("Downloads"),
+                       .status = [](const std::u16string&) {},
+                       .contentRect =
+                           [] {
+                             return Rect{0, 0, 800, 600};
+                           }});
     closing.Start(std::make_unique<FakeTransfer>(u"https://a.example/f.bin", u"", running));
     EXPECT_TRUE(std::filesystem::exists(running->acceptedPath));
     WriteFile(running->acceptedPath, "half");
@@ -295,7 +302,10 @@ TEST_F(DownloadsTest, AnUnwritableFolderRefusesTheDownloadAndClosingEndsRunningO
   WriteFile(home.File("blocked"), "a file where the folder should be");
   Downloads refused({.folder = home.File("blocked"),
                      .status = [this](const std::u16string& text) { statuses.push_back(text); },
-                     .contentRect = [] { return Rect{0, 0, 800, 600}; }});
+                     .contentRect =
+                         [] {
+                           return Rect{0, 0, 800, 600};
+                         }});
   auto record = std::make_shared<TransferRecord>();
   refused.Start(std::make_unique<FakeTransfer>(u"https://a.example/f.bin", u"", record));
   EXPECT_TRUE(record->acceptedPath.empty()) << "never accepted";

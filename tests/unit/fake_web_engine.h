@@ -51,7 +51,7 @@ class FakeView {
   int thaws = 0;
   int discards = 0;
   bool discardable = true;  // what Discard answers
-  std::u16string source;  // what Url() returns
+  std::u16string source;    // what Url() returns
   std::u16string title;
   bool canGoBack = false, canGoForward = false;
   int backs = 0, forwards = 0, reloads = 0, stops = 0, focusMoves = 0, closeRequests = 0;
@@ -92,8 +92,7 @@ class FakeView {
   // Answers the oldest find still waiting.
   void AnswerFind(FindResult result);
   // Whether the host blocked the request.
-  bool FireRequest(std::u16string url, std::u16string firstPartyUrl = {},
-                   ResourceType type = ResourceType::Other);
+  bool FireRequest(std::u16string url, std::u16string firstPartyUrl = {}, ResourceType type = ResourceType::Other);
   bool HasHandlers() const { return static_cast<bool>(pageEvents.urlChanged); }
 
  private:

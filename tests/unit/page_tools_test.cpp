@@ -47,7 +47,10 @@ class PageToolsTest : public ::testing::Test {
                .downloadFolder = downloads.Path() + "/Downloads",
                .status = [this](const std::u16string& text) { statuses.push_back(text); },
                .clock = [this] { return f.now; },
-               .contentRect = [] { return Rect{240, 0, 1240, 700}; },
+               .contentRect =
+                   [] {
+                     return Rect{240, 0, 1240, 700};
+                   },
                .structureChanged = [this] { ++structureChanges; }}) {
     tools.AttachView(overlays);
     f.host.onRepaint = [this] { tools.Refresh(); };

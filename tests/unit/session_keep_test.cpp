@@ -146,7 +146,7 @@ TEST_F(KeepTest, ACopyThatCannotBeDeletedIsLogged) {
   }
   EXPECT_TRUE(std::filesystem::is_directory(stuck));
   EXPECT_EQ(logged, (std::vector<std::string>{"zelm: cannot delete the old session copy " + stuck + ": " +
-                                               std::strerror(EISDIR)}));
+                                              std::strerror(EISDIR)}));
 }
 
 TEST_F(KeepTest, AMissingOrEmptySessionIsNotKept) {

@@ -55,7 +55,8 @@ TEST(VaultDialogTextTest, CreateModeWantsTheSamePasswordTwice) {
 TEST(VaultDialogTextTest, DialogsAreCentredOverTheOwnerWithIntegerHalves) {
   EXPECT_EQ(CenteredOver(Rect::Sized(100, 50, 1280, 760), 380, 180), (Rect::Sized(550, 340, 380, 180)));
   EXPECT_EQ(CenteredOver({0, 0, 541, 361}, 540, 360), (Rect::Sized(0, 0, 540, 360)));
-  EXPECT_EQ(CenteredOver(Rect::Sized(10, 10, 300, 200), 540, 360), (Rect::Sized(-110, -70, 540, 360))) << "may overhang";
+  EXPECT_EQ(CenteredOver(Rect::Sized(10, 10, 300, 200), 540, 360), (Rect::Sized(-110, -70, 540, 360)))
+      << "may overhang";
   // The controls keep a 16-pixel margin inside the client area.
   namespace mp = master_password_dialog;
   EXPECT_EQ(mp::kField.left + mp::kField.Width() + 16, mp::kSize.clientWidth);

@@ -123,10 +123,10 @@ struct Browser {
         vault(path, kFastIterations, fs),
         flows(vault, isPrivate,
               {.dialogs = dialogs,
-               .runPageScript = [this](TabId tab, std::u16string_view site,
-                                       std::u16string_view script) {
-                 runs.push_back({tab, std::u16string(site), std::u16string(script)});
-               },
+               .runPageScript =
+                   [this](TabId tab, std::u16string_view site, std::u16string_view script) {
+                     runs.push_back({tab, std::u16string(site), std::u16string(script)});
+                   },
                .views = views,
                .clock = [this] { return now; },
                .viewBox = [](TabId tab) -> std::optional<Rect> {
@@ -176,8 +176,8 @@ TEST(VaultSaveLogin, TheBarAsksFirstThenAFirstSaveChoosesAMasterPasswordAndStore
   Browser b;
   b.flows.OfferToSave(1, u"HTTPS://Site.Example:8443", u"ana", u"pw1");
   ASSERT_TRUE(b.views.saveBar);
-  EXPECT_EQ(b.views.saveBar->bar, (Rect::Sized(kView.left, kView.top + kView.Height() - save_login_bar::kHeight, kView.Width(),
-                                             save_login_bar::kHeight)));
+  EXPECT_EQ(b.views.saveBar->bar, (Rect::Sized(kView.left, kView.top + kView.Height() - save_login_bar::kHeight,
+                                               kView.Width(), save_login_bar::kHeight)));
   EXPECT_EQ(b.flows.SaveQuestion(), Question(u"HTTPS://Site.Example:8443", u"ana"));
   EXPECT_TRUE(b.dialogs.shown.empty()) << "nothing modal until the user answers";
   b.dialogs.passwords.push_back(u"master");

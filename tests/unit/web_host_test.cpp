@@ -25,7 +25,7 @@ TEST(WebHostEnvironment, TwoEarlyWakesShareOneCreationAndKeepWakeOrder) {
   f.host.WakeTab(b, u"https://b.example/");
 
   EXPECT_EQ(f.engine.LogOf("create-environment").size(), 1u);
-  EXPECT_EQ(f.statuses, Strings{"Initializing shared WebView2 environment..."});
+  EXPECT_EQ(f.statuses, Strings{"Initializing shared QtWebEngine environment..."});
   EXPECT_TRUE(f.host.PagesPending());
   EXPECT_EQ(f.engine.PendingPages(), 0u);
 
@@ -60,7 +60,7 @@ TEST(WebHostEnvironment, FailedCreationDropsWaitingWakesAndLetsALaterWakeRetry) 
   f.host.WakeTab(a, u"https://a.example/");
   f.engine.CompleteEnvironment(false);
 
-  EXPECT_EQ(f.statuses.back(), "Failed to create WebView2 environment");
+  EXPECT_EQ(f.statuses.back(), "Failed to create QtWebEngine environment");
   EXPECT_FALSE(f.host.PagesPending()) << "the waiting wakes were dropped";
   EXPECT_EQ(f.engine.PendingPages(), 0u);
 
@@ -76,8 +76,8 @@ TEST(WebHostEnvironment, CreationThatFailsAtOnceIsReportedAndRetried) {
   f.engine.failCreateEnvironmentAtOnce = true;
   f.host.WakeTab(a, u"https://a.example/");
 
-  EXPECT_EQ(f.statuses, (Strings{"Initializing shared WebView2 environment...",
-                                 "Failed to create WebView2 environment"}));
+  EXPECT_EQ(f.statuses,
+            (Strings{"Initializing shared QtWebEngine environment...", "Failed to create QtWebEngine environment"}));
   EXPECT_FALSE(f.host.PagesPending()) << "the waiting wake was dropped";
 
   f.engine.failCreateEnvironmentAtOnce = false;
@@ -107,7 +107,7 @@ TEST(WebHostController, FailedControllerIsReportedAndTheTabCanBeWokenAgain) {
   f.engine.CompleteEnvironment();
   f.engine.CompletePage(false);
 
-  EXPECT_EQ(f.statuses.back(), "Failed to create WebView2 controller");
+  EXPECT_EQ(f.statuses.back(), "Failed to create QtWebEngine page");
   EXPECT_EQ(f.host.PageCount(), 0u);
   EXPECT_FALSE(f.host.PagesPending());
   EXPECT_EQ(f.model.FindTab(a)->state, TabState::Loaded);

@@ -53,7 +53,7 @@ TEST(WebLifecycle, IdleRuleSleepsThenUnloadsAHiddenTab) {
   ASSERT_TRUE(f.host.LifecycleTick(f.hiddenAt + 600 * kSecond, defaults));
   EXPECT_TRUE(view.closed);
   EXPECT_FALSE(f.host.HasPage(f.a));
-  EXPECT_EQ(f.statuses.back(), "Unloaded tab (remaining WV2: 1)");
+  EXPECT_EQ(f.statuses.back(), "Unloaded tab (remaining pages: 1)");
   EXPECT_FALSE(f.ViewOf(f.b).closed);  // the shown tab is never touched
 }
 
@@ -157,8 +157,8 @@ TEST(WebLifecycle, LeavingASpaceUnloadsItsWebViewsAndShowsTheOther) {
   EXPECT_TRUE(f.engine.View(1).closed);
   EXPECT_TRUE(f.engine.View(2).closed);
   EXPECT_EQ(f.host.PageCount(), 1u);
-  EXPECT_EQ(f.statuses[0], "Unloaded tab (remaining WV2: 1)");
-  EXPECT_EQ(f.statuses[1], "Unloaded tab (remaining WV2: 0)");
+  EXPECT_EQ(f.statuses[0], "Unloaded tab (remaining pages: 1)");
+  EXPECT_EQ(f.statuses[1], "Unloaded tab (remaining pages: 0)");
   EXPECT_EQ(f.ViewOf(x).navigations, std::vector<std::u16string>{u"https://x.example/"});
   EXPECT_EQ(f.ViewOf(x).visible, true);
 }
@@ -318,8 +318,8 @@ TEST(WebLifecycle, StatusTextsOfACompletedNavigationCountEntriesAndBlocks) {
   f.ViewOf(a).FireRequest(u"https://doubleclick.net/ad.js");
   f.ViewOf(a).FireNavigationCompleted(true);
   f.ViewOf(a).FireNavigationCompleted(false);  // a failed navigation reports the same
-  EXPECT_EQ(f.statuses.back(), "Loaded (1 active WV2, blocked: 1)");
-  EXPECT_EQ(f.statuses[f.statuses.size() - 2], "Loaded (1 active WV2, blocked: 1)");
+  EXPECT_EQ(f.statuses.back(), "Loaded (1 active pages, blocked: 1)");
+  EXPECT_EQ(f.statuses[f.statuses.size() - 2], "Loaded (1 active pages, blocked: 1)");
 }
 
 }  // namespace

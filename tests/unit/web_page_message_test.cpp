@@ -27,12 +27,15 @@ TEST(PageScriptMessage, ParsesFocusBlurAndSubmitAndRejectsTheRest) {
        Rect::Sized(-1000000, 1000000, 0, 1000000)},
       {"focus with empty origin", u"ZELM_FOCUS\t\t0\t0\t1\t1", K::Focus, u"", u"", u"", Rect::Sized(0, 0, 1, 1)},
       {"blur", u"ZELM_BLUR\thttps://a.example", K::Blur, u"https://a.example", u"", u"", {}},
-      {"submit", u"ZELM_SUBMIT\thttps://a.example\tann\tsecret", K::Submit, u"https://a.example",
-       u"ann", u"secret", {}},
-      {"password keeps its tabs", u"ZELM_SUBMIT\to\tann\tpa\tss\t", K::Submit, u"o", u"ann",
-       u"pa\tss\t", {}},
-      {"tab in the user name shifts the split", u"ZELM_SUBMIT\to\tan\tn\tpw", K::Submit, u"o",
-       u"an", u"n\tpw", {}},
+      {"submit",
+       u"ZELM_SUBMIT\thttps://a.example\tann\tsecret",
+       K::Submit,
+       u"https://a.example",
+       u"ann",
+       u"secret",
+       {}},
+      {"password keeps its tabs", u"ZELM_SUBMIT\to\tann\tpa\tss\t", K::Submit, u"o", u"ann", u"pa\tss\t", {}},
+      {"tab in the user name shifts the split", u"ZELM_SUBMIT\to\tan\tn\tpw", K::Submit, u"o", u"an", u"n\tpw", {}},
       {"empty user", u"ZELM_SUBMIT\to\t\tpw", K::Submit, u"o", u"", u"pw", {}},
       {"focus without a box", u"ZELM_FOCUS\thttps://a.example", std::nullopt, u"", u"", u"", {}},
       {"focus with three numbers", u"ZELM_FOCUS\to\t1\t2\t3", std::nullopt, u"", u"", u"", {}},
@@ -101,8 +104,8 @@ struct MessageFixture : HostFixture {
   explicit MessageFixture(bool isPrivate = false) : HostFixture(false, isPrivate) {
     host.SetLoginCallbacks(
         [this](TabId id, const std::u16string& origin, const Rect& field) {
-          autofill.push_back(std::to_string(id) + " " + fake::Narrow(origin) + " " + std::to_string(field.left) +
-                             "," + std::to_string(field.top) + "," + std::to_string(field.Width()) + "," +
+          autofill.push_back(std::to_string(id) + " " + fake::Narrow(origin) + " " + std::to_string(field.left) + "," +
+                             std::to_string(field.top) + "," + std::to_string(field.Width()) + "," +
                              std::to_string(field.Height()));
         },
         [this](TabId id) { autofill.push_back(std::to_string(id) + " blur"); },

@@ -50,8 +50,7 @@ class DownloadOverlays final : public QObject, public DownloadsView {
   Q_OBJECT
 
  public:
-  DownloadOverlays(QWidget& window, PaletteSource palette, Downloads& downloads,
-                   std::function<Rect()> contentRect);
+  DownloadOverlays(QWidget& window, PaletteSource palette, Downloads& downloads, std::function<Rect()> contentRect);
 
   void ShowIndicator(const Rect& rect) override;
   void HideIndicator() override;

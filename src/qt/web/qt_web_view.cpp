@@ -67,26 +67,33 @@ std::unique_ptr<QtWebPage> QtWebPage::Create(QWidget& parent, QWebEngineProfile&
   view->hide();
   // The browser's page menu (ShowPageMenu) in place of the engine's own.
   view->setContextMenuPolicy(Qt::CustomContextMenu);
-  return std::unique_ptr<QtWebPage>(
-      new QtWebPage(*view, *page, *filter, bridge, parent, profile, std::move(store)));
+  return std::unique_ptr<QtWebPage>(new QtWebPage(*view, *page, *filter, bridge, parent, profile, std::move(store)));
 }
 
 QtWebPage::QtWebPage(QWebEngineView& view, QWebEnginePage& page, RequestFilter& filter, MessageBridge& bridge,
                      QWidget& parent, QWebEngineProfile& profile, std::shared_ptr<ProfileStore> store)
-    : view_(&view), page_(&page), filter_(&filter), bridge_(&bridge), parent_(&parent), profile_(&profile),
-      store_(std::move(store)), relay_(std::make_unique<QObject>()) {
+    : view_(&view),
+      page_(&page),
+      filter_(&filter),
+      bridge_(&bridge),
+      parent_(&parent),
+      profile_(&profile),
+      store_(std::move(store)),
+      relay_(std::make_unique<QObject>()) {
   ConnectLoading(page);
   ConnectDownloads(page);
   ConnectPrompts(page);
   // Direct: the request exists only while the signal runs, and the new
   // page must adopt it then.
-  QObject::connect(&page, &QWebEnginePage::newWindowRequested, relay_.get(),
-                   [this](QWebEngineNewWindowRequest& request) { OnNewWindowRequested(request); },
-                   Qt::DirectConnection);
-  QObject::connect(&page, &QWebEnginePage::windowCloseRequested, relay_.get(),
-                   [this] { Raise(events_.closeRequested); }, Qt::QueuedConnection);
-  QObject::connect(&page, &QWebEnginePage::renderProcessTerminated, relay_.get(),
-                   [this] { Raise(events_.renderProcessGone); }, Qt::QueuedConnection);
+  QObject::connect(
+      &page, &QWebEnginePage::newWindowRequested, relay_.get(),
+      [this](QWebEngineNewWindowRequest& request) { OnNewWindowRequested(request); }, Qt::DirectConnection);
+  QObject::connect(
+      &page, &QWebEnginePage::windowCloseRequested, relay_.get(), [this] { Raise(events_.closeRequested); },
+      Qt::QueuedConnection);
+  QObject::connect(
+      &page, &QWebEnginePage::renderProcessTerminated, relay_.get(), [this] { Raise(events_.renderProcessGone); },
+      Qt::QueuedConnection);
   QObject::connect(&view, &QWidget::customContextMenuRequested, relay_.get(),
                    [this](const QPoint& at) { ShowPageMenu(at); });
   if (auto* dialogs = dynamic_cast<ScriptDialogPage*>(&page)) {
@@ -97,8 +104,7 @@ QtWebPage::QtWebPage(QWebEngineView& view, QWebEnginePage& page, RequestFilter& 
     });
   }
   filter.SetSink([this](WebRequest& request) { Raise<WebRequest&>(events_.requestStarted, request); });
-  bridge.SetSink(
-      [this](const WebMessage& message) { Raise<const WebMessage&>(events_.messageReceived, message); });
+  bridge.SetSink([this](const WebMessage& message) { Raise<const WebMessage&>(events_.messageReceived, message); });
 }
 
 void QtWebPage::ConnectLoading(QWebEnginePage& page) {
@@ -496,8 +502,7 @@ void QtWebPage::Close() {
   if (!view_) return;
   Detach();
   // Without the trim, the process keeps most of a destroyed page's heap.
-  QObject::connect(view_->page(), &QObject::destroyed,
-                   [] { QTimer::singleShot(0, [] { malloc_trim(0); }); });
+  QObject::connect(view_->page(), &QObject::destroyed, [] { QTimer::singleShot(0, [] { malloc_trim(0); }); });
   view_->hide();
   view_->deleteLater();
   view_ = nullptr;

@@ -73,8 +73,8 @@ class QtWebPage final : public WebPage {
   void SaveCompletePage(const std::string& path, FileCompletion done) override;
 
  private:
-  QtWebPage(QWebEngineView& view, QWebEnginePage& page, RequestFilter& filter, MessageBridge& bridge,
-            QWidget& parent, QWebEngineProfile& profile, std::shared_ptr<ProfileStore> store);
+  QtWebPage(QWebEngineView& view, QWebEnginePage& page, RequestFilter& filter, MessageBridge& bridge, QWidget& parent,
+            QWebEngineProfile& profile, std::shared_ptr<ProfileStore> store);
 
   // Stops every event of the page from reaching the browser.
   void Detach();
