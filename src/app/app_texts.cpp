@@ -1,75 +1,71 @@
 #include "app/app_texts.h"
 
-#include <initializer_list>
-
 #include "base/decimal_text.h"
+#include "base/joined_text.h"
 
 namespace zelm::texts {
 namespace {
 
-std::u16string Join(std::initializer_list<std::u16string_view> parts) {
-  std::u16string text;
-  for (std::u16string_view part : parts) text += part;
-  return text;
-}
-
-std::u16string Quoted(std::u16string_view name) { return Join({u"\u201C", name, u"\u201D"}); }
+std::u16string Quoted(std::u16string_view name) { return JoinText({u"\u201C", name, u"\u201D"}); }
 
 }  // namespace
 
-std::u16string JoinTabs(std::size_t count) { return Join({u"Juntar abas (", DecimalText(count), u")"}); }
+std::u16string JoinTabs(std::size_t count) { return JoinText({u"Juntar abas (", DecimalText(count), u")"}); }
 
-std::u16string FolderEntry(std::u16string_view folder) { return Join({u"Pasta ", folder}); }
-std::u16string RenameSpace(std::u16string_view space) { return Join({u"Renomear espa\u00E7o ", Quoted(space)}); }
-std::u16string DeleteSpace(std::u16string_view space) { return Join({u"Excluir espa\u00E7o ", Quoted(space)}); }
+std::u16string FolderEntry(std::u16string_view folder) { return JoinText({u"Pasta ", folder}); }
+std::u16string RenameSpace(std::u16string_view space) { return JoinText({u"Renomear espa\u00E7o ", Quoted(space)}); }
+std::u16string DeleteSpace(std::u16string_view space) { return JoinText({u"Excluir espa\u00E7o ", Quoted(space)}); }
 std::u16string ConfirmDeleteSpace(std::u16string_view space, std::size_t tabs) {
-  return Join({u"Excluir o espa\u00E7o ", Quoted(space), u" e fechar suas ", DecimalText(tabs), u" abas?"});
+  return JoinText({u"Excluir o espa\u00E7o ", Quoted(space), u" e fechar suas ", DecimalText(tabs), u" abas?"});
 }
 
 std::u16string DownloadFolderUnusable(std::u16string_view folder) {
-  return Join({u"N\u00e3o foi poss\u00edvel criar o arquivo na pasta de downloads (", folder, u")."});
+  return JoinText({u"N\u00e3o foi poss\u00edvel criar o arquivo na pasta de downloads (", folder, u")."});
 }
-std::u16string SavingPdf(std::u16string_view path) { return Join({u"Salvando PDF em ", path, u"..."}); }
-std::u16string SavingPage(std::u16string_view path) { return Join({u"Salvando p\u00e1gina em ", path, u"..."}); }
-std::u16string PdfSaved(std::u16string_view path) { return Join({u"PDF salvo em ", path}); }
-std::u16string PageSaved(std::u16string_view path) { return Join({u"P\u00e1gina salva em ", path}); }
+std::u16string SavingPdf(std::u16string_view path) { return JoinText({u"Salvando PDF em ", path, u"..."}); }
+std::u16string SavingPage(std::u16string_view path) { return JoinText({u"Salvando p\u00e1gina em ", path, u"..."}); }
+std::u16string PdfSaved(std::u16string_view path) { return JoinText({u"PDF salvo em ", path}); }
+std::u16string PageSaved(std::u16string_view path) { return JoinText({u"P\u00e1gina salva em ", path}); }
 
 std::u16string CannotDownload(std::u16string_view name, std::u16string_view folder) {
-  return Join({u"N\u00e3o foi poss\u00edvel baixar ", name, u": a pasta de downloads (", folder,
-               u") n\u00e3o pode ser usada."});
+  return JoinText({u"N\u00e3o foi poss\u00edvel baixar ", name, u": a pasta de downloads (", folder,
+                   u") n\u00e3o pode ser usada."});
 }
-std::u16string Downloading(std::u16string_view name) { return Join({u"Baixando ", name, u"..."}); }
-std::u16string DownloadFinished(std::u16string_view name) { return Join({u"Download conclu\u00eddo: ", name}); }
-std::u16string DownloadCancelled(std::u16string_view name) { return Join({u"Download cancelado: ", name}); }
-std::u16string DownloadFailed(std::u16string_view name) { return Join({u"O download falhou: ", name}); }
+std::u16string Downloading(std::u16string_view name) { return JoinText({u"Baixando ", name, u"..."}); }
+std::u16string DownloadFinished(std::u16string_view name) { return JoinText({u"Download conclu\u00eddo: ", name}); }
+std::u16string DownloadCancelled(std::u16string_view name) { return JoinText({u"Download cancelado: ", name}); }
+std::u16string DownloadFailed(std::u16string_view name) { return JoinText({u"O download falhou: ", name}); }
 std::u16string DownloadProgress(std::u16string_view received, std::u16string_view total, std::int64_t percent) {
-  return Join({received, u" de ", total, u" \u00b7 ", DecimalText(percent), u"%"});
+  return JoinText({received, u" de ", total, u" \u00b7 ", DecimalText(percent), u"%"});
 }
-std::u16string DownloadDone(std::u16string_view size) { return Join({size, u" \u00b7 Conclu\u00eddo"}); }
-std::u16string DownloadCount(std::size_t count) { return Join({u"Downloads (", DecimalText(count), u")"}); }
+std::u16string DownloadDone(std::u16string_view size) { return JoinText({size, u" \u00b7 Conclu\u00eddo"}); }
+std::u16string DownloadCount(std::size_t count) { return JoinText({u"Downloads (", DecimalText(count), u")"}); }
 std::u16string DownloadingFiles(std::size_t running, int percent) {
-  std::u16string text = running == 1 ? u"Baixando 1 arquivo" : Join({u"Baixando ", DecimalText(running), u" arquivos"});
-  if (percent >= 0) text += Join({u" \u00b7 ", DecimalText(percent), u"%"});
+  std::u16string text =
+      running == 1 ? u"Baixando 1 arquivo" : JoinText({u"Baixando ", DecimalText(running), u" arquivos"});
+  if (percent >= 0) text += JoinText({u" \u00b7 ", DecimalText(percent), u"%"});
   return text;
 }
 
-std::u16string SiteWants(std::u16string_view action) { return Join({u"Este site quer ", action, u"."}); }
-std::u16string Origin(std::u16string_view origin) { return Join({u"Origem: ", origin}); }
-std::u16string NotificationFrom(std::u16string_view host) { return Join({u"Notifica\u00e7\u00e3o de ", host}); }
+std::u16string SiteWants(std::u16string_view action) { return JoinText({u"Este site quer ", action, u"."}); }
+std::u16string Origin(std::u16string_view origin) { return JoinText({u"Origem: ", origin}); }
+std::u16string NotificationFrom(std::u16string_view host) { return JoinText({u"Notifica\u00e7\u00e3o de ", host}); }
 std::u16string CertificateUntrustedFor(std::u16string_view host) {
-  return Join({u"O certificado de seguran\u00e7a de ", host, u" n\u00e3o \u00e9 confi\u00e1vel:"});
+  return JoinText({u"O certificado de seguran\u00e7a de ", host, u" n\u00e3o \u00e9 confi\u00e1vel:"});
 }
 std::u16string ConnectionUnsafe(std::u16string_view host) {
-  return Join({u"A conex\u00e3o com ", host, u" n\u00e3o \u00e9 segura"});
+  return JoinText({u"A conex\u00e3o com ", host, u" n\u00e3o \u00e9 segura"});
 }
-std::u16string CertificateReasonLine(std::u16string_view reason) { return Join({reason, u"."}); }
+std::u16string CertificateReasonLine(std::u16string_view reason) { return JoinText({reason, u"."}); }
 
 std::u16string ProxyAsksSignIn(std::u16string_view proxy) {
-  return Join({u"O proxy ", proxy, u" pede um usu\u00e1rio e uma senha."});
+  return JoinText({u"O proxy ", proxy, u" pede um usu\u00e1rio e uma senha."});
 }
-std::u16string SiteAsksSignIn(std::u16string_view site) { return Join({site, u" pede um usu\u00e1rio e uma senha."}); }
-std::u16string SignInRealm(std::u16string_view realm) { return Join({u"\n\u00c1rea: \u201c", realm, u"\u201d"}); }
+std::u16string SiteAsksSignIn(std::u16string_view site) {
+  return JoinText({site, u" pede um usu\u00e1rio e uma senha."});
+}
+std::u16string SignInRealm(std::u16string_view realm) { return JoinText({u"\n\u00c1rea: \u201c", realm, u"\u201d"}); }
 
-std::u16string SiteSays(std::u16string_view site) { return Join({site, u" diz"}); }
+std::u16string SiteSays(std::u16string_view site) { return JoinText({site, u" diz"}); }
 
 }  // namespace zelm::texts

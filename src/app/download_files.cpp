@@ -50,12 +50,6 @@ std::u16string LastPathSegment(std::u16string_view url) {
   return Utf8ToUtf16(PercentDecoded(Utf16ToUtf8(rest.substr(last + 1), UtfRule::Lenient)), UtfRule::Lenient);
 }
 
-std::u16string HostOf(std::u16string_view url) {
-  const std::optional<std::u16string> origin = WebOrigin(url);
-  if (!origin) return {};
-  return origin->substr(origin->find(u"://") + 3);
-}
-
 bool PlainExtension(std::u16string_view extension) {
   if (extension.empty() || extension.size() > kMaxExtensionUnits) return false;
   for (const char16_t c : extension) {
@@ -89,7 +83,7 @@ DownloadName NameDownload(std::u16string_view suggested, std::u16string_view url
     whole.resize(dot);
   }
   std::u16string stem = CleanFileName(whole);
-  if (stem.empty()) stem = CleanFileName(HostOf(url));
+  if (stem.empty()) stem = CleanFileName(WebHost(url).value_or(u""));
   if (stem.empty()) stem = texts::kDownloadFallbackStem;
   return {Utf16ToUtf8(stem, UtfRule::Lenient), Utf16ToUtf8(extension, UtfRule::Lenient)};
 }

@@ -55,19 +55,9 @@ std::string NumberedFileName(const std::string& stem, std::string_view extension
   return (n == 0 ? stem : stem + " (" + std::to_string(n) + ")") + std::string(extension);
 }
 
-namespace {
-
-std::u16string HostOf(std::u16string_view url) {
-  const std::optional<std::u16string> origin = WebOrigin(url);
-  if (!origin) return {};
-  return origin->substr(origin->find(u"://") + 3);
-}
-
-}  // namespace
-
 std::string PageFileStem(std::u16string_view title, std::u16string_view url) {
   std::u16string name = CleanFileName(title);
-  if (name.empty()) name = CleanFileName(HostOf(url));
+  if (name.empty()) name = CleanFileName(WebHost(url).value_or(u""));
   if (name.empty()) name = texts::kPageFileFallbackStem;
   return Utf16ToUtf8(name, UtfRule::Lenient);
 }

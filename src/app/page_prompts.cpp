@@ -34,12 +34,7 @@ std::u16string CertificateErrorText(std::int32_t code, const std::u16string& eng
   return engineText.empty() ? std::u16string(texts::kCertificateUntrusted) : engineText;
 }
 
-std::u16string HostOf(const std::u16string& url) {
-  const std::optional<std::u16string> origin = WebOrigin(url);
-  if (!origin) return url;
-  const std::size_t scheme = origin->find(u"://");
-  return scheme == std::u16string::npos ? *origin : origin->substr(scheme + 3);
-}
+std::u16string HostOf(const std::u16string& url) { return WebHost(url).value_or(url); }
 
 std::optional<bool> PermissionMemory::Answer(const std::u16string& origin, SitePermission permission) const {
   const auto it = answers_.find({origin, permission});

@@ -1,4 +1,4 @@
-// Unsigned decimal numbers in UTF-16 texts (status lines, origins).
+// Decimal numbers in UTF-16 texts (status lines, origins).
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,12 @@ inline std::u16string DecimalText(std::uint64_t value) {
     value /= 10;
   } while (value != 0);
   return std::u16string(begin, buffer + 20);
+}
+
+inline std::u16string SignedDecimalText(std::int64_t value) {
+  if (value >= 0) return DecimalText(static_cast<std::uint64_t>(value));
+  // Negated in unsigned arithmetic: the most negative value has no positive twin.
+  return u"-" + DecimalText(0 - static_cast<std::uint64_t>(value));
 }
 
 }  // namespace zelm

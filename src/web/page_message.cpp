@@ -128,4 +128,10 @@ std::optional<std::u16string> WebOrigin(std::u16string_view url) {
   return origin;
 }
 
+std::optional<std::u16string> WebHost(std::u16string_view url) {
+  std::optional<std::u16string> origin = WebOrigin(url);
+  if (origin) origin->erase(0, origin->find(u"://") + 3);
+  return origin;
+}
+
 }  // namespace zelm

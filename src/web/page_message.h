@@ -41,5 +41,8 @@ std::optional<PageMessage> ParsePageMessage(std::u16string_view text);
 // (their pages have no origin a login could be filed under) and for URLs
 // without a usable host or port.
 std::optional<std::u16string> WebOrigin(std::u16string_view url);
+// The origin without its scheme: "host" or "host:port"; nullopt when the
+// URL has no web origin.
+std::optional<std::u16string> WebHost(std::u16string_view url);
 
 }  // namespace zelm
