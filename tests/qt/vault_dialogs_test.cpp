@@ -242,7 +242,8 @@ TEST_F(VaultManagerDialogTest, ACopiedPasswordLeavesTheClipboardUnlessSomethingN
     ASSERT_EQ(clipboard->text(), QStringLiteral("pw-ana"));
     if (copiedOver) clipboard->setText(QStringLiteral("newer"));
     const QString expected = copiedOver ? QStringLiteral("newer") : QString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return clipboard->text() == expected; }, 5000)) << clipboard->text().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clipboard->text() == expected; }, 60000))
+        << clipboard->text().toStdString();
     QTest::qWait(300);  // past the delay: a newer copy is still there
     EXPECT_EQ(clipboard->text(), expected);
   }

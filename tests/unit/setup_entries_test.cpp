@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include "base/spawn_process.h"
 #include "setup/setup_entries.h"
@@ -109,8 +108,7 @@ TEST(SetupEntries, GlibStartsTheInstalledProgramFromTheMenuEntry) {
   int status = 0;
   ASSERT_EQ(::waitpid(*pid, &status, 0), *pid);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "gio could not launch the entry";
-  for (int i = 0; i < 200 && !std::filesystem::exists(marker); ++i) ::usleep(10'000);
-  EXPECT_EQ(setuptest::ReadFile(marker), paths.installFolder + "\n" + link + "\n");
+  EXPECT_EQ(setuptest::AwaitFile(marker), paths.installFolder + "\n" + link + "\n");
 }
 
 TEST(SetupEntries, RegistrationHoldsTheEightValuesInOrder) {

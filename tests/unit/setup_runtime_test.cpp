@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <sys/wait.h>
-#include <thread>
 
 #include "base/spawn_process.h"
 #include "setup/spawn_launcher.h"
@@ -42,12 +40,6 @@ TEST(SetupRuntime, OnlyAnExecutableFileCounts) {
   EXPECT_TRUE(IsWebEngineRuntimePresent({missing, folder, executable.string()}));
 }
 
-// Waits up to a few seconds for a file the started program writes.
-std::string AwaitFile(const fs::path& path) {
-  for (int i = 0; i < 200 && !fs::exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return ReadFile(path);
-}
-
 TEST(SetupLauncher, StartsTheProgramInItsFolderWithoutAShell) {
   TempHome t;
   // A folder name a shell would split and expand.
@@ -63,10 +55,14 @@ TEST(SetupLauncher, StartsTheProgramInItsFolderWithoutAShell) {
   EXPECT_EQ(ReadFile(folder / "out.txt"), folder.string() + "\n0\n");
   EXPECT_FALSE(fs::exists(t.Outside("pwned")));
 
+  // The launcher does not hand out the child, but it is this process's only
+  // one: its end is the event to wait for.
   SpawnLauncher launcher(environ);
   fs::remove(folder / "out.txt");
-  EXPECT_TRUE(launcher.Start(program.string(), folder.string()));
-  EXPECT_EQ(AwaitFile(folder / "out.txt"), folder.string() + "\n0\n");
+  ASSERT_TRUE(launcher.Start(program.string(), folder.string()));
+  ASSERT_GT(::waitpid(-1, &status, 0), 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ReadFile(folder / "out.txt"), folder.string() + "\n0\n");
 }
 
 TEST(SetupLauncher, ReportsWhatCouldNotBeStarted) {

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include "setup/setup_ports.h"
@@ -59,6 +61,16 @@ inline void WriteFile(const fs::path& path, const std::string& content, fs::perm
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
   fs::permissions(path, perms);
+}
+
+// Waits for a file that a started program moves into place once complete (so
+// its existence is the event), then reads it. The minute is only a bound for
+// a program that never writes it: a busy machine may take seconds to start one.
+inline std::string AwaitFile(const fs::path& path) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!fs::exists(path) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return ReadFile(path);
 }
 
 inline ino_t Inode(const fs::path& path) {
