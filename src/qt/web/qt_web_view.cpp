@@ -7,8 +7,10 @@
 #include <QMenu>
 #include <QFileInfo>
 #include <QObject>
+#include <QPointer>
 #include <QStringView>
 #include <QAuthenticator>
+#include <QCoreApplication>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEngineCertificateError>
@@ -29,6 +31,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "qt/web/message_bridge.h"
@@ -498,11 +501,31 @@ void QtWebPage::Thaw() {
   if (page_) page_->setLifecycleState(QWebEnginePage::LifecycleState::Active);
 }
 
+namespace {
+
+// Without a trim, the process keeps most of a destroyed page's heap. The
+// engine tears a page down over the following seconds (its renderer host,
+// shared buffers, the compositor's tiles), so a trim right after the view is
+// gone finds much of that still in use: a second one, once closing has been
+// quiet for a moment, returns the rest.
+void TrimHeapAfterClose() {
+  static QPointer<QTimer> settled;
+  if (!settled) {
+    settled = new QTimer(QCoreApplication::instance());
+    settled->setSingleShot(true);
+    settled->setInterval(std::chrono::seconds(2));
+    QObject::connect(settled, &QTimer::timeout, [] { malloc_trim(0); });
+  }
+  QTimer::singleShot(0, [] { malloc_trim(0); });
+  settled->start();
+}
+
+}  // namespace
+
 void QtWebPage::Close() {
   if (!view_) return;
   Detach();
-  // Without the trim, the process keeps most of a destroyed page's heap.
-  QObject::connect(view_->page(), &QObject::destroyed, [] { QTimer::singleShot(0, [] { malloc_trim(0); }); });
+  QObject::connect(view_->page(), &QObject::destroyed, [] { TrimHeapAfterClose(); });
   view_->hide();
   view_->deleteLater();
   view_ = nullptr;
