@@ -29,10 +29,9 @@ void ScenarioRunner::OnTimer() {
   if (finished_) return;
   // Each step measures what the steps before it asked for. Web views that
   // are still being created (the engine's first start takes seconds on a
-  // busy machine) are waited for, within a bound, so that a line never
-  // reports a state the browser had not reached yet.
-  const WebViewHost& host = app_.Host();
-  if (host.PagesPending() && settledForMs_ < kMaxSettleMs) {
+  // busy machine) and pages not yet loaded are waited for, within a bound,
+  // so that a line never reports a state the browser had not reached yet.
+  if (app_.Host().PagesSettling() && settledForMs_ < kMaxSettleMs) {
     settledForMs_ += kSettlePollMs;
     ports_.startTimer(kSettlePollMs);
     return;

@@ -19,8 +19,8 @@ namespace zelm {
 
 // The first tick comes this long after the event loop starts.
 inline constexpr int kFirstScenarioTickMs = 1500;
-// A step that finds web views still being created waits for them in ticks
-// of this length, at most kMaxSettleMs in all.
+// A step that finds web views still being created or pages still loading
+// waits for them in ticks of this length, at most kMaxSettleMs in all.
 inline constexpr int kSettlePollMs = 250;
 inline constexpr int kMaxSettleMs = 60000;
 

@@ -28,13 +28,14 @@ void WebViewHost::AddPageStateEvents(TabId id, PageEvents& events) {
   if (!privateMode_) {
     events.messageReceived = [this, id](const WebMessage& message) { OnWebMessage(id, message); };
   }
-  events.loadFinished = [this](bool) { OnLoadFinished(); };
+  events.loadFinished = [this, id](bool) { OnLoadFinished(id); };
   events.loadProgress = [this, id](bool loading, std::int32_t percent) { OnLoadProgress(id, loading, percent); };
   events.titleChanged = [this, id](const std::u16string& title) { OnTitleChanged(id, title); };
   events.urlChanged = [this, id](const std::u16string& url) { OnUrlChanged(id, url); };
 }
 
 void WebViewHost::OpenPage(TabId id, WebPage& page, const std::u16string& target) {
+  if (const auto it = entries_.find(id); it != entries_.end()) it->second.firstLoadPending = true;
   const auto saved = savedPages_.find(id);
   if (saved != savedPages_.end()) {
     const SavedPage previous = std::move(saved->second);
@@ -58,12 +59,16 @@ void WebViewHost::OnTitleChanged(TabId id, const std::u16string& title) const {
   onTitleOrUrlChanged(id, title, u"");
 }
 
-void WebViewHost::OnLoadFinished() const { Status(texts::PageLoaded(entries_.size(), blockedCount_)); }
+void WebViewHost::OnLoadFinished(TabId id) {
+  if (const auto it = entries_.find(id); it != entries_.end()) it->second.firstLoadPending = false;
+  Status(texts::PageLoaded(entries_.size(), blockedCount_));
+}
 
 void WebViewHost::OnLoadProgress(TabId id, bool loading, std::int32_t percent) {
   const auto it = entries_.find(id);
   if (it == entries_.end()) return;
   it->second.loading = loading;
+  if (!loading) it->second.firstLoadPending = false;
   it->second.loadPercent = std::clamp(percent, 0, 100);
   if (onRepaint) onRepaint();
 }

@@ -43,6 +43,12 @@ std::optional<Rect> WebViewHost::ShownBoundsOf(TabId id) const {
 
 void WebViewHost::SetContentRect(const Rect& rect) { contentRect_ = rect; }
 
+bool WebViewHost::PagesSettling() const {
+  return PagesPending() || std::any_of(entries_.begin(), entries_.end(), [](const auto& entry) {
+           return entry.second.loading || entry.second.firstLoadPending;
+         });
+}
+
 std::vector<TabId> WebViewHost::LoadingTabs() const {
   std::vector<TabId> loading;
   for (const auto& [id, entry] : entries_) {

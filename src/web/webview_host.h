@@ -88,6 +88,10 @@ class WebViewHost {
   std::size_t PageCount() const { return entries_.size(); }
   // Pages on their way: the environment or a page is still being made.
   bool PagesPending() const { return environmentPending_ || !creating_.empty(); }
+  // Pages not yet where they were sent: on their way, loading, or opened
+  // with their first load not yet ended (a busy engine takes seconds to
+  // begin one).
+  bool PagesSettling() const;
   // Tabs whose page is loading, and the shown panes whose page crashed
   // (the chrome draws their card there).
   std::vector<TabId> LoadingTabs() const;
@@ -184,7 +188,7 @@ class WebViewHost {
   void AddPromptEvents(TabId id, PageEvents& events);
   void OnUrlChanged(TabId id, const std::u16string& url) const;
   void OnTitleChanged(TabId id, const std::u16string& title) const;
-  void OnLoadFinished() const;
+  void OnLoadFinished(TabId id);
   void OnLoadProgress(TabId id, bool loading, std::int32_t percent);
   void OnWebMessage(TabId id, const WebMessage& message);
   void OnRequest(WebRequest& request);
@@ -197,6 +201,7 @@ class WebViewHost {
     bool visible = false;
     Rect bounds;  // last placed, in the parent window
     bool loading = false;
+    bool firstLoadPending = false;  // opened; its first load has not ended
     std::int32_t loadPercent = 0;
     // The renderer died: the page stays hidden, the chrome shows the crash
     // card in its place, until the tab is reloaded.

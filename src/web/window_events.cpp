@@ -43,6 +43,7 @@ void WebViewHost::OnRenderProcessGone(TabId id) {
   Entry& entry = it->second;
   entry.crashed = true;
   entry.loading = false;
+  entry.firstLoadPending = false;
   entry.loadPercent = 0;
   // The dead view would show a blank or frozen area; the chrome draws the
   // card there instead. A hidden or sleeping tab is left as it is: it shows

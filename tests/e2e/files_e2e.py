@@ -87,8 +87,12 @@ class FilesEndToEnd(BrowserTestCase):
         # The page changes its title a hundred times a second; without the
         # coalescing there would be hundreds of writes here.
         self.assertGreaterEqual(len(times), 4, "the loop keeps the session changing")
+        # The times are when this test read the events: on a busy machine a
+        # late read shortens the gap after it, so single gaps get a margin
+        # and the second apart is checked on the average.
         gaps = [b - a for a, b in zip(times, times[1:])]
-        self.assertGreaterEqual(min(gaps), 0.9, f"writes closer than a second apart: {gaps}")
+        self.assertGreaterEqual(min(gaps), 0.5, f"writes in a burst: {gaps}")
+        self.assertGreaterEqual((times[-1] - times[0]) / len(gaps), 0.9, f"writes closer than a second apart: {gaps}")
         self.assertLessEqual(len(times), 9)
         tab = self.browser.read_session()["spaces"][0]["tabs"][0]
         self.assertLessEqual(len(tab["url"].encode()), 8192, "a 20 KB address is stored cut")

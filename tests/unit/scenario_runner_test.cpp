@@ -66,10 +66,13 @@ class ScenarioHarness {
     }
     ASSERT_EQ(quits, 1);
   }
-  void CompleteWebViews() {
+  void MakeWebViews() {
     while (engine.PendingEnvironments() > 0) engine.CompleteEnvironment();
     while (engine.PendingPages() > 0) engine.CompletePage();
   }
+  // The web views are made and load their pages (each load ends at once:
+  // the fake's site is empty).
+  void CompleteWebViews() { engine.RunPending(); }
 
   std::vector<std::string> ReportLines() const {
     std::vector<std::string> lines;
@@ -429,7 +432,7 @@ TEST(ScenarioRunnerTest, WriteReportFileReportsFailure) {
   EXPECT_EQ(fs::file_size(dir + "/victim"), 4u);
 }
 
-TEST(ScenarioRunnerTest, AStepWaitsForWebViewsStillBeingCreatedWithinABound) {
+TEST(ScenarioRunnerTest, AStepWaitsForWebViewsStillBeingMadeOrLoadedWithinABound) {
   {
     // The private tab's web view completes only after two polls.
     ScenarioHarness run("--verify-e006");
@@ -442,6 +445,22 @@ TEST(ScenarioRunnerTest, AStepWaitsForWebViewsStillBeingCreatedWithinABound) {
     run.Tick();
     ASSERT_EQ(run.Labels().size(), 2u);
     EXPECT_NE(run.ReportLines()[1].find(" | controllers=1 | "), std::string::npos) << run.ReportLines()[1];
+    EXPECT_EQ(run.delays, (std::vector<int>{4000, kSettlePollMs, kSettlePollMs, 2500}));
+  }
+  {
+    // The private tab's page is made but has not begun its load when its
+    // time is up, then is loading: the "loaded" line waits for the load's end.
+    ScenarioHarness run("--verify-e006");
+    run.Tick();
+    run.MakeWebViews();
+    run.Tick();
+    fake::FakeView& page = run.engine.View(1);
+    page.FireLoadProgress(true, 30);
+    run.Tick();
+    EXPECT_EQ(run.Labels(), std::vector<std::string>{"1_PRIVATE_IDLE"}) << "measured while the page was loading";
+    page.FireLoadProgress(false, 100);
+    run.Tick();
+    EXPECT_EQ(run.Labels(), (std::vector<std::string>{"1_PRIVATE_IDLE", "2_PRIVATE_TAB_LOADED"}));
     EXPECT_EQ(run.delays, (std::vector<int>{4000, kSettlePollMs, kSettlePollMs, 2500}));
   }
   {
