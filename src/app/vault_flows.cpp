@@ -1,5 +1,6 @@
 #include "app/vault_flows.h"
 
+#include "base/log.h"
 #include "ui/chrome_texts.h"
 #include "vault/vault_site.h"
 #include "vault/vault_text.h"
@@ -232,7 +233,14 @@ void VaultFlows::LockNow() {
   // sealed copy stays in memory, and the next save or the exit retries it
   // (the exit tells the user when that fails too).
   vault_.Lock();
-  if (vault_.HasUnsavedChanges()) static_cast<void>(vault_.WriteVaultFile());
+  if (!vault_.HasUnsavedChanges()) return;
+  // The lock comes while the user is away, so nobody is shown this failure.
+  if (const VaultOutcome saved = vault_.WriteVaultFile(); !saved) {
+    const bool damaged = saved.failure == VaultFailure::FileReplacedByDamaged;
+    LogFailure("cannot save the vault " + vault_.path() + " on locking" +
+                   (damaged ? ": a damaged file is in its place and was kept" : ""),
+               saved.error);
+  }
 }
 
 void VaultFlows::SaveBeforeExit() {
