@@ -48,6 +48,29 @@ std::u16string RenameSpace(std::u16string_view space);
 std::u16string DeleteSpace(std::u16string_view space);
 std::u16string ConfirmDeleteSpace(std::u16string_view space, std::size_t tabs);
 
+// The session file, when it cannot be read or saved.
+inline constexpr std::u16string_view kSessionContentDamaged = u"conte\u00fado danificado";
+inline constexpr std::u16string_view kSessionLeftAsItWas =
+    u"O arquivo ficou como estava e nada ser\u00e1 salvo sobre ele.";
+std::u16string SessionIgnored(std::u16string_view path, std::u16string_view reason);  // ends in a space
+std::u16string SessionCopyKept(std::u16string_view copyPath);
+std::u16string SessionNotSaved(std::u16string_view reason);
+std::u16string SessionNotSavedYet(std::u16string_view reason);  // the changes stay open and are saved later
+
+// The password vault's prompts and messages.
+inline constexpr std::u16string_view kVaultCaption = u"Cofre de Senhas";
+inline constexpr std::u16string_view kVaultFull =
+    u"O cofre j\u00e1 tem o n\u00famero m\u00e1ximo de logins; este login n\u00e3o foi salvo.";
+inline constexpr std::u16string_view kEnterPasswordToSave = u"Digite sua senha mestra para salvar no cofre:";
+inline constexpr std::u16string_view kCreatePasswordOnFirstSave =
+    u"Primeiro salvamento: defina sua senha mestra do cofre:";
+inline constexpr std::u16string_view kEnterPasswordToFill = u"Digite sua senha mestra para preencher o login:";
+inline constexpr std::u16string_view kEnterPasswordToView =
+    u"Digite sua senha mestra para visualizar as senhas salvas:";
+inline constexpr std::u16string_view kCreatePasswordToEncrypt =
+    u"Defina uma senha mestra para criptografar seu cofre local:";
+std::u16string LoginsLostAtExit(std::u16string_view cause);
+
 // Find in page.
 inline constexpr std::u16string_view kFindNoMatches = u"Nenhum resultado";
 

@@ -215,8 +215,7 @@ void BrowserApp::OnSaveTimer() {
   if (const auto result = sessionWriter_.TakeResult()) {
     if (!*result && !sessionSaveFailing_) {
       // The model still holds every change; the next save writes it all.
-      shell_.State().statusText = u"Não foi possível salvar a sessão: " + FileErrorText(result->error) +
-                                  u". As alterações continuam abertas e serão salvas na próxima vez.";
+      shell_.State().statusText = texts::SessionNotSavedYet(FileErrorText(result->error));
       platform_.window.Invalidate();
     }
     sessionSaveFailing_ = !*result;

@@ -1,5 +1,6 @@
 #include "app/vault_flows.h"
 
+#include "app/app_texts.h"
 #include "base/log.h"
 #include "ui/chrome_texts.h"
 #include "vault/vault_site.h"
@@ -7,13 +8,6 @@
 #include "web/page_scripts.h"
 
 namespace zelm {
-namespace {
-
-constexpr std::u16string_view kErrorCaption = u"Cofre de Senhas";
-constexpr std::u16string_view kVaultFull =
-    u"O cofre já tem o número máximo de logins; este login não foi salvo.";
-
-}  // namespace
 
 std::u16string BuildFillScript(const VaultEntry& login) {
   constexpr std::u16string_view kHead = u"window.__zelmFill && window.__zelmFill(";
@@ -35,7 +29,7 @@ VaultFlows::VaultFlows(PasswordVault& vault, bool isPrivateWindow, VaultFlowPort
 
 void VaultFlows::ShowFailure(const VaultOutcome& outcome) {
   if (outcome) return;
-  ports_.dialogs.ShowMessage(kErrorCaption, VaultFailureMessage(outcome), MessageIcon::Warning);
+  ports_.dialogs.ShowMessage(texts::kVaultCaption, VaultFailureMessage(outcome), MessageIcon::Warning);
 }
 
 bool VaultFlows::PromptAndUnlock(std::u16string_view promptWithFile, std::u16string_view promptWithoutFile) {
@@ -96,8 +90,8 @@ void VaultFlows::AnswerSave(bool save) {
   PendingSave login = std::move(*question_);
   DropQuestion();
   if (!save) declined_.insert({NormalizeSite(login.site), login.user});
-  if (save && (vault_.unlocked() || PromptAndUnlock(u"Digite sua senha mestra para salvar no cofre:",
-                                                    u"Primeiro salvamento: defina sua senha mestra do cofre:"))) {
+  if (save && (vault_.unlocked() || PromptAndUnlock(texts::kEnterPasswordToSave,
+                                                    texts::kCreatePasswordOnFirstSave))) {
     StoreAndSave(login);
   }
   WipeString(login.user);
@@ -109,7 +103,7 @@ void VaultFlows::StoreAndSave(const PendingSave& login) {
   // Known already (it was locked when the question was asked): nothing to do.
   if (vault_.HoldsLogin(login.site, login.user, login.password) && !vault_.HasUnsavedChanges()) return;
   if (!vault_.StoreLogin(login.site, login.user, login.password)) {
-    ports_.dialogs.ShowMessage(kErrorCaption, kVaultFull, MessageIcon::Warning);
+    ports_.dialogs.ShowMessage(texts::kVaultCaption, texts::kVaultFull, MessageIcon::Warning);
     return;
   }
   ShowFailure(vault_.WriteVaultFile());
@@ -174,8 +168,8 @@ void VaultFlows::ChooseSuggestion(int row) {
   const OpenSuggestions open = std::move(*suggestions_);
   CloseSuggestions();
   if (open.unlockRow) {
-    if (PromptAndUnlock(u"Digite sua senha mestra para preencher o login:",
-                        u"Defina uma senha mestra para criptografar seu cofre local:")) {
+    if (PromptAndUnlock(texts::kEnterPasswordToFill,
+                        texts::kCreatePasswordToEncrypt)) {
       ShowSuggestionsFor(open.tab, open.site, open.field);
     }
     return;
@@ -200,7 +194,7 @@ void VaultFlows::OpenVaultManager() {
   // only to someone who knows it.
   if (vault_.unlocked()) {
     std::u16string typed;
-    if (!ports_.dialogs.PromptMasterPassword(false, u"Digite sua senha mestra para visualizar as senhas salvas:",
+    if (!ports_.dialogs.PromptMasterPassword(false, texts::kEnterPasswordToView,
                                              typed)) {
       WipeString(typed);
       return;
@@ -211,8 +205,8 @@ void VaultFlows::OpenVaultManager() {
       ShowFailure(verified);
       return;
     }
-  } else if (!PromptAndUnlock(u"Digite sua senha mestra para visualizar as senhas salvas:",
-                              u"Defina uma senha mestra para criptografar seu cofre local:")) {
+  } else if (!PromptAndUnlock(texts::kEnterPasswordToView,
+                              texts::kCreatePasswordToEncrypt)) {
     return;
   }
   managerOpen_ = true;
@@ -247,9 +241,8 @@ void VaultFlows::SaveBeforeExit() {
   if (isPrivateWindow_ || !vault_.HasUnsavedChanges()) return;
   const VaultOutcome outcome = vault_.WriteVaultFile();
   if (outcome) return;
-  ports_.dialogs.ShowMessage(kErrorCaption,
-                             u"Os últimos logins salvos não puderam ser gravados no cofre e se perdem ao "
-                             u"fechar: " + VaultSaveFailureCause(outcome),
+  ports_.dialogs.ShowMessage(texts::kVaultCaption,
+                             texts::LoginsLostAtExit(VaultSaveFailureCause(outcome)),
                              MessageIcon::Error);
 }
 
