@@ -69,6 +69,9 @@ std::u16string DownloadingFiles(std::size_t running, int percent) {
 std::u16string SiteWants(std::u16string_view action) { return JoinText({u"Este site quer ", action, u"."}); }
 std::u16string Origin(std::u16string_view origin) { return JoinText({u"Origem: ", origin}); }
 std::u16string NotificationFrom(std::u16string_view host) { return JoinText({u"Notifica\u00e7\u00e3o de ", host}); }
+std::u16string DesktopNotificationSender(std::u16string_view host) {
+  return JoinText({kProductName, u" \u2014 ", host});
+}
 std::u16string CertificateUntrustedFor(std::u16string_view host) {
   return JoinText({u"O certificado de seguran\u00e7a de ", host, u" n\u00e3o \u00e9 confi\u00e1vel:"});
 }

@@ -13,6 +13,7 @@ namespace zelm::texts {
 // Window and confirmation boxes.
 inline constexpr std::u16string_view kProductName = u"Zelm Browser";
 inline constexpr std::u16string_view kPrivateWindowTitle = u"Zelm Browser \u2014 Privado";
+inline constexpr std::u16string_view kPrivateSpaceName = u"Privado";  // a private window's one space
 
 // The empty page's address card and its keyboard hints.
 inline constexpr std::u16string_view kEmptyPageAddress = u"Enter a web address or search...";
@@ -125,6 +126,7 @@ inline constexpr std::u16string_view kOtherPermission = u"usar um recurso do com
 std::u16string SiteWants(std::u16string_view action);
 std::u16string Origin(std::u16string_view origin);
 std::u16string NotificationFrom(std::u16string_view host);
+std::u16string DesktopNotificationSender(std::u16string_view host);
 inline constexpr std::u16string_view kCertificateWrongName = u"o certificado foi emitido para outro nome de site";
 inline constexpr std::u16string_view kCertificateDate = u"o certificado expirou ou ainda n\u00e3o \u00e9 v\u00e1lido";
 inline constexpr std::u16string_view kCertificateAuthority =

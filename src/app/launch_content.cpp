@@ -74,7 +74,7 @@ LaunchContent FillModelForLaunch(const LaunchOptions& options, const DataPaths& 
                                  AppSettings& settings, SteadyNanos now, std::time_t wallNow) {
   LaunchContent content;
   if (options.isPrivate) {
-    content.scenarioSpaceId = state.AddSpace(u"Privado");
+    content.scenarioSpaceId = state.AddSpace(std::u16string(texts::kPrivateSpaceName));
     if (options.scenario == ScenarioKind::E006) {
       content.privateScenarioTabId =
           state.AddTab(content.scenarioSpaceId, u"Example Domain", u"https://example.com/", false);
