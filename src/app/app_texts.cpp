@@ -29,8 +29,8 @@ std::u16string SessionNotSaved(std::u16string_view reason) {
   return JoinText({u"N\u00e3o foi poss\u00edvel salvar a sess\u00e3o: ", reason, u"."});
 }
 std::u16string SessionNotSavedYet(std::u16string_view reason) {
-  return JoinText(
-      {SessionNotSaved(reason), u" As altera\u00e7\u00f5es continuam abertas e ser\u00e3o salvas na pr\u00f3xima vez."});
+  return JoinText({SessionNotSaved(reason),
+                   u" As altera\u00e7\u00f5es continuam abertas e ser\u00e3o salvas na pr\u00f3xima vez."});
 }
 
 std::u16string LoginsLostAtExit(std::u16string_view cause) {

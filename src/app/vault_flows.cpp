@@ -90,8 +90,7 @@ void VaultFlows::AnswerSave(bool save) {
   PendingSave login = std::move(*question_);
   DropQuestion();
   if (!save) declined_.insert({NormalizeSite(login.site), login.user});
-  if (save && (vault_.unlocked() || PromptAndUnlock(texts::kEnterPasswordToSave,
-                                                    texts::kCreatePasswordOnFirstSave))) {
+  if (save && (vault_.unlocked() || PromptAndUnlock(texts::kEnterPasswordToSave, texts::kCreatePasswordOnFirstSave))) {
     StoreAndSave(login);
   }
   WipeString(login.user);
@@ -168,8 +167,7 @@ void VaultFlows::ChooseSuggestion(int row) {
   const OpenSuggestions open = std::move(*suggestions_);
   CloseSuggestions();
   if (open.unlockRow) {
-    if (PromptAndUnlock(texts::kEnterPasswordToFill,
-                        texts::kCreatePasswordToEncrypt)) {
+    if (PromptAndUnlock(texts::kEnterPasswordToFill, texts::kCreatePasswordToEncrypt)) {
       ShowSuggestionsFor(open.tab, open.site, open.field);
     }
     return;
@@ -194,8 +192,7 @@ void VaultFlows::OpenVaultManager() {
   // only to someone who knows it.
   if (vault_.unlocked()) {
     std::u16string typed;
-    if (!ports_.dialogs.PromptMasterPassword(false, texts::kEnterPasswordToView,
-                                             typed)) {
+    if (!ports_.dialogs.PromptMasterPassword(false, texts::kEnterPasswordToView, typed)) {
       WipeString(typed);
       return;
     }
@@ -205,8 +202,7 @@ void VaultFlows::OpenVaultManager() {
       ShowFailure(verified);
       return;
     }
-  } else if (!PromptAndUnlock(texts::kEnterPasswordToView,
-                              texts::kCreatePasswordToEncrypt)) {
+  } else if (!PromptAndUnlock(texts::kEnterPasswordToView, texts::kCreatePasswordToEncrypt)) {
     return;
   }
   managerOpen_ = true;
@@ -241,8 +237,7 @@ void VaultFlows::SaveBeforeExit() {
   if (isPrivateWindow_ || !vault_.HasUnsavedChanges()) return;
   const VaultOutcome outcome = vault_.WriteVaultFile();
   if (outcome) return;
-  ports_.dialogs.ShowMessage(texts::kVaultCaption,
-                             texts::LoginsLostAtExit(VaultSaveFailureCause(outcome)),
+  ports_.dialogs.ShowMessage(texts::kVaultCaption, texts::LoginsLostAtExit(VaultSaveFailureCause(outcome)),
                              MessageIcon::Error);
 }
 

@@ -76,8 +76,8 @@ MasterPasswordDialog::MasterPasswordDialog(QWidget& owner, bool createMode, std:
   }
   connect(Button(*this, mp::ConfirmLabel(createMode), createMode ? mp::kCreateConfirm : mp::kConfirm),
           &QPushButton::clicked, this, &MasterPasswordDialog::Confirm);
-  connect(Button(*this, texts::kCancelMasterPassword, createMode ? mp::kCreateCancel : mp::kCancel), &QPushButton::clicked, this,
-          &QDialog::reject);
+  connect(Button(*this, texts::kCancelMasterPassword, createMode ? mp::kCreateCancel : mp::kCancel),
+          &QPushButton::clicked, this, &QDialog::reject);
   field_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -131,7 +131,8 @@ VaultManagerDialog::VaultManagerDialog(QWidget& owner, PasswordVault& vault, con
   SetUpDialog(*this, owner, texts::kVaultManagerTitle, vm::kSize, palette, "ZelmVaultManagerClass");
   SetGeometry(*new QLabel(ToQString(texts::kVaultManagerHeader), this), vm::kHeader);
   SetGeometry(*list_, vm::kList);
-  connect(Button(*this, texts::kCopyPassword, vm::kCopy), &QPushButton::clicked, this, &VaultManagerDialog::CopyPassword);
+  connect(Button(*this, texts::kCopyPassword, vm::kCopy), &QPushButton::clicked, this,
+          &VaultManagerDialog::CopyPassword);
   connect(Button(*this, texts::kRemoveLogin, vm::kRemove), &QPushButton::clicked, this,
           &VaultManagerDialog::RemoveSelected);
   connect(Button(*this, texts::kCloseVaultManager, vm::kClose), &QPushButton::clicked, this, &QDialog::accept);

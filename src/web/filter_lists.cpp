@@ -137,7 +137,9 @@ void SeedListsFromSystem(const std::string& userDataFolder, const std::vector<st
       }
       const std::string ownCopy = ListPath(userDataFolder, source.name, ".txt");
       if (const FileResult copied = ReplaceFileSafely(ownCopy, text, 0600, 0700); !copied) {
-        LogFailure("cannot copy the system's filter list " + systemCopy + " to " + ownCopy, copied.error);
+        std::string what = "cannot copy the system's filter list " + systemCopy;
+        what += " to " + ownCopy;
+        LogFailure(what, copied.error);
         break;
       }
       // The system copy counts as fresh: the package is updated with the

@@ -92,7 +92,9 @@ void FilterListUpdater::UpdateDue(const std::string& userDataFolder, std::int64_
                      // The working list stays in use; the refusal is asked
                      // again at the next check.
                      if (outcome == ListUpdateOutcome::Refused) {
-                       LogFailure("cannot update the filter list " + name + ": " + reason);
+                       std::string what = "cannot update the filter list " + name;
+                       what += ": " + reason;
+                       LogFailure(what);
                      }
                      if (outcome == ListUpdateOutcome::Replaced && replaced) replaced();
                    });

@@ -29,6 +29,8 @@ inline std::u16string TabLightSleep(std::uint64_t tab) { return u"Tab " + Decima
 
 inline std::u16string TabResumed(std::uint64_t tab) { return u"Resumed tab " + DecimalText(tab); }
 
-inline std::u16string TabDiscarded(std::uint64_t tab) { return u"Tab " + DecimalText(tab) + u" discarded: memory is low"; }
+inline std::u16string TabDiscarded(std::uint64_t tab) {
+  return u"Tab " + DecimalText(tab) + u" discarded: memory is low";
+}
 
 }  // namespace zelm::texts

@@ -248,7 +248,9 @@ TEST(AdBlockListFailures, EachIsLoggedWithItsCause) {
        },
        "zelm: cannot record the state of the filter list alpha in $DATA/filters: " + invalid},
       {"a refused download",
-       [&](UpdaterFixture& f, const std::string&) { f.UpdateWith({503, good, "", "", true}); },
+       [&](UpdaterFixture& f, const std::string&) {
+         f.UpdateWith({503, good, "", "", true});
+       },
        "zelm: cannot update the filter list alpha: HTTP status 503"},
       {"a list that cannot be written",
        [&](UpdaterFixture& f, const std::string&) {
@@ -295,7 +297,8 @@ TEST(AdBlockListFailures, EachIsLoggedWithItsCause) {
     row.provoke(f, system.Path());
     std::string line = row.line;
     for (const auto& [name, folder] : {std::pair{"$DATA", f.folder.Path()}, std::pair{"$SYSTEM", system.Path()}}) {
-      if (const auto at = line.find(name); at != std::string::npos) line.replace(at, std::string_view(name).size(), folder);
+      if (const auto at = line.find(name); at != std::string::npos)
+        line.replace(at, std::string_view(name).size(), folder);
     }
     EXPECT_EQ(log.lines, line.empty() ? std::vector<std::string>{} : std::vector<std::string>{line});
   }

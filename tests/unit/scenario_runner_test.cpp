@@ -410,8 +410,8 @@ TEST(ScenarioRunnerTest, ReportReplacesAnExistingFileAndAMissingFolderStillQuits
     test::LogLines log;
     run.RunToEnd([&run] { run.CompleteWebViews(); });
     EXPECT_FALSE(fs::exists(run.Options().reportPath));
-    EXPECT_EQ(log.lines, std::vector<std::string>{"zelm: cannot write the scenario report " +
-                                                  run.Options().reportPath + ": " + std::strerror(ENOENT)});
+    EXPECT_EQ(log.lines, std::vector<std::string>{"zelm: cannot write the scenario report " + run.Options().reportPath +
+                                                  ": " + std::strerror(ENOENT)});
     EXPECT_EQ(run.Labels().size(), 3u);
   }
 }

@@ -555,8 +555,8 @@ TEST(VaultWriteFailure, TheReasonIsNamedTheFileKeptAndTheLoginSavedOnceTheDiskWo
     {
       test::LogLines log;
       b.flows.LockNow();
-      EXPECT_EQ(log.lines, std::vector<std::string>{"zelm: cannot save the vault " + b.path + " on locking: " +
-                                                    std::strerror(row.error)});
+      EXPECT_EQ(log.lines, std::vector<std::string>{"zelm: cannot save the vault " + b.path +
+                                                    " on locking: " + std::strerror(row.error)});
       EXPECT_EQ(b.dialogs.shown.size(), 1u) << "nothing more is shown";
     }
     b.fs.error = 0;

@@ -20,8 +20,7 @@ bool ShowDesktopNotification(const PageNotification& notification) {
                                                      service, QStringLiteral("Notify"));
   // The site is named as the sender: the text is the site's own.
   call << ToQString(texts::DesktopNotificationSender(HostOf(notification.origin))) << 0u << QString()
-       << ToQString(notification.title) << ToQString(notification.message) << QStringList() << QVariantMap()
-       << -1;
+       << ToQString(notification.title) << ToQString(notification.message) << QStringList() << QVariantMap() << -1;
   // Not waited for: a slow service must not hold the window.
   return bus.send(call);
 }
