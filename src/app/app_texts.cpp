@@ -19,6 +19,25 @@ std::u16string ConfirmDeleteSpace(std::u16string_view space, std::size_t tabs) {
   return JoinText({u"Excluir o espa\u00E7o ", Quoted(space), u" e fechar suas ", DecimalText(tabs), u" abas?"});
 }
 
+std::u16string SessionIgnored(std::u16string_view path, std::u16string_view reason) {
+  return JoinText({u"Sess\u00e3o ignorada: ", path, u" n\u00e3o p\u00f4de ser lido (", reason, u"). "});
+}
+std::u16string SessionCopyKept(std::u16string_view copyPath) {
+  return JoinText({u"Uma c\u00f3pia foi guardada em ", copyPath, u"."});
+}
+std::u16string SessionNotSaved(std::u16string_view reason) {
+  return JoinText({u"N\u00e3o foi poss\u00edvel salvar a sess\u00e3o: ", reason, u"."});
+}
+std::u16string SessionNotSavedYet(std::u16string_view reason) {
+  return JoinText({SessionNotSaved(reason),
+                   u" As altera\u00e7\u00f5es continuam abertas e ser\u00e3o salvas na pr\u00f3xima vez."});
+}
+
+std::u16string LoginsLostAtExit(std::u16string_view cause) {
+  return JoinText(
+      {u"Os \u00faltimos logins salvos n\u00e3o puderam ser gravados no cofre e se perdem ao fechar: ", cause});
+}
+
 std::u16string DownloadFolderUnusable(std::u16string_view folder) {
   return JoinText({u"N\u00e3o foi poss\u00edvel criar o arquivo na pasta de downloads (", folder, u")."});
 }
@@ -50,6 +69,9 @@ std::u16string DownloadingFiles(std::size_t running, int percent) {
 std::u16string SiteWants(std::u16string_view action) { return JoinText({u"Este site quer ", action, u"."}); }
 std::u16string Origin(std::u16string_view origin) { return JoinText({u"Origem: ", origin}); }
 std::u16string NotificationFrom(std::u16string_view host) { return JoinText({u"Notifica\u00e7\u00e3o de ", host}); }
+std::u16string DesktopNotificationSender(std::u16string_view host) {
+  return JoinText({kProductName, u" \u2014 ", host});
+}
 std::u16string CertificateUntrustedFor(std::u16string_view host) {
   return JoinText({u"O certificado de seguran\u00e7a de ", host, u" n\u00e3o \u00e9 confi\u00e1vel:"});
 }

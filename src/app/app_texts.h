@@ -13,6 +13,7 @@ namespace zelm::texts {
 // Window and confirmation boxes.
 inline constexpr std::u16string_view kProductName = u"Zelm Browser";
 inline constexpr std::u16string_view kPrivateWindowTitle = u"Zelm Browser \u2014 Privado";
+inline constexpr std::u16string_view kPrivateSpaceName = u"Privado";  // a private window's one space
 
 // The empty page's address card and its keyboard hints.
 inline constexpr std::u16string_view kEmptyPageAddress = u"Enter a web address or search...";
@@ -47,6 +48,29 @@ std::u16string FolderEntry(std::u16string_view folder);
 std::u16string RenameSpace(std::u16string_view space);
 std::u16string DeleteSpace(std::u16string_view space);
 std::u16string ConfirmDeleteSpace(std::u16string_view space, std::size_t tabs);
+
+// The session file, when it cannot be read or saved.
+inline constexpr std::u16string_view kSessionContentDamaged = u"conte\u00fado danificado";
+inline constexpr std::u16string_view kSessionLeftAsItWas =
+    u"O arquivo ficou como estava e nada ser\u00e1 salvo sobre ele.";
+std::u16string SessionIgnored(std::u16string_view path, std::u16string_view reason);  // ends in a space
+std::u16string SessionCopyKept(std::u16string_view copyPath);
+std::u16string SessionNotSaved(std::u16string_view reason);
+std::u16string SessionNotSavedYet(std::u16string_view reason);  // the changes stay open and are saved later
+
+// The password vault's prompts and messages.
+inline constexpr std::u16string_view kVaultCaption = u"Cofre de Senhas";
+inline constexpr std::u16string_view kVaultFull =
+    u"O cofre j\u00e1 tem o n\u00famero m\u00e1ximo de logins; este login n\u00e3o foi salvo.";
+inline constexpr std::u16string_view kEnterPasswordToSave = u"Digite sua senha mestra para salvar no cofre:";
+inline constexpr std::u16string_view kCreatePasswordOnFirstSave =
+    u"Primeiro salvamento: defina sua senha mestra do cofre:";
+inline constexpr std::u16string_view kEnterPasswordToFill = u"Digite sua senha mestra para preencher o login:";
+inline constexpr std::u16string_view kEnterPasswordToView =
+    u"Digite sua senha mestra para visualizar as senhas salvas:";
+inline constexpr std::u16string_view kCreatePasswordToEncrypt =
+    u"Defina uma senha mestra para criptografar seu cofre local:";
+std::u16string LoginsLostAtExit(std::u16string_view cause);
 
 // Find in page.
 inline constexpr std::u16string_view kFindNoMatches = u"Nenhum resultado";
@@ -102,6 +126,7 @@ inline constexpr std::u16string_view kOtherPermission = u"usar um recurso do com
 std::u16string SiteWants(std::u16string_view action);
 std::u16string Origin(std::u16string_view origin);
 std::u16string NotificationFrom(std::u16string_view host);
+std::u16string DesktopNotificationSender(std::u16string_view host);
 inline constexpr std::u16string_view kCertificateWrongName = u"o certificado foi emitido para outro nome de site";
 inline constexpr std::u16string_view kCertificateDate = u"o certificado expirou ou ainda n\u00e3o \u00e9 v\u00e1lido";
 inline constexpr std::u16string_view kCertificateAuthority =

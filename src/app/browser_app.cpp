@@ -4,6 +4,7 @@
 #include "app/main_window_paint.h"
 #include "app/popup_stats.h"
 #include "app/sign_in.h"
+#include "base/log.h"
 #include "model/session_file.h"
 #include "web/page_message.h"
 
@@ -214,8 +215,7 @@ void BrowserApp::OnSaveTimer() {
   if (const auto result = sessionWriter_.TakeResult()) {
     if (!*result && !sessionSaveFailing_) {
       // The model still holds every change; the next save writes it all.
-      shell_.State().statusText = u"Não foi possível salvar a sessão: " + FileErrorText(result->error) +
-                                  u". As alterações continuam abertas e serão salvas na próxima vez.";
+      shell_.State().statusText = texts::SessionNotSavedYet(FileErrorText(result->error));
       platform_.window.Invalidate();
     }
     sessionSaveFailing_ = !*result;
@@ -351,6 +351,10 @@ void BrowserApp::Shutdown() {
   if (KeepsSession(options_, paths_) && !content_.sessionSavesBlocked) {
     sessionWriter_.Post(FormatSessionText(state_, settings_));
     sessionWriter_.Finish();
+    // The window is closing: there is no status line left to say it in.
+    if (const std::optional<FileResult> result = sessionWriter_.TakeResult(); result && !*result) {
+      LogFailure("cannot save the session " + paths_.sessionPath + " at exit", result->error);
+    }
   }
   flows_.SaveBeforeExit();
   host_.Shutdown();

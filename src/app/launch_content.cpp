@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/app_texts.h"
 #include "base/utf.h"
 #include "model/session_file.h"
 
@@ -51,18 +52,19 @@ void LoadOrKeepSession(const LaunchOptions& options, const DataPaths& paths, Bro
   }
   content.firstRunIds = CreateFirstRunContent(state);
   if (load.outcome == SessionLoad::Unreadable) {
-    const std::u16string reason = load.error ? FileErrorText(load.error) : u"conteúdo danificado";
+    const std::u16string reason =
+        load.error ? FileErrorText(load.error) : std::u16string(texts::kSessionContentDamaged);
     const auto kept = KeepUnreadableSession(paths.sessionPath, wallNow);
-    content.notice = u"Sessão ignorada: " + Utf16(paths.sessionPath) + u" não pôde ser lido (" + reason + u"). ";
+    content.notice = texts::SessionIgnored(Utf16(paths.sessionPath), reason);
     if (!kept) {
       content.sessionSavesBlocked = true;
-      content.notice += u"O arquivo ficou como estava e nada será salvo sobre ele.";
+      content.notice += texts::kSessionLeftAsItWas;
       return;
     }
-    content.notice += u"Uma cópia foi guardada em " + Utf16(*kept) + u".";
+    content.notice += texts::SessionCopyKept(Utf16(*kept));
   }
   if (const FileResult saved = SaveSession(options, paths, state, settings); !saved && content.notice.empty()) {
-    content.notice = u"Não foi possível salvar a sessão: " + FileErrorText(saved.error) + u".";
+    content.notice = texts::SessionNotSaved(FileErrorText(saved.error));
   }
 }
 
@@ -72,7 +74,7 @@ LaunchContent FillModelForLaunch(const LaunchOptions& options, const DataPaths& 
                                  AppSettings& settings, SteadyNanos now, std::time_t wallNow) {
   LaunchContent content;
   if (options.isPrivate) {
-    content.scenarioSpaceId = state.AddSpace(u"Privado");
+    content.scenarioSpaceId = state.AddSpace(std::u16string(texts::kPrivateSpaceName));
     if (options.scenario == ScenarioKind::E006) {
       content.privateScenarioTabId =
           state.AddTab(content.scenarioSpaceId, u"Example Domain", u"https://example.com/", false);

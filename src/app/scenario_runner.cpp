@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "base/log.h"
 #include "base/safe_file.h"
 #include "web/memory_sampler.h"
 
@@ -199,9 +200,11 @@ std::optional<int> ScenarioRunner::StepBenchmark(std::int32_t step) {
 
 void ScenarioRunner::Finish() {
   finished_ = true;
-  // A report that cannot be written is skipped; the run still ends, and
-  // whoever runs it finds no report.
-  static_cast<void>(WriteReportFile(app_.Options().reportPath, report_));
+  // The run still ends without its report; the log says why it is missing.
+  const std::string& path = app_.Options().reportPath;
+  if (const FileResult written = WriteReportFile(path, report_); !written) {
+    LogFailure("cannot write the scenario report " + path, written.error);
+  }
   ports_.quit();
 }
 

@@ -1,18 +1,13 @@
 #include "app/vault_flows.h"
 
+#include "app/app_texts.h"
+#include "base/log.h"
 #include "ui/chrome_texts.h"
 #include "vault/vault_site.h"
 #include "vault/vault_text.h"
 #include "web/page_scripts.h"
 
 namespace zelm {
-namespace {
-
-constexpr std::u16string_view kErrorCaption = u"Cofre de Senhas";
-constexpr std::u16string_view kVaultFull =
-    u"O cofre já tem o número máximo de logins; este login não foi salvo.";
-
-}  // namespace
 
 std::u16string BuildFillScript(const VaultEntry& login) {
   constexpr std::u16string_view kHead = u"window.__zelmFill && window.__zelmFill(";
@@ -34,7 +29,7 @@ VaultFlows::VaultFlows(PasswordVault& vault, bool isPrivateWindow, VaultFlowPort
 
 void VaultFlows::ShowFailure(const VaultOutcome& outcome) {
   if (outcome) return;
-  ports_.dialogs.ShowMessage(kErrorCaption, VaultFailureMessage(outcome), MessageIcon::Warning);
+  ports_.dialogs.ShowMessage(texts::kVaultCaption, VaultFailureMessage(outcome), MessageIcon::Warning);
 }
 
 bool VaultFlows::PromptAndUnlock(std::u16string_view promptWithFile, std::u16string_view promptWithoutFile) {
@@ -95,8 +90,7 @@ void VaultFlows::AnswerSave(bool save) {
   PendingSave login = std::move(*question_);
   DropQuestion();
   if (!save) declined_.insert({NormalizeSite(login.site), login.user});
-  if (save && (vault_.unlocked() || PromptAndUnlock(u"Digite sua senha mestra para salvar no cofre:",
-                                                    u"Primeiro salvamento: defina sua senha mestra do cofre:"))) {
+  if (save && (vault_.unlocked() || PromptAndUnlock(texts::kEnterPasswordToSave, texts::kCreatePasswordOnFirstSave))) {
     StoreAndSave(login);
   }
   WipeString(login.user);
@@ -108,7 +102,7 @@ void VaultFlows::StoreAndSave(const PendingSave& login) {
   // Known already (it was locked when the question was asked): nothing to do.
   if (vault_.HoldsLogin(login.site, login.user, login.password) && !vault_.HasUnsavedChanges()) return;
   if (!vault_.StoreLogin(login.site, login.user, login.password)) {
-    ports_.dialogs.ShowMessage(kErrorCaption, kVaultFull, MessageIcon::Warning);
+    ports_.dialogs.ShowMessage(texts::kVaultCaption, texts::kVaultFull, MessageIcon::Warning);
     return;
   }
   ShowFailure(vault_.WriteVaultFile());
@@ -173,8 +167,7 @@ void VaultFlows::ChooseSuggestion(int row) {
   const OpenSuggestions open = std::move(*suggestions_);
   CloseSuggestions();
   if (open.unlockRow) {
-    if (PromptAndUnlock(u"Digite sua senha mestra para preencher o login:",
-                        u"Defina uma senha mestra para criptografar seu cofre local:")) {
+    if (PromptAndUnlock(texts::kEnterPasswordToFill, texts::kCreatePasswordToEncrypt)) {
       ShowSuggestionsFor(open.tab, open.site, open.field);
     }
     return;
@@ -199,8 +192,7 @@ void VaultFlows::OpenVaultManager() {
   // only to someone who knows it.
   if (vault_.unlocked()) {
     std::u16string typed;
-    if (!ports_.dialogs.PromptMasterPassword(false, u"Digite sua senha mestra para visualizar as senhas salvas:",
-                                             typed)) {
+    if (!ports_.dialogs.PromptMasterPassword(false, texts::kEnterPasswordToView, typed)) {
       WipeString(typed);
       return;
     }
@@ -210,8 +202,7 @@ void VaultFlows::OpenVaultManager() {
       ShowFailure(verified);
       return;
     }
-  } else if (!PromptAndUnlock(u"Digite sua senha mestra para visualizar as senhas salvas:",
-                              u"Defina uma senha mestra para criptografar seu cofre local:")) {
+  } else if (!PromptAndUnlock(texts::kEnterPasswordToView, texts::kCreatePasswordToEncrypt)) {
     return;
   }
   managerOpen_ = true;
@@ -232,16 +223,21 @@ void VaultFlows::LockNow() {
   // sealed copy stays in memory, and the next save or the exit retries it
   // (the exit tells the user when that fails too).
   vault_.Lock();
-  if (vault_.HasUnsavedChanges()) static_cast<void>(vault_.WriteVaultFile());
+  if (!vault_.HasUnsavedChanges()) return;
+  // The lock comes while the user is away, so nobody is shown this failure.
+  if (const VaultOutcome saved = vault_.WriteVaultFile(); !saved) {
+    const bool damaged = saved.failure == VaultFailure::FileReplacedByDamaged;
+    LogFailure("cannot save the vault " + vault_.path() + " on locking" +
+                   (damaged ? ": a damaged file is in its place and was kept" : ""),
+               saved.error);
+  }
 }
 
 void VaultFlows::SaveBeforeExit() {
   if (isPrivateWindow_ || !vault_.HasUnsavedChanges()) return;
   const VaultOutcome outcome = vault_.WriteVaultFile();
   if (outcome) return;
-  ports_.dialogs.ShowMessage(kErrorCaption,
-                             u"Os últimos logins salvos não puderam ser gravados no cofre e se perdem ao "
-                             u"fechar: " + VaultSaveFailureCause(outcome),
+  ports_.dialogs.ShowMessage(texts::kVaultCaption, texts::LoginsLostAtExit(VaultSaveFailureCause(outcome)),
                              MessageIcon::Error);
 }
 

@@ -1,15 +1,17 @@
 #include "app/vault_manager_list.h"
 
+#include "ui/chrome_texts.h"
+
 #include "vault/password_vault.h"
 
 namespace zelm {
 
 std::u16string VaultListLine(const VaultEntry& entry) {
   std::u16string line = entry.site;
-  line += u"   |   ";
-  line += entry.user.empty() ? std::u16string_view(u"(sem usuario)") : std::u16string_view(entry.user);
-  line += u"   |   ";
-  line += u"\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022";
+  line += texts::kVaultColumnGap;
+  line += entry.user.empty() ? texts::kNoUserName : std::u16string_view(entry.user);
+  line += texts::kVaultColumnGap;
+  line += texts::kMaskedPassword;
   return line;
 }
 

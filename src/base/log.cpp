@@ -22,14 +22,18 @@ std::function<void(std::string_view)>& Sink() {
 
 }  // namespace
 
+std::string SystemErrorText(int error) {
+  char buffer[128];
+  // The GNU strerror_r returns the text, which need not be in `buffer`.
+  return ::strerror_r(error, buffer, sizeof buffer);
+}
+
 void LogFailure(std::string_view what, int error) {
   std::string line = "zelm: ";
   line += what;
   if (error != 0) {
-    char buffer[128];
-    // The GNU strerror_r returns the text, which need not be in `buffer`.
     line += ": ";
-    line += ::strerror_r(error, buffer, sizeof buffer);
+    line += SystemErrorText(error);
   }
   const std::lock_guard lock(LogMutex());
   if (Sink()) {

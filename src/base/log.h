@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace zelm {
@@ -12,6 +13,10 @@ namespace zelm {
 // Records that `what` failed; `error` is the errno of the failing call (0
 // when there is none) and becomes the system's text for it.
 void LogFailure(std::string_view what, int error = 0);
+
+// The system's text for an errno value ("No space left on device"), safe
+// to call from any thread.
+std::string SystemErrorText(int error);
 
 // While one exists, lines go to `sink` instead of stderr, so a test can see
 // what was logged. Not nested; made and destroyed on one thread.

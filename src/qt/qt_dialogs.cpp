@@ -16,6 +16,7 @@
 
 #include "qt/qt_chrome_style.h"
 #include "qt/vault_dialog_widgets.h"
+#include "ui/chrome_texts.h"
 
 namespace zelm {
 
@@ -25,8 +26,8 @@ QtDialogs::QtDialogs(QWidget& owner, std::function<const ThemePalette&()> palett
 bool QtDialogs::AskYesNo(std::u16string_view caption, std::u16string_view text) {
   QMessageBox box(QMessageBox::Question, ToQString(caption), ToQString(text), QMessageBox::Yes | QMessageBox::No,
                   &owner_);
-  box.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
-  box.button(QMessageBox::No)->setText(QString::fromUtf8("N\u00e3o"));
+  box.button(QMessageBox::Yes)->setText(ToQString(texts::kYes));
+  box.button(QMessageBox::No)->setText(ToQString(texts::kNo));
   box.setDefaultButton(QMessageBox::No);
   return box.exec() == QMessageBox::Yes;
 }
@@ -75,7 +76,7 @@ bool QtDialogs::PromptSignIn(std::u16string_view text, std::u16string& user, std
   layout->addLayout(form);
   auto* buttons = new QDialogButtonBox(&dialog);
   QPushButton* confirm = buttons->addButton(ToQString(texts::kSignInConfirmLabel), QDialogButtonBox::AcceptRole);
-  buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+  buttons->addButton(ToQString(texts::kCancel), QDialogButtonBox::RejectRole);
   confirm->setDefault(true);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "qt/qt_chrome_style.h"
+#include "ui/chrome_texts.h"
 #include "vault/vault_text.h"
 
 namespace zelm {
@@ -62,11 +63,11 @@ MasterPasswordDialog::MasterPasswordDialog(QWidget& owner, bool createMode, std:
   field_->setEchoMode(QLineEdit::Password);
   SetGeometry(*field_, mp::kField);
   if (createMode) {
-    SetGeometry(*new QLabel(ToQString(mp::kRepeatPromptText), this), mp::kRepeatPrompt);
+    SetGeometry(*new QLabel(ToQString(texts::kRepeatMasterPassword), this), mp::kRepeatPrompt);
     repeat_ = new QLineEdit(this);
     repeat_->setEchoMode(QLineEdit::Password);
     SetGeometry(*repeat_, mp::kRepeatField);
-    mismatch_ = new QLabel(ToQString(mp::kMismatchText), this);
+    mismatch_ = new QLabel(ToQString(texts::kMasterPasswordsDiffer), this);
     QPalette warning = mismatch_->palette();
     warning.setColor(QPalette::WindowText, ToQColor(palette.danger));
     mismatch_->setPalette(warning);
@@ -75,8 +76,8 @@ MasterPasswordDialog::MasterPasswordDialog(QWidget& owner, bool createMode, std:
   }
   connect(Button(*this, mp::ConfirmLabel(createMode), createMode ? mp::kCreateConfirm : mp::kConfirm),
           &QPushButton::clicked, this, &MasterPasswordDialog::Confirm);
-  connect(Button(*this, mp::kCancelLabel, createMode ? mp::kCreateCancel : mp::kCancel), &QPushButton::clicked, this,
-          &QDialog::reject);
+  connect(Button(*this, texts::kCancelMasterPassword, createMode ? mp::kCreateCancel : mp::kCancel),
+          &QPushButton::clicked, this, &QDialog::reject);
   field_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -127,13 +128,14 @@ VaultManagerDialog::VaultManagerDialog(QWidget& owner, PasswordVault& vault, con
                                        int clipboardClearMs)
     : QDialog(&owner), logins_(vault), list_(new QListWidget(this)), clipboardClearMs_(clipboardClearMs) {
   namespace vm = vault_manager_dialog;
-  SetUpDialog(*this, owner, vm::kTitle, vm::kSize, palette, "ZelmVaultManagerClass");
-  SetGeometry(*new QLabel(ToQString(vm::kHeaderText), this), vm::kHeader);
+  SetUpDialog(*this, owner, texts::kVaultManagerTitle, vm::kSize, palette, "ZelmVaultManagerClass");
+  SetGeometry(*new QLabel(ToQString(texts::kVaultManagerHeader), this), vm::kHeader);
   SetGeometry(*list_, vm::kList);
-  connect(Button(*this, vm::kCopyLabel, vm::kCopy), &QPushButton::clicked, this, &VaultManagerDialog::CopyPassword);
-  connect(Button(*this, vm::kRemoveLabel, vm::kRemove), &QPushButton::clicked, this,
+  connect(Button(*this, texts::kCopyPassword, vm::kCopy), &QPushButton::clicked, this,
+          &VaultManagerDialog::CopyPassword);
+  connect(Button(*this, texts::kRemoveLogin, vm::kRemove), &QPushButton::clicked, this,
           &VaultManagerDialog::RemoveSelected);
-  connect(Button(*this, vm::kCloseLabel, vm::kClose), &QPushButton::clicked, this, &QDialog::accept);
+  connect(Button(*this, texts::kCloseVaultManager, vm::kClose), &QPushButton::clicked, this, &QDialog::accept);
   logins_.Fill();
   ShowLines();
   if (const int first = logins_.InitialSelection(); first >= 0) list_->setCurrentRow(first);
@@ -171,7 +173,7 @@ void VaultManagerDialog::RemoveSelected() {
   if (!removed) return;
   ShowLines();
   if (!*removed) {
-    QMessageBox::warning(this, ToQString(vault_manager_dialog::kTitle), ToQString(VaultFailureMessage(*removed)));
+    QMessageBox::warning(this, ToQString(texts::kVaultManagerTitle), ToQString(VaultFailureMessage(*removed)));
   }
 }
 

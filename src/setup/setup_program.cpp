@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/log.h"
 #include "base/safe_file.h"
 #include "base/utf.h"
 #include "setup/setup_entries.h"
@@ -40,10 +41,12 @@ std::optional<std::string> RefusedTarget(const SetupPaths& paths) {
   return std::nullopt;
 }
 
-// Everything after the browser itself is a convenience: a failure is
-// quiet and the installation goes on.
+// Everything after the browser itself is a convenience: a failure is only
+// logged and the installation goes on.
 void WriteConvenienceFile(const std::string& path, std::string_view content, mode_t mode = 0644) {
-  [[maybe_unused]] const FileResult quiet = ReplaceFileSafely(path, content, mode);
+  if (const FileResult written = ReplaceFileSafely(path, content, mode); !written) {
+    LogFailure("cannot write " + path, written.error);
+  }
 }
 
 // The uninstaller is a copy of this very program. When it already is that
@@ -54,9 +57,15 @@ void InstallUninstaller(const std::string& self, const std::string& uninstallerP
   // "/proc/self/exe" is a link by nature; it is the program's own choice,
   // not an outside name, so it is resolved before the no-follow read.
   char resolved[PATH_MAX];
-  if (::realpath(self.c_str(), resolved) == nullptr) return;
+  if (::realpath(self.c_str(), resolved) == nullptr) {
+    LogFailure("cannot copy the uninstaller from " + self, errno);
+    return;
+  }
   std::string program;
-  if (!ReadWholeFile(resolved, program)) return;
+  if (const FileResult read = ReadWholeFile(resolved, program); !read) {
+    LogFailure("cannot copy the uninstaller from " + std::string(resolved), read.error);
+    return;
+  }
   WriteConvenienceFile(uninstallerPath, program, 0755);
 }
 

@@ -15,6 +15,7 @@ inline constexpr std::u16string_view kAddressPlaceholder = u"Search or enter URL
 inline constexpr std::u16string_view kTabBarAddress = u"URL / Search";
 inline constexpr std::u16string_view kSidebarNewTab = u"+  New tab";
 inline constexpr std::u16string_view kSidebarTitle = u"Zelm";
+inline constexpr std::u16string_view kCloseTabMark = u"\u00D7";
 
 // The settings popup.
 inline constexpr std::u16string_view kSettingsTitle = u"Configura\u00E7\u00F5es";
@@ -60,5 +61,24 @@ inline constexpr std::u16string_view kNo = u"N\u00e3o";
 inline constexpr std::u16string_view kNoUserName = u"(sem usuario)";
 inline constexpr std::u16string_view kUnlockVault = u"Desbloquear cofre\u2026";
 std::u16string SaveLoginQuestion(std::u16string_view site, std::u16string_view user);
+
+// The master password dialog.
+inline constexpr std::u16string_view kCreateMasterPasswordTitle = u"Criar Senha Mestra \u2014 Zelm Browser";
+inline constexpr std::u16string_view kEnterMasterPasswordTitle = u"Senha Mestra \u2014 Zelm Browser";
+inline constexpr std::u16string_view kCreateAndSave = u"Criar e Salvar";
+inline constexpr std::u16string_view kConfirmMasterPassword = u"Confirmar";
+inline constexpr std::u16string_view kCancelMasterPassword = u"Cancelar";
+inline constexpr std::u16string_view kRepeatMasterPassword = u"Confirme a senha mestra:";
+inline constexpr std::u16string_view kMasterPasswordsDiffer = u"As senhas n\u00e3o coincidem.";
+
+// The vault manager: its columns, and each saved login as one line of them
+// with the password masked.
+inline constexpr std::u16string_view kVaultManagerTitle = u"Cofre de Senhas \u2014 Zelm Browser";
+inline constexpr std::u16string_view kVaultManagerHeader = u"Site   |   Usuario   |   Senha (AES-256-GCM local)";
+inline constexpr std::u16string_view kVaultColumnGap = u"   |   ";
+inline constexpr std::u16string_view kMaskedPassword = u"\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022";
+inline constexpr std::u16string_view kCopyPassword = u"Copiar senha";
+inline constexpr std::u16string_view kRemoveLogin = u"Remover";
+inline constexpr std::u16string_view kCloseVaultManager = u"Fechar";
 
 }  // namespace zelm::texts

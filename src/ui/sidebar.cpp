@@ -175,7 +175,7 @@ class SidebarRows {
       if (withClose) {
         const RectF close{right - 19, v + 4, right - 3, v + 28};
         RegisterClipped(f_.regions, close, View(), HitKind::HitTabClose, tab->id);
-        f_.canvas.DrawText(u"\u00D7", smallCenteredFormat, close,
+        f_.canvas.DrawText(texts::kCloseTabMark, smallCenteredFormat, close,
                            IsCloseHovered(f_.input, tab->id) ? p_.danger : p_.mutedText);
       }
       RegisterClipped(f_.regions, {left, v, right, v + 32}, View(), HitKind::HitTab, tab->id);
@@ -208,7 +208,7 @@ class SidebarRows {
     if (hovered) {
       const RectF close{r_ - 24, v + 3, r_ - 4, v + 25};
       RegisterClipped(f_.regions, close, View(), HitKind::HitTabClose, tab.id);
-      f_.canvas.DrawText(u"\u00D7", bodyBoldCenteredFormat, close,
+      f_.canvas.DrawText(texts::kCloseTabMark, bodyBoldCenteredFormat, close,
                          IsCloseHovered(f_.input, tab.id) ? p_.danger : p_.mutedText);
     }
     RegisterClipped(f_.regions, row, View(), HitKind::HitTab, tab.id);

@@ -1,5 +1,7 @@
 #include "ui/vault_dialogs.h"
 
+#include "ui/chrome_texts.h"
+
 namespace zelm {
 
 Rect CenteredOver(const Rect& owner, int width, int height) {
@@ -10,10 +12,12 @@ Rect CenteredOver(const Rect& owner, int width, int height) {
 namespace master_password_dialog {
 
 std::u16string_view Title(bool createMode) {
-  return createMode ? u"Criar Senha Mestra \u2014 Zelm Browser" : u"Senha Mestra \u2014 Zelm Browser";
+  return createMode ? texts::kCreateMasterPasswordTitle : texts::kEnterMasterPasswordTitle;
 }
 
-std::u16string_view ConfirmLabel(bool createMode) { return createMode ? u"Criar e Salvar" : u"Confirmar"; }
+std::u16string_view ConfirmLabel(bool createMode) {
+  return createMode ? texts::kCreateAndSave : texts::kConfirmMasterPassword;
+}
 
 Verdict Judge(bool createMode, std::u16string_view typed, std::u16string_view repeated) {
   if (!Confirms(typed)) return Verdict::Cancel;

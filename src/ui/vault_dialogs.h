@@ -1,8 +1,9 @@
 // The two vault dialogs as the front end builds them: the master password
 // dialog (a prompt, a masked field, a confirming button and "Cancelar")
 // and the vault manager (the saved logins with "Copiar senha", "Remover"
-// and "Fechar"). Texts, sizes and the master password's rules live here;
-// the manager's list of logins is app/vault_manager_list.h.
+// and "Fechar"). Sizes and the master password's rules live here, their
+// texts in ui/chrome_texts.h; the manager's list of logins is
+// app/vault_manager_list.h.
 #pragma once
 
 #include <string>
@@ -29,7 +30,6 @@ inline constexpr Rect kPrompt = Rect::Sized(16, 14, 336, 34);
 inline constexpr Rect kField = Rect::Sized(16, 54, 336, 28);
 inline constexpr Rect kConfirm = Rect::Sized(152, 98, 110, 30);
 inline constexpr Rect kCancel = Rect::Sized(270, 98, 82, 30);
-inline constexpr std::u16string_view kCancelLabel = u"Cancelar";
 inline constexpr int kFontPixels = 14;
 // Create mode asks twice, so one typo cannot lock every later login away.
 inline constexpr DialogSize kCreateSize{380, 256, 368, 220};
@@ -38,8 +38,6 @@ inline constexpr Rect kRepeatField = Rect::Sized(16, 112, 336, 28);
 inline constexpr Rect kMismatch = Rect::Sized(16, 146, 336, 20);
 inline constexpr Rect kCreateConfirm = Rect::Sized(152, 174, 110, 30);
 inline constexpr Rect kCreateCancel = Rect::Sized(270, 174, 82, 30);
-inline constexpr std::u16string_view kRepeatPromptText = u"Confirme a senha mestra:";
-inline constexpr std::u16string_view kMismatchText = u"As senhas n\u00e3o coincidem.";
 
 std::u16string_view Title(bool createMode);
 std::u16string_view ConfirmLabel(bool createMode);
@@ -48,7 +46,8 @@ inline bool Confirms(std::u16string_view typed) { return !typed.empty(); }
 
 enum class Verdict { Accept, Cancel, Mismatch };
 // What confirming does: an empty first field cancels; in create mode a
-// different second field keeps the dialog open with kMismatchText.
+// different second field keeps the dialog open with
+// texts::kMasterPasswordsDiffer.
 Verdict Judge(bool createMode, std::u16string_view typed, std::u16string_view repeated);
 }  // namespace master_password_dialog
 
@@ -59,11 +58,6 @@ inline constexpr Rect kList = Rect::Sized(16, 38, 496, 226);
 inline constexpr Rect kCopy = Rect::Sized(16, 276, 116, 30);
 inline constexpr Rect kRemove = Rect::Sized(140, 276, 96, 30);
 inline constexpr Rect kClose = Rect::Sized(424, 276, 88, 30);
-inline constexpr std::u16string_view kTitle = u"Cofre de Senhas \u2014 Zelm Browser";
-inline constexpr std::u16string_view kHeaderText = u"Site   |   Usuario   |   Senha (AES-256-GCM local)";
-inline constexpr std::u16string_view kCopyLabel = u"Copiar senha";
-inline constexpr std::u16string_view kRemoveLabel = u"Remover";
-inline constexpr std::u16string_view kCloseLabel = u"Fechar";
 inline constexpr int kFontPixels = 14;
 // A copied password leaves the clipboard after this long, unless something
 // else was copied meanwhile.

@@ -6,7 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
+
+#include "base/log.h"
 
 namespace zelm {
 
@@ -18,7 +19,7 @@ std::string ListFailureText(const ListFileResult& result) {
     case ListFailure::NotRegularFile: return "not a regular file";
     case ListFailure::TooLarge: return "larger than 64 MB";
     case ListFailure::TooManyLines: return "more than 2000000 lines";
-    case ListFailure::Unreadable: return std::strerror(result.error);
+    case ListFailure::Unreadable: return SystemErrorText(result.error);
   }
   return "unknown error";
 }

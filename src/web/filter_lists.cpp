@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "base/log.h"
 #include "base/safe_file.h"
 #include "web/filter_list_file.h"
 
@@ -106,6 +107,13 @@ FileResult WriteListState(const std::string& userDataFolder, const std::string& 
   return ReplaceFileSafely(ListPath(userDataFolder, name, ".state"), text, 0600, 0700);
 }
 
+void RecordListState(const std::string& userDataFolder, const std::string& name, const FilterListState& state) {
+  if (const FileResult written = WriteListState(userDataFolder, name, state); !written) {
+    LogFailure("cannot record the state of the filter list " + name + " in " + FilterFolder(userDataFolder),
+               written.error);
+  }
+}
+
 std::vector<std::string> SystemListFolders() {
   return {"/usr/share/chromium/extensions/ublock-origin/assets/thirdparties/easylist",
           "/usr/share/webext/ublock-origin-chromium/assets/thirdparties/easylist"};
@@ -120,13 +128,23 @@ void SeedListsFromSystem(const std::string& userDataFolder, const std::vector<st
       continue;  // present, or there but unreadable: never overwritten here
     }
     for (const std::string& folder : systemFolders) {
-      if (!ReadFilterListFile(folder + "/" + source.name + ".txt", FollowLinks::Yes, text)) continue;
+      const std::string systemCopy = folder + "/" + source.name + ".txt";
+      if (const ListFileResult read = ReadFilterListFile(systemCopy, FollowLinks::Yes, text); !read) {
+        if (read.failure != ListFailure::Missing) {
+          LogFailure("cannot read the system's filter list " + systemCopy + ": " + ListFailureText(read));
+        }
+        continue;
+      }
+      const std::string ownCopy = ListPath(userDataFolder, source.name, ".txt");
+      if (const FileResult copied = ReplaceFileSafely(ownCopy, text, 0600, 0700); !copied) {
+        std::string what = "cannot copy the system's filter list " + systemCopy;
+        what += " to " + ownCopy;
+        LogFailure(what, copied.error);
+        break;
+      }
       // The system copy counts as fresh: the package is updated with the
       // system, and the regular update follows from here.
-      if (ReplaceFileSafely(ListPath(userDataFolder, source.name, ".txt"), text, 0600, 0700)) {
-        // Unrecorded, the copy only counts as old and is updated sooner.
-        static_cast<void>(WriteListState(userDataFolder, source.name, FilterListState{"", "", nowSeconds, nowSeconds}));
-      }
+      RecordListState(userDataFolder, source.name, FilterListState{"", "", nowSeconds, nowSeconds});
       break;
     }
   }

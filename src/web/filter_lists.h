@@ -48,9 +48,15 @@ bool IsValidListName(std::string_view name);
 std::vector<FilterListSource> ReadListSources(const std::string& userDataFolder);
 FilterListState ReadListState(const std::string& userDataFolder, const std::string& name);
 FileResult WriteListState(const std::string& userDataFolder, const std::string& name, const FilterListState& state);
+// WriteListState for the program's own bookkeeping: a list whose state is
+// not recorded still works (its next check only comes sooner or fetches
+// the whole list), so a failure is logged and goes no further.
+void RecordListState(const std::string& userDataFolder, const std::string& name, const FilterListState& state);
 
 // Copies a missing list from the system's copy (the uBlock Origin package
 // ships EasyList and EasyPrivacy); `systemFolders` are searched in order.
+// A copy that cannot be read or written is logged and left to the
+// regular update.
 void SeedListsFromSystem(const std::string& userDataFolder, const std::vector<std::string>& systemFolders,
                          std::int64_t nowSeconds);
 std::vector<std::string> SystemListFolders();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "base/log.h"
 #include "base/safe_file.h"
 #include "web/filter_engine.h"
 #include "web/filter_list_file.h"
@@ -29,8 +30,7 @@ ListUpdateOutcome ApplyListResponse(const std::string& userDataFolder, const std
   FilterListState state = ReadListState(userDataFolder, name);
   if (response.status == 304) {
     state.checked = nowSeconds;
-    // Unrecorded, the check is only asked again sooner.
-    static_cast<void>(WriteListState(userDataFolder, name, state));
+    RecordListState(userDataFolder, name, state);
     return ListUpdateOutcome::NotModified;
   }
   if (response.status != 200) {
@@ -64,16 +64,16 @@ ListUpdateOutcome ApplyListResponse(const std::string& userDataFolder, const std
     reason = "too few rules (" + std::to_string(rules) + ", was " + std::to_string(current) + ")";
     return ListUpdateOutcome::Refused;
   }
-  if (!ReplaceFileSafely(FilterFolder(userDataFolder) + "/" + name + ".txt", response.body, 0600, 0700)) {
-    reason = "cannot write the list";
+  if (const FileResult written =
+          ReplaceFileSafely(FilterFolder(userDataFolder) + "/" + name + ".txt", response.body, 0600, 0700);
+      !written) {
+    reason = "cannot write the list: " + SystemErrorText(written.error);
     return ListUpdateOutcome::Refused;
   }
   state.etag = response.etag;
   state.lastModified = response.lastModified;
   state.updated = state.checked = nowSeconds;
-  // The list itself is in place; without its state the next check fetches
-  // it whole instead of asking whether it changed.
-  static_cast<void>(WriteListState(userDataFolder, name, state));
+  RecordListState(userDataFolder, name, state);
   return ListUpdateOutcome::Replaced;
 }
 
@@ -89,6 +89,13 @@ void FilterListUpdater::UpdateDue(const std::string& userDataFolder, std::int64_
                      std::erase(inFlight_, name);
                      std::string reason;
                      const ListUpdateOutcome outcome = ApplyListResponse(userDataFolder, name, response, clock(), reason);
+                     // The working list stays in use; the refusal is asked
+                     // again at the next check.
+                     if (outcome == ListUpdateOutcome::Refused) {
+                       std::string what = "cannot update the filter list " + name;
+                       what += ": " + reason;
+                       LogFailure(what);
+                     }
                      if (outcome == ListUpdateOutcome::Replaced && replaced) replaced();
                    });
   }

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "base/decimal_text.h"
+#include "web/status_texts.h"
 #include "web/webview_host.h"
 
 namespace zelm {
@@ -43,7 +43,7 @@ void WebViewHost::LightSleepTab(TabId id) {
   entry.visible = false;
   entry.page->SetVisible(false);
   entry.page->Freeze([this, id](bool frozen) { OnSuspendCompleted(id, frozen); });
-  Status(u"Tab " + DecimalText(id) + u" entered light sleep");
+  Status(texts::TabLightSleep(id));
 }
 
 void WebViewHost::OnSuspendCompleted(TabId id, bool suspended) {
@@ -68,7 +68,7 @@ void WebViewHost::WakeTab(TabId id, const std::u16string& url) {
   entry.visible = true;
   entry.page->SetVisible(!entry.crashed);
   LayoutWebViews();
-  Status(u"Resumed tab " + DecimalText(id));
+  Status(texts::TabResumed(id));
 }
 
 bool WebViewHost::RelieveMemoryPressure(const SystemMemory& memory, std::int32_t thresholdPercent) {
@@ -87,7 +87,7 @@ bool WebViewHost::RelieveMemoryPressure(const SystemMemory& memory, std::int32_t
     if (!entry.page->Discard()) continue;
     entry.discarded = true;
     entry.suspended = false;
-    Status(u"Tab " + DecimalText(id) + u" discarded: memory is low");
+    Status(texts::TabDiscarded(id));
     return true;
   }
   return false;

@@ -25,4 +25,12 @@ inline std::u16string TabUnloaded(std::size_t remainingPages) {
   return u"Unloaded tab (remaining pages: " + DecimalText(remainingPages) + u")";
 }
 
+inline std::u16string TabLightSleep(std::uint64_t tab) { return u"Tab " + DecimalText(tab) + u" entered light sleep"; }
+
+inline std::u16string TabResumed(std::uint64_t tab) { return u"Resumed tab " + DecimalText(tab); }
+
+inline std::u16string TabDiscarded(std::uint64_t tab) {
+  return u"Tab " + DecimalText(tab) + u" discarded: memory is low";
+}
+
 }  // namespace zelm::texts

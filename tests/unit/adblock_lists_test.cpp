@@ -5,11 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "app/popup_stats.h"
+#include "log_capture_support.h"
 #include "session_test_support.h"
 #include "ui/settings_popup.h"
 #include "web/filter_check.h"
@@ -213,6 +217,91 @@ TEST(AdBlockUpdater, NotModifiedChangesOnlyTheCheckTime) {
   EXPECT_EQ(state.etag, "\"v1\"");
   EXPECT_EQ(state.updated, 1000);
   EXPECT_EQ(state.checked, f.now);
+}
+
+// Nobody is shown what goes wrong while lists are seeded and updated in the
+// background; each failure leaves one line in the log with its cause.
+TEST(AdBlockListFailures, EachIsLoggedWithItsCause) {
+  const std::string invalid = std::strerror(EINVAL);
+  const std::string good = ListOf(42, "new.example");
+  // A folder where a file of the list should be makes its write fail.
+  const auto folderInPlace = [](const std::string& path) {
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+  };
+  struct Row {
+    const char* name;
+    std::function<void(UpdaterFixture&, const std::string& system)> provoke;
+    std::string line;  // "$DATA" and "$SYSTEM" stand for the two folders
+  };
+  const Row rows[] = {
+      {"a state after not modified",
+       [&](UpdaterFixture& f, const std::string&) {
+         folderInPlace(f.folder.Path() + "/filters/alpha.state");
+         f.UpdateWith({304, "", "", "", true});
+       },
+       "zelm: cannot record the state of the filter list alpha in $DATA/filters: " + invalid},
+      {"a state after a replaced list",
+       [&](UpdaterFixture& f, const std::string&) {
+         folderInPlace(f.folder.Path() + "/filters/alpha.state");
+         EXPECT_EQ(f.UpdateWith({200, good, "", "", true}), 1);
+       },
+       "zelm: cannot record the state of the filter list alpha in $DATA/filters: " + invalid},
+      {"a refused download",
+       [&](UpdaterFixture& f, const std::string&) {
+         f.UpdateWith({503, good, "", "", true});
+       },
+       "zelm: cannot update the filter list alpha: HTTP status 503"},
+      {"a list that cannot be written",
+       [&](UpdaterFixture& f, const std::string&) {
+         folderInPlace(f.ListPath());
+         EXPECT_EQ(f.UpdateWith({200, good, "", "", true}), 0);
+       },
+       "zelm: cannot update the filter list alpha: cannot write the list: " + invalid},
+      {"a system copy that cannot be read",
+       [&](UpdaterFixture& f, const std::string& system) {
+         std::filesystem::remove(f.ListPath());
+         std::filesystem::create_directory(system + "/first");
+         std::filesystem::create_directories(system + "/first/alpha.txt");
+         std::filesystem::create_directory(system + "/second");
+         WriteText(system + "/second/alpha.txt", good);
+         SeedListsFromSystem(f.folder.Path(), {system + "/first", system + "/second"}, f.now);
+         EXPECT_EQ(ReadText(f.ListPath()), good) << "the next folder's copy is taken";
+       },
+       "zelm: cannot read the system's filter list $SYSTEM/first/alpha.txt: not a regular file"},
+      {"the state of a seeded list",
+       [&](UpdaterFixture& f, const std::string& system) {
+         std::filesystem::remove(f.ListPath());
+         folderInPlace(f.folder.Path() + "/filters/alpha.state");
+         WriteText(system + "/alpha.txt", good);
+         SeedListsFromSystem(f.folder.Path(), {system}, f.now);
+         EXPECT_EQ(ReadText(f.ListPath()), good);
+       },
+       "zelm: cannot record the state of the filter list alpha in $DATA/filters: " + invalid},
+      {"nothing when all went well",
+       [&](UpdaterFixture& f, const std::string& system) {
+         EXPECT_EQ(f.UpdateWith({200, good, "", "", true}), 1);
+         f.now += kListUpdateIntervalSeconds;
+         f.UpdateWith({304, "", "", "", true});
+         std::filesystem::remove(f.ListPath());
+         WriteText(system + "/alpha.txt", good);
+         SeedListsFromSystem(f.folder.Path(), {system + "/missing", system}, f.now);
+       },
+       ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    UpdaterFixture f;
+    TempFolder system;
+    test::LogLines log;
+    row.provoke(f, system.Path());
+    std::string line = row.line;
+    for (const auto& [name, folder] : {std::pair{"$DATA", f.folder.Path()}, std::pair{"$SYSTEM", system.Path()}}) {
+      if (const auto at = line.find(name); at != std::string::npos)
+        line.replace(at, std::string_view(name).size(), folder);
+    }
+    EXPECT_EQ(log.lines, line.empty() ? std::vector<std::string>{} : std::vector<std::string>{line});
+  }
 }
 
 TEST(AdBlockProfileLists, SettingsLineNamesListsRulesAndLastUpdate) {

@@ -10,17 +10,12 @@
 #include <vector>
 
 #include "base/safe_file.h"
+#include "log_capture_support.h"
 
 namespace zelm {
 namespace {
 
-class LogLines {
- public:
-  std::vector<std::string> lines;
-
- private:
-  LogCapture capture_{[this](std::string_view line) { lines.emplace_back(line); }};
-};
+using test::LogLines;
 
 TEST(Log, OneLinePerFailureWithTheReasonWhenThereIsOne) {
   LogLines log;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 
 #include "app_test_support.h"
 #include "fake_web_engine.h"
+#include "log_capture_support.h"
 #include "temp_folder_support.h"
 #include "web/memory_sampler.h"
 
@@ -408,8 +410,11 @@ TEST(ScenarioRunnerTest, ReportReplacesAnExistingFileAndAMissingFolderStillQuits
   {
     ScenarioHarness run("--verify-e006");
     fs::remove_all(run.Dir());  // the report's folder is gone
+    test::LogLines log;
     run.RunToEnd([&run] { run.CompleteWebViews(); });
     EXPECT_FALSE(fs::exists(run.Options().reportPath));
+    EXPECT_EQ(log.lines, std::vector<std::string>{"zelm: cannot write the scenario report " + run.Options().reportPath +
+                                                  ": " + std::strerror(ENOENT)});
     EXPECT_EQ(run.Labels().size(), 3u);
   }
 }

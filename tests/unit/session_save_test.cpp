@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include "app/browser_app.h"
 #include "app_test_support.h"
 #include "fake_web_engine.h"
+#include "log_capture_support.h"
 #include "model/session_file.h"
 #include "model/session_writer.h"
 #include "session_test_support.h"
@@ -196,6 +198,17 @@ TEST_F(SessionSaveTest, AFailedSaveIsSaidOnceKeepsTheChangeAndIsRetried) {
   engine.views[0]->FireTitleChanged(u"space is back");
   app.OnSaveTimer();
   EXPECT_NE(Saved().find("\"space is back\""), std::string::npos);
+}
+
+TEST_F(SessionSaveTest, AFailedSaveAtCloseIsLoggedSinceNoWindowIsLeftToSayIt) {
+  ASSERT_FALSE(engine.views.empty());
+  std::filesystem::remove(paths.sessionPath);
+  std::filesystem::create_directory(paths.sessionPath);
+  engine.views[0]->FireTitleChanged(u"lost at close");
+  test::LogLines log;
+  app.Shutdown();
+  EXPECT_EQ(log.lines, std::vector<std::string>{"zelm: cannot save the session " + paths.sessionPath +
+                                                " at exit: " + std::strerror(EINVAL)});
 }
 
 TEST_F(SessionSaveTest, AFailedSaveIsRetriedOnTheNextTickWithoutAnotherChange) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/wait.h>
 
 #include "base/safe_file.h"
 #include "base/spawn_process.h"
+#include "log_capture_support.h"
 #include "setup_test_support.h"
 
 extern char** environ;
@@ -213,7 +216,17 @@ TEST_F(SetupRun, QuietFailuresAfterTheBrowserDoNotStopTheInstall) {
   selfExecutable = home.Outside("vanished");
   dialogs.answer = true;
 
+  test::LogLines log;
   EXPECT_EQ(Run("ZelmSetup"), 0);
+  // Nobody is shown these, so each leaves a line in the log.
+  const fs::path hashRecord = home.DataHome() / "zelm-browser/browser.sha256";
+  EXPECT_EQ(log.lines,
+            (std::vector<std::string>{
+                "zelm: cannot write " + hashRecord.string() + ": " + std::strerror(ENOTDIR),
+                "zelm: cannot copy the uninstaller from " + selfExecutable.string() + ": " + std::strerror(ENOENT),
+                "zelm: cannot write " + home.MenuEntry().string() + ": " + std::strerror(ENOTDIR),
+                "zelm: cannot write " + home.Registration().string() + ": " + std::strerror(ENOTDIR),
+            }));
 
   EXPECT_EQ(ReadFile(home.Browser()), browser);
   EXPECT_FALSE(fs::exists(home.Licence()));

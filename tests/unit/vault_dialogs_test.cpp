@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/vault_manager_list.h"
+#include "ui/chrome_texts.h"
 #include "vault_test_support.h"
 
 namespace zelm {
@@ -17,7 +18,7 @@ TEST(VaultDialogTextTest, TitlesAndButtonsPerMode) {
   EXPECT_EQ(mp::ConfirmLabel(true), u"Criar e Salvar");
   EXPECT_EQ(mp::Title(false), u"Senha Mestra \u2014 Zelm Browser");
   EXPECT_EQ(mp::ConfirmLabel(false), u"Confirmar");
-  EXPECT_EQ(mp::kCancelLabel, u"Cancelar");
+  EXPECT_EQ(texts::kCancelMasterPassword, u"Cancelar");
   EXPECT_FALSE(mp::Confirms(u"")) << "an empty confirmation is a cancel";
   EXPECT_TRUE(mp::Confirms(u" "));
 }
@@ -44,8 +45,8 @@ TEST(VaultDialogTextTest, CreateModeWantsTheSamePasswordTwice) {
         << row.createMode << " " << std::string(row.typed.begin(), row.typed.end()) << " / "
         << std::string(row.repeated.begin(), row.repeated.end());
   }
-  EXPECT_EQ(mp::kRepeatPromptText, u"Confirme a senha mestra:");
-  EXPECT_EQ(mp::kMismatchText, u"As senhas não coincidem.");
+  EXPECT_EQ(texts::kRepeatMasterPassword, u"Confirme a senha mestra:");
+  EXPECT_EQ(texts::kMasterPasswordsDiffer, u"As senhas não coincidem.");
   // The second field sits between the first and the buttons, margins kept.
   EXPECT_LT(mp::kField.top + mp::kField.Height(), mp::kRepeatPrompt.top);
   EXPECT_LT(mp::kMismatch.top + mp::kMismatch.Height(), mp::kCreateConfirm.top);

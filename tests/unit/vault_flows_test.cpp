@@ -7,11 +7,13 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 #include <deque>
 #include <optional>
 
 #include "app/dialogs.h"
 #include "app/vault_flows.h"
+#include "log_capture_support.h"
 #include "vault_test_support.h"
 
 namespace zelm {
@@ -504,6 +506,13 @@ TEST(VaultDamagedFile, AFileDamagedWhileTheVaultIsOpenIsKeptAndTheLoginWaitsInMe
             std::u16string::npos);
   EXPECT_EQ(ReadText(b.path), "not a vault at all");
   EXPECT_TRUE(b.vault.HasUnsavedChanges());
+  {
+    test::LogLines log;
+    b.flows.LockNow();
+    EXPECT_EQ(log.lines, std::vector<std::string>{"zelm: cannot save the vault " + b.path +
+                                                  " on locking: a damaged file is in its place and was kept"});
+  }
+  EXPECT_EQ(ReadText(b.path), "not a vault at all");
 
   ASSERT_EQ(::unlink(b.path.c_str()), 0);  // the user moved the damaged file away
   b.flows.SaveBeforeExit();
@@ -541,8 +550,15 @@ TEST(VaultWriteFailure, TheReasonIsNamedTheFileKeptAndTheLoginSavedOnceTheDiskWo
     EXPECT_NE(::stat((b.path + ".tmp").c_str(), &st), 0) << "no partial file left";
 
     // Locked meanwhile (idle or screen lock): the unsaved login survives,
-    // and the next save that works writes it.
-    b.flows.LockNow();
+    // and the next save that works writes it. Nobody is there to be shown
+    // the lock's own failed save, so it goes to the log.
+    {
+      test::LogLines log;
+      b.flows.LockNow();
+      EXPECT_EQ(log.lines, std::vector<std::string>{"zelm: cannot save the vault " + b.path +
+                                                    " on locking: " + std::strerror(row.error)});
+      EXPECT_EQ(b.dialogs.shown.size(), 1u) << "nothing more is shown";
+    }
     b.fs.error = 0;
     b.dialogs.passwords = {u"master"};
     b.Submit(u"https://e.f", u"caio", u"3");

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include "app/app_texts.h"
 #include "app/page_prompts.h"
 #include "qt/qt_chrome_style.h"
 
@@ -18,9 +19,8 @@ bool ShowDesktopNotification(const PageNotification& notification) {
   QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/Notifications"),
                                                      service, QStringLiteral("Notify"));
   // The site is named as the sender: the text is the site's own.
-  call << ToQString(u"Zelm Browser \u2014 " + HostOf(notification.origin)) << 0u << QString()
-       << ToQString(notification.title) << ToQString(notification.message) << QStringList() << QVariantMap()
-       << -1;
+  call << ToQString(texts::DesktopNotificationSender(HostOf(notification.origin))) << 0u << QString()
+       << ToQString(notification.title) << ToQString(notification.message) << QStringList() << QVariantMap() << -1;
   // Not waited for: a slow service must not hold the window.
   return bus.send(call);
 }
