@@ -4,8 +4,7 @@
 # documents of the "apps" page set, all from Debian packages.
 set -eu
 PACKAGES="xdotool chromium firefox-esr falkon
-  libjs-pdf gnuplot-doc libjs-codemirror libjs-chart.js libjs-jquery-flot libjs-jquery-ui-docs
-  libjs-bootstrap5-doc python3-doc cppreference-doc-en-html"
+  libjs-pdf gnuplot-doc valgrind libjs-codemirror libjs-chart.js python3-doc cppreference-doc-en-html"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
