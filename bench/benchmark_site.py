@@ -37,6 +37,8 @@ import os
 import random
 import re
 import shutil
+import socketserver
+import ssl
 import struct
 import subprocess
 import sys
@@ -450,6 +452,28 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Cache-Control", "no-store" if url.path == LOADED_PATH else "max-age=3600")
         self.end_headers()
         self.wfile.write(body)
+
+
+    def do_CONNECT(self):
+        """A proxy tunnel, which browsers open for https addresses (also for
+        http ones their preloaded HSTS list upgrades): the same site over
+        TLS inside it."""
+        with Handler.log_lock:
+            if Handler.log:
+                Handler.log.write(f"{self.path.split(':')[0].lower()} CONNECT\n")
+                Handler.log.flush()
+        self.send_response(200, "Connection established")
+        self.end_headers()
+        try:
+            tunnel = self.server.context.wrap_socket(self.connection, server_side=True)
+        except (ssl.SSLError, OSError):
+            self.close_connection = True
+            return
+        # handle() goes on reading requests, now from inside the tunnel.
+        self.connection = tunnel
+        self.rfile = tunnel.makefile("rb", self.rbufsize)
+        self.wfile = socketserver._SocketWriter(tunnel)
+        self.close_connection = False
 
 
 class RunningSite:

@@ -415,6 +415,9 @@ FIREFOX_PREFS = {
     "network.proxy.allow_hijacking_localhost": True, "network.proxy.share_proxy_settings": False,
     "dom.security.https_first": False, "dom.security.https_first_schemeless": False,
     "dom.security.https_only_mode": False, "network.trr.mode": 5,
+    # Served over plain HTTP, as for every browser: not upgraded to https by
+    # the preloaded HSTS list (github.io, python.org, ...).
+    "network.stricttransportsecurity.preloadlist": False,
     # No first-run pages and no background traffic that would keep the network busy.
     "browser.shell.checkDefaultBrowser": False, "browser.startup.homepage_override.mstone": "ignore",
     "browser.startup.page": 0, "browser.aboutwelcome.enabled": False, "startup.homepage_welcome_url": "",
@@ -473,8 +476,9 @@ def run_falkon(display, site, urls, work, run):
     env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_DATA_HOME=os.path.join(home, "data"),
                XDG_CACHE_HOME=os.path.join(home, "cache"), XDG_RUNTIME_DIR=home,
                # Split at spaces by the engine, so a host rule cannot be given
-               # here; the local site serves proxy requests instead.
-               QTWEBENGINE_CHROMIUM_FLAGS=f"--proxy-server=http://127.0.0.1:{site.port}")
+               # here; the local site serves proxy requests and tunnels
+               # instead (https ones with its own certificate).
+               QTWEBENGINE_CHROMIUM_FLAGS=f"--proxy-server=http://127.0.0.1:{site.port} --ignore-certificate-errors")
     proc = subprocess.Popen(["falkon", "--no-remote"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     xdo_env = dict(os.environ, DISPLAY=display.name)
 
@@ -485,25 +489,34 @@ def run_falkon(display, site, urls, work, run):
         window = wait_for(lambda: xdotool("search", "--onlyvisible", "--pid", str(proc.pid), "--name", "Falkon")
                           .split(), 60, "the Falkon window")[0]
         xdotool("windowsize", window, "1280", "760")
-        # The start tab's title, once its page has given it one.
-        start_title = wait_for(lambda: (title := xdotool("getwindowname", window).strip()) != "Falkon" and title,
-                               60, "Falkon's start page")
+        start_title = []
 
         def open_page(n, url):
+            if n == 0:  # the start tab settled with the browser
+                start_title.append(xdotool("getwindowname", window).strip())
             # Typed like a user would: a second Falkon started with the
             # address does not reach the running one here (it starts anew).
+            # Typed again into the same tab if the request does not come.
+            since = site.mark()
             xdotool("windowfocus", "--sync", window)
             xdotool("key", "--window", window, "ctrl+t")
-            xdotool("key", "--window", window, "ctrl+l")
-            xdotool("type", "--window", window, "--delay", "2", url)
-            xdotool("key", "--window", window, "Return")
+            for attempt in range(2):
+                xdotool("key", "--window", window, "ctrl+l")
+                xdotool("type", "--window", window, "--delay", "2", url)
+                xdotool("key", "--window", window, "Return")
+                try:
+                    wait_for(lambda: host_and_target(url) in site.requests(since), 15, f"Falkon's request for {url}")
+                    return
+                except AssertionError:
+                    if attempt == 1:
+                        raise
 
         def close_all():
             for _ in urls:
                 xdotool("key", "--window", window, "ctrl+w")
                 time.sleep(0.15)
-            wait_for(lambda: xdotool("getwindowname", window).strip() == start_title, 30,
-                     f"Falkon back at its start tab ({start_title!r})",
+            wait_for(lambda: xdotool("getwindowname", window).strip() == start_title[0], 30,
+                     f"Falkon back at its start tab ({start_title[0]!r})",
                      lambda: "its title: " + xdotool("getwindowname", window))
 
         return open_close_timeline(proc.pid, site, urls, open_page, close_all, "Falkon")
