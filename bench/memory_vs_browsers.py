@@ -479,6 +479,12 @@ def run_falkon(display, site, urls, work, run):
                # here; the local site serves proxy requests and tunnels
                # instead (https ones with its own certificate).
                QTWEBENGINE_CHROMIUM_FLAGS=f"--proxy-server=http://127.0.0.1:{site.port} --ignore-certificate-errors")
+    # Addresses are typed: without suggestions and inline completion, what
+    # is typed is what loads (history would complete a page typed earlier).
+    profile = os.path.join(home, "config", "falkon", "profiles", "default")
+    os.makedirs(profile)
+    with open(os.path.join(profile, "settings.ini"), "w", encoding="utf-8") as f:
+        f.write("[AddressBar]\nuseInlineCompletion=false\nshowSuggestions=3\n")
     proc = subprocess.Popen(["falkon", "--no-remote"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     xdo_env = dict(os.environ, DISPLAY=display.name)
 
@@ -511,13 +517,27 @@ def run_falkon(display, site, urls, work, run):
                     if attempt == 1:
                         raise
 
+        def title():
+            return xdotool("getwindowname", window).strip()
+
         def close_all():
-            for _ in urls:
-                xdotool("key", "--window", window, "ctrl+w")
-                time.sleep(0.15)
-            wait_for(lambda: xdotool("getwindowname", window).strip() == start_title[0], 30,
-                     f"Falkon back at its start tab ({start_title[0]!r})",
-                     lambda: "its title: " + xdotool("getwindowname", window))
+            # The start tab stays: the second tab is chosen (Alt+2) and
+            # closed until choosing it leaves the start tab in front (twice,
+            # a second apart: a key may come while a tab is closing).
+            settled = 0
+            for _ in range(3 * len(urls)):
+                xdotool("key", "--window", window, "alt+2")
+                time.sleep(0.2)
+                if title() == start_title[0]:
+                    settled += 1
+                    if settled == 2:
+                        return
+                    time.sleep(1.0)
+                else:
+                    settled = 0
+                    xdotool("key", "--window", window, "ctrl+w")
+                    time.sleep(0.2)
+            raise RuntimeError(f"Falkon did not come back to its start tab; in front: {title()!r}")
 
         return open_close_timeline(proc.pid, site, urls, open_page, close_all, "Falkon")
     finally:
