@@ -22,8 +22,8 @@ tab). Figures are taken:
                site's request log has been quiet for 3 s (deadline 240 s);
   after close  once processes stopped ending and the network is quiet.
 
-A browser whose page requests did not reach the local site fails loudly
-instead of reporting a figure. Each browser's table is printed as soon as
+A browser whose page requests did not reach the local site (so no page
+reported its load there) fails loudly instead of reporting a figure. Each browser's table is printed as soon as
 it is measured; a stage that fails prints its error and the others go on.
 Stages: zelm-ultralight and zelm-normal (Zelm Browser, ultra-light mode on
 and off, the tabs of a prepared session clicked open), chromium (DevTools
@@ -191,11 +191,14 @@ def wait_quiet(site, what, deadline=DONE_DEADLINE):
             raise RuntimeError(f"the network did not become quiet within {deadline:.0f} s {what}")
 
 
-def wait_loaded(site, since, urls):
+def wait_loaded(site, since, urls, browser):
     """Returns the seconds it took until every page reported its load event
-    and the network then became quiet. Pages are counted, not matched by
-    address: a browser may show a page under another address (ultra-light
-    mode shows a video page as its player)."""
+    and the network then became quiet. The reports are requests in the
+    site's log, so a browser whose requests do not reach the local site
+    (its host mapping failed) fails here instead of reporting a figure.
+    Pages are counted, not matched by address: a browser may show a page
+    under another one (ultra-light mode shows a video page as its player,
+    on another host)."""
     def reported():
         return {host_and_target(url) for url in site.loaded(since)}
 
@@ -204,20 +207,11 @@ def wait_loaded(site, since, urls):
         wait_for(lambda: len(reported()) >= len(urls), DONE_DEADLINE, "every page's load event")
     except AssertionError:
         silent = [url for url in urls if host_and_target(url) not in reported()]
-        raise RuntimeError(f"only {len(reported())} of {len(urls)} pages reported their load within "
-                           f"{DONE_DEADLINE:.0f} s; not among them: {', '.join(silent)}") from None
+        raise RuntimeError(f"{browser}: only {len(reported())} of {len(urls)} pages reported their load to the "
+                           f"local site within {DONE_DEADLINE:.0f} s (requests not reaching it, or pages not "
+                           f"finishing); not among them: {', '.join(silent)}") from None
     wait_quiet(site, "after the pages loaded")
     return time.monotonic() - started
-
-
-def verify_reached(site, since, urls, browser):
-    """Fails unless requests for every page's host reached the local site: a
-    browser whose host mapping failed must not report a figure."""
-    seen = {host for host, _ in site.requests(since)}
-    missing = sorted({host_and_target(url)[0] for url in urls} - seen)
-    if missing:
-        raise RuntimeError(f"{browser}: no request for {', '.join(missing)} reached the local site; "
-                           "its host mapping does not work")
 
 
 def wait_settled(root_pid, site):
@@ -248,8 +242,7 @@ def open_close_timeline(root_pid, site, urls, open_page, close_all, browser):
     for n, url in enumerate(urls):
         open_page(n, url)
         time.sleep(FIRST_PAGE_PAUSE if n == 0 else PAGE_INTERVAL)
-    result["load_wait"] = wait_loaded(site, since, urls)
-    verify_reached(site, since, urls, browser)
+    result["load_wait"] = wait_loaded(site, since, urls, browser)
     sample("twenty")
     close_all()
     wait_settled(root_pid, site)
