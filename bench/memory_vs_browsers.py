@@ -501,10 +501,10 @@ def run_falkon(display, site, urls, work, run):
             xdotool("key", "--window", window, "ctrl+t")
             for attempt in range(2):
                 xdotool("key", "--window", window, "ctrl+l")
-                xdotool("type", "--window", window, "--delay", "2", url)
+                xdotool("type", "--window", window, "--delay", "8", url)
                 xdotool("key", "--window", window, "Return")
                 try:
-                    wait_for(lambda: host_and_target(url) in site.requests(since), 15, f"Falkon's request for {url}")
+                    wait_for(lambda: host_and_target(url) in site.requests(since), 30, f"Falkon's request for {url}")
                     return
                 except AssertionError:
                     if attempt == 1:
