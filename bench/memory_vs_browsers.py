@@ -34,7 +34,7 @@ idle rule and memory pressure do in Zelm Browser; one run each).
 Private memory is RssAnon + VmSwap from /proc/<pid>/status, summed over the
 browser process and all its descendants. Pages are served over plain HTTP:
 Firefox and Falkon reach the site through it as their proxy, the others map
-every host to it. A full run of one page set takes about twenty minutes.
+every host to it. A full run of one page set takes about half an hour.
 """
 import argparse
 import json
