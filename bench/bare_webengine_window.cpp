@@ -9,10 +9,12 @@
 //   quit
 // Replies on standard output, one a line: "ready" once the window is
 // shown, "opened N" (tabs open), "closed".
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QTabWidget>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -37,6 +39,13 @@ class BareBrowser {
     tabs_.setWindowTitle(QStringLiteral("Bare QtWebEngine"));
     tabs_.resize(1280, 760);
     tabs_.show();
+    // The engine frees closed pages into glibc's heap, which keeps what it
+    // cannot trim from the top (about 500 MiB after twenty pages). Chromium
+    // and Firefox give freed memory back to the system on a timer from
+    // their own allocators; doing the same here makes closing pages cost
+    // what it does in a browser, not what one allocator happens to keep.
+    QObject::connect(&reclaim_, &QTimer::timeout, [] { malloc_trim(0); });
+    reclaim_.start(kReclaimIntervalMs);
   }
 
   ~BareBrowser() { CloseAll(); }  // pages go before their profile
@@ -65,8 +74,11 @@ class BareBrowser {
     }
   }
 
+  static constexpr int kReclaimIntervalMs = 2000;
+
   QWebEngineProfile profile_;
   QTabWidget tabs_;
+  QTimer reclaim_;
 };
 
 }  // namespace

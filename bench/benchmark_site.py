@@ -12,13 +12,33 @@ last. Serving is over plain HTTP and TLS on one port, like the end-to-end
 test site, so any URL can be mapped here with the browser's host-resolver
 rule.
 
-Usage: benchmark_site.py [PORT_FILE]
+The "apps" page set serves real web applications and documents from Debian
+packages instead (bench/install-bench-deps.sh installs them): the pdf.js
+viewer showing the gnuplot and Valgrind manuals, CodeMirror editing large source files,
+Chart.js drawing dashboards, the Python documentation with its search, the
+C++ reference and gnuplot's HTML manual, each under the host name it has on
+the web.
+
+Every request is appended to a log as "HOST PATH", and every top-level HTML
+document served gets a line of script that requests /__bench/loaded?URL
+once the page's load event fired: the log tells whether a browser's
+requests reached this site, whether its pages have finished loading and
+whether its network is quiet. Requests made through a proxy (absolute URLs)
+are served the same.
+
+Usage: benchmark_site.py [--pages synthetic|apps] [--log LOG_FILE] [PORT_FILE]
 The chosen port is written to PORT_FILE (or printed) once it listens.
 """
+import argparse
+import gzip
 import http.server
+import mimetypes
 import os
 import random
+import re
 import shutil
+import socketserver
+import ssl
 import struct
 import subprocess
 import sys
@@ -149,11 +169,229 @@ const DATA = [{records}];
 """.encode("utf-8")
 
 
+# ---- the page sets -----------------------------------------------------------
+
+def synthetic_pages():
+    """The twenty (title, URL) pairs of the browser's benchmark scenario, over
+    plain HTTP so that every peer can reach this site through a proxy
+    without having to trust its certificate."""
+    with open(os.path.join(HERE, "..", "src", "app", "launch_content.cpp"), encoding="utf-8") as f:
+        pages = re.findall(r'\{u"([^"]+)", u"https://([^"]+)"\}', f.read())
+    if len(pages) != 20:
+        raise SystemExit(f"expected twenty benchmark pages in launch_content.cpp, found {len(pages)}")
+    return [(title, "http://" + rest) for title, rest in pages]
+
+
+PDFS = ("/docs/gnuplot/gnuplot.pdf", "/docs/valgrind/valgrind_manual.pdf")
+APP_PAGES = [
+    ("gnuplot manual (pdf.js)", f"http://mozilla.github.io/pdf.js/web/viewer.html?file={PDFS[0]}"),
+    ("Valgrind manual (pdf.js)", f"http://mozilla.github.io/pdf.js/web/viewer.html?file={PDFS[1]}"),
+    ("pdf.worker.js (CodeMirror)", "http://codemirror.net/5/demo/editor.html?file=pdf.worker.js&mode=javascript"),
+    ("pydoc topics.py (CodeMirror)", "http://codemirror.net/5/demo/editor.html?file=topics.py&mode=python"),
+    ("Chart.js: time series", "http://www.chartjs.org/samples/series.html"),
+    ("Chart.js: dashboard", "http://www.chartjs.org/samples/dashboard.html"),
+    ("Python: built-in types", "http://docs.python.org/3.11/library/stdtypes.html"),
+    ("Python: built-in functions", "http://docs.python.org/3.11/library/functions.html"),
+    ("Python: data model", "http://docs.python.org/3.11/reference/datamodel.html"),
+    ("Python: os", "http://docs.python.org/3.11/library/os.html"),
+    ("Python: asyncio tasks", "http://docs.python.org/3.11/library/asyncio-task.html"),
+    ("Python: what's new in 3.11", "http://docs.python.org/3.11/whatsnew/3.11.html"),
+    ("Python: search 'socket'", "http://docs.python.org/3.11/search.html?q=socket"),
+    ("C++: std::vector", "http://en.cppreference.com/w/cpp/container/vector.html"),
+    ("C++: algorithms", "http://en.cppreference.com/w/cpp/algorithm.html"),
+    ("C++: std::basic_string", "http://en.cppreference.com/w/cpp/string/basic_string.html"),
+    ("C++: headers", "http://en.cppreference.com/w/cpp/header.html"),
+    ("C++: symbol index", "http://en.cppreference.com/w/cpp/symbol_index.html"),
+    ("gnuplot HTML manual", "http://gnuplot.sourceforge.net/docs_5.4/index.html"),
+    ("gnuplot HTML manual: index", "http://gnuplot.sourceforge.net/docs_5.4/node649.html"),
+]
+
+# Where each host's paths come from: (host, URL prefix, folder), the longest
+# prefix first. Folders hold links into /usr/share/javascript, so a file may
+# resolve anywhere below /usr/share, never outside it.
+APP_FOLDERS = [
+    ("mozilla.github.io", "/pdf.js/", "/usr/share/javascript/pdf/"),
+    ("mozilla.github.io", "/docs/gnuplot/", "/usr/share/doc/gnuplot/"),
+    ("mozilla.github.io", "/docs/valgrind/", "/usr/share/doc/valgrind/"),
+    ("codemirror.net", "/5/", "/usr/share/javascript/codemirror/"),
+    ("www.chartjs.org", "/dist/", "/usr/share/javascript/chart.js/"),
+    ("docs.python.org", "/3.11/", "/usr/share/doc/python3.11/html/"),
+    ("en.cppreference.com", "/w/", "/usr/share/cppreference/doc/html/en/"),
+    ("en.cppreference.com", "/common/", "/usr/share/cppreference/doc/html/common/"),
+    ("gnuplot.sourceforge.net", "/docs_5.4/", "/usr/share/doc/gnuplot/htmldocs/"),
+]
+SERVED_ROOT = "/usr/share/"
+# The large files the editor pages open.
+EDITOR_FILES = {
+    "pdf.worker.js": "/usr/share/javascript/pdf/build/pdf.worker.js",
+    "topics.py": "/usr/lib/python3.11/pydoc_data/topics.py",
+}
+
+EDITOR_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>CodeMirror: {name}</title>
+<link rel="stylesheet" href="/5/lib/codemirror.css">
+<link rel="stylesheet" href="/5/addon/fold/foldgutter.css">
+<link rel="stylesheet" href="/5/addon/dialog/dialog.css">
+<script src="/5/lib/codemirror.js"></script>
+<script src="/5/mode/{mode}/{mode}.js"></script>
+<script src="/5/addon/fold/foldcode.js"></script><script src="/5/addon/fold/foldgutter.js"></script>
+<script src="/5/addon/fold/brace-fold.js"></script><script src="/5/addon/fold/indent-fold.js"></script>
+<script src="/5/addon/search/searchcursor.js"></script><script src="/5/addon/search/search.js"></script>
+<script src="/5/addon/dialog/dialog.js"></script><script src="/5/addon/edit/matchbrackets.js"></script>
+<style>body{{margin:0;font-family:sans-serif}} .CodeMirror{{height:calc(100vh - 28px)}}
+#bar{{height:28px;line-height:28px;padding:0 8px;background:#eee}}</style></head>
+<body><div id="bar">{name}</div><textarea id="code"></textarea>
+<script>
+const editor = CodeMirror.fromTextArea(document.getElementById("code"), {{
+  mode: "{mode}", lineNumbers: true, foldGutter: true, matchBrackets: true,
+  gutters: ["CodeMirror-linenumbers", "CodeMirror-foldgutter"]}});
+const request = new XMLHttpRequest();
+// Synchronous, so the page's load event means the file is in the editor.
+request.open("GET", "/5/demo/files/{name}", false);
+request.send();
+editor.setValue(request.responseText);
+// Like a user looking for something: every match found once.
+const cursor = editor.getSearchCursor("function");
+let found = 0;
+while (cursor.findNext()) ++found;
+editor.setCursor(editor.lineCount() >> 1, 0);
+document.getElementById("bar").textContent = "{name}: " + editor.lineCount() + " lines, " + found + " matches";
+</script></body></html>"""
+
+CHART_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>Chart.js: {title}</title>
+<script src="/dist/chart.min.js"></script>
+<style>body{{font-family:sans-serif;margin:0;background:#f6f6f6}} .grid{{display:grid;
+grid-template-columns:repeat(2,1fr);gap:12px;padding:12px}} .card{{background:#fff;padding:8px;height:300px}}</style>
+</head><body><h1 style="margin:12px">{title}</h1><div class="grid">{canvases}</div>
+<script>
+let seed = {seed};
+function random() {{ seed = (seed * 16807) % 2147483647; return (seed - 1) / 2147483646; }}
+function walk(n, start) {{ const out = []; let v = start;
+  for (let i = 0; i < n; ++i) {{ v += random() - 0.5; out.push({{x: i, y: v}}); }} return out; }}
+const palette = ["#4e79a7", "#f28e2b", "#e15759", "#76b7b2", "#59a14f", "#edc948", "#b07aa1", "#ff9da7"];
+const charts = {charts};
+charts.forEach((make, i) => new Chart(document.getElementById("c" + i), make()));
+</script></body></html>"""
+
+SERIES_CHARTS = """[
+  () => ({type: "line", data: {datasets: [0, 1, 2, 3].map(k => ({label: "series " + k, data: walk(5000, k * 10),
+    borderColor: palette[k], pointRadius: 0, borderWidth: 1}))},
+    options: {parsing: false, maintainAspectRatio: false, scales: {x: {type: "linear"}}}}),
+  () => ({type: "scatter", data: {datasets: [0, 1].map(k => ({label: "cloud " + k,
+    data: Array.from({length: 4000}, () => ({x: random() * 100, y: random() * 100 + k * 20})),
+    backgroundColor: palette[k + 4]}))}, options: {maintainAspectRatio: false}}),
+  () => ({type: "line", data: {labels: Array.from({length: 365}, (_, i) => "day " + (i + 1)),
+    datasets: [0, 1, 2].map(k => ({label: "stack " + k, fill: true, backgroundColor: palette[k] + "80",
+    data: Array.from({length: 365}, () => random() * 10)}))},
+    options: {maintainAspectRatio: false, scales: {y: {stacked: true}}}}),
+  () => ({type: "bubble", data: {datasets: [{label: "bubbles", backgroundColor: palette[6] + "80",
+    data: Array.from({length: 600}, () => ({x: random() * 100, y: random() * 100, r: random() * 12}))}]},
+    options: {maintainAspectRatio: false}}),
+]"""
+
+DASHBOARD_CHARTS = """[
+  () => ({type: "bar", data: {labels: Array.from({length: 120}, (_, i) => "item " + i),
+    datasets: [0, 1, 2].map(k => ({label: "group " + k, backgroundColor: palette[k],
+    data: Array.from({length: 120}, () => random() * 100)}))}, options: {maintainAspectRatio: false}}),
+  () => ({type: "doughnut", data: {labels: palette.map((_, i) => "share " + i),
+    datasets: [{data: palette.map(() => random() * 10), backgroundColor: palette}]},
+    options: {maintainAspectRatio: false}}),
+  () => ({type: "radar", data: {labels: ["speed", "memory", "start-up", "battery", "privacy", "size"],
+    datasets: [0, 1, 2, 3].map(k => ({label: "browser " + k, borderColor: palette[k],
+    data: Array.from({length: 6}, () => random() * 10)}))}, options: {maintainAspectRatio: false}}),
+  () => ({type: "polarArea", data: {labels: palette.map((_, i) => "sector " + i),
+    datasets: [{data: palette.map(() => random() * 10), backgroundColor: palette.map(c => c + "a0")}]},
+    options: {maintainAspectRatio: false}}),
+  () => ({type: "line", data: {datasets: [{label: "latency", data: walk(20000, 50), borderColor: palette[2],
+    pointRadius: 0, borderWidth: 1}]}, options: {parsing: false, maintainAspectRatio: false,
+    scales: {x: {type: "linear"}}, plugins: {decimation: {enabled: true, algorithm: "lttb", samples: 500}}}}),
+  () => ({type: "bar", data: {labels: Array.from({length: 24}, (_, i) => i + ":00"),
+    datasets: [{label: "requests", backgroundColor: palette[0], data: Array.from({length: 24}, () => random() * 1e4)}]},
+    options: {indexAxis: "y", maintainAspectRatio: false}}),
+]"""
+
+
+def chart_page(title, charts, count, seed):
+    canvases = "".join(f"<div class='card'><canvas id='c{i}'></canvas></div>" for i in range(count))
+    return CHART_PAGE.format(title=title, canvases=canvases, charts=charts, seed=seed).encode("utf-8")
+
+
+GENERATED = {
+    ("www.chartjs.org", "/samples/series.html"): lambda query: chart_page("time series", SERIES_CHARTS, 4, 7),
+    ("www.chartjs.org", "/samples/dashboard.html"): lambda query: chart_page("dashboard", DASHBOARD_CHARTS, 6, 11),
+    ("codemirror.net", "/5/demo/editor.html"): lambda query: editor_page(query),
+}
+
+
+def editor_page(query):
+    name = query.get("file", [""])[0]
+    mode = query.get("mode", [""])[0]
+    if name not in EDITOR_FILES or mode not in ("javascript", "python"):
+        return None
+    return EDITOR_PAGE.format(name=name, mode=mode).encode("utf-8")
+
+
+def app_file(host, route):
+    """The file serving `route` on `host`, or None: routes with "..", and
+    links leading out of /usr/share, are refused."""
+    if route.startswith("/5/demo/files/") and host == "codemirror.net":
+        return EDITOR_FILES.get(route[len("/5/demo/files/"):])
+    if ".." in route.split("/"):
+        return None
+    for folder_host, prefix, folder in APP_FOLDERS:
+        if host == folder_host and route.startswith(prefix):
+            path = os.path.realpath(os.path.join(folder, route[len(prefix):]))
+            if route.endswith("/"):
+                path = os.path.join(path, "index.html")
+            return path if path.startswith(SERVED_ROOT) else None
+    return None
+
+
+def read_file(path):
+    """The file's bytes, or those of its Debian-compressed copy."""
+    for candidate, unpack in ((path, None), (path + ".gz", gzip.decompress)):
+        if os.path.isfile(candidate):
+            with open(candidate, "rb") as f:
+                data = f.read()
+            return unpack(data) if unpack else data
+    return None
+
+
+def missing_app_files():
+    """The apps set's pages whose files are not installed."""
+    missing = []
+    for _, url in APP_PAGES:
+        parts = urllib.parse.urlsplit(url)
+        if (parts.hostname, parts.path) in GENERATED:
+            continue
+        path = app_file(parts.hostname, parts.path)
+        if path is None or read_file(path) is None:
+            missing.append(url)
+    missing += [path for path in EDITOR_FILES.values() if not os.path.isfile(path)]
+    missing += [pdf for pdf in PDFS if read_file(app_file("mozilla.github.io", pdf)) is None]
+    return missing
+
+
+def pages(page_set):
+    return synthetic_pages() if page_set == "synthetic" else list(APP_PAGES)
+
+
+# ---- serving ------------------------------------------------------------------
+
+LOADED_PATH = "/__bench/loaded"
+# Reports a top-level document's load event (not a frame's) to the log.
+LOADED_BEACON = ("<script>addEventListener('load', function () { if (window.top === window) "
+                 f"fetch('{LOADED_PATH}?' + encodeURIComponent(location.href), {{cache: 'no-store'}}); }});"
+                 "</script>").encode("utf-8")
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    page_set = "synthetic"
     images = []
     cache = {}
     cache_lock = threading.Lock()
+    log = None
+    log_lock = threading.Lock()
 
     def log_message(self, fmt, *args):
         pass
@@ -164,34 +402,94 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 Handler.cache[key] = make()
             return Handler.cache[key]
 
-    def do_GET(self):
-        host = (self.headers.get("Host") or "").split(":")[0]
-        route = urllib.parse.urlsplit(self.path).path
+    def _synthetic(self, host, route, target):
         parts = route.strip("/").split("/")
         if route.startswith("/img/") and len(parts) == 3:
             # Every page has its own image URLs, so nothing is shared between pages.
-            body, kind = Handler.images[seed_of(route) % IMAGE_POOL], "image/png"
-        elif route.startswith("/static/app-"):
-            body, kind = self._cached(route, lambda: script(route[len("/static/app-"):-len(".js")])), "text/javascript"
-        elif route == "/favicon.ico":
-            body, kind = b"", "image/x-icon"
+            return Handler.images[seed_of(route) % IMAGE_POOL], "image/png"
+        if route.startswith("/static/app-"):
+            return self._cached(route, lambda: script(route[len("/static/app-"):-len(".js")])), "text/javascript"
+        if route == "/favicon.ico":
+            return b"", "image/x-icon"
+        return self._cached((host, target), lambda: page(host, target)), "text/html; charset=utf-8"
+
+    def _app(self, host, route, query):
+        make = GENERATED.get((host, route))
+        if make is not None:
+            body = make(urllib.parse.parse_qs(query))
+            return (body, "text/html; charset=utf-8") if body is not None else (None, None)
+        path = app_file(host, route)
+        body = read_file(path) if path else None
+        if body is None:
+            return None, None
+        kind = mimetypes.guess_type(path)[0] or "application/octet-stream"
+        return body, kind + ("; charset=utf-8" if kind.startswith("text/") or kind.endswith("javascript") else "")
+
+    def do_GET(self):
+        host = (self.headers.get("Host") or "").split(":")[0].lower()
+        url = urllib.parse.urlsplit(self.path)
+        # A proxy request names its host in the URL.
+        host = (url.hostname or host).lower()
+        target = url.path + (f"?{url.query}" if url.query else "")
+        with Handler.log_lock:
+            if Handler.log:
+                Handler.log.write(f"{host} {target}\n")
+                Handler.log.flush()
+        if url.path == LOADED_PATH:
+            body, kind = b"", "text/plain"
+        elif Handler.page_set == "synthetic":
+            body, kind = self._synthetic(host, url.path, target)
         else:
-            body, kind = self._cached((host, self.path), lambda: page(host, self.path)), "text/html; charset=utf-8"
+            body, kind = self._app(host, url.path, url.query)
+        if body is None:
+            self.send_error(404)
+            return
+        if kind.startswith("text/html"):
+            body += LOADED_BEACON
         self.send_response(200)
         self.send_header("Content-Type", kind)
         self.send_header("Content-Length", str(len(body)))
-        self.send_header("Cache-Control", "max-age=3600")
+        self.send_header("Cache-Control", "no-store" if url.path == LOADED_PATH else "max-age=3600")
         self.end_headers()
         self.wfile.write(body)
 
 
+    def do_CONNECT(self):
+        """A proxy tunnel, which browsers open for https addresses (also for
+        http ones their preloaded HSTS list upgrades): the same site over
+        TLS inside it."""
+        with Handler.log_lock:
+            if Handler.log:
+                Handler.log.write(f"{self.path.split(':')[0].lower()} CONNECT\n")
+                Handler.log.flush()
+        self.send_response(200, "Connection established")
+        self.end_headers()
+        try:
+            tunnel = self.server.context.wrap_socket(self.connection, server_side=True)
+        except (ssl.SSLError, OSError):
+            self.close_connection = True
+            return
+        # handle() goes on reading requests, now from inside the tunnel.
+        self.connection = tunnel
+        self.rfile = tunnel.makefile("rb", self.rbufsize)
+        self.wfile = socketserver._SocketWriter(tunnel)
+        self.close_connection = False
+
+
 class RunningSite:
-    """This site in a child process for as long as a with-block lasts."""
+    """This site in a child process for as long as a with-block lasts, with
+    its request log."""
+
+    def __init__(self, page_set="synthetic"):
+        self.page_set = page_set
 
     def __enter__(self):
         self.folder = tempfile.mkdtemp(prefix="zelm-bench-site-")
         port_file = os.path.join(self.folder, "port")
-        self.proc = subprocess.Popen([sys.executable, os.path.abspath(__file__), port_file])
+        self.log_path = os.path.join(self.folder, "requests.log")
+        open(self.log_path, "w").close()
+        self.proc = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--pages", self.page_set,
+                                      "--log", self.log_path, port_file])
         deadline = time.monotonic() + 60
         while not os.path.exists(port_file):
             if self.proc.poll() is not None or time.monotonic() > deadline:
@@ -206,10 +504,38 @@ class RunningSite:
         self.proc.wait(10)
         shutil.rmtree(self.folder, ignore_errors=True)
 
+    def mark(self):
+        """Where the log ends now: requests() from here on are the new ones."""
+        return os.path.getsize(self.log_path)
+
+    def requests(self, since):
+        """The (host, path) pairs logged after `since`, complete lines only."""
+        with open(self.log_path, "rb") as f:
+            f.seek(since)
+            lines = f.read().decode("utf-8", "replace").split("\n")[:-1]
+        return [tuple(line.split(" ", 1)) for line in lines if " " in line]
+
+    def loaded(self, since):
+        """The addresses of the pages that reported their load after `since`."""
+        return {urllib.parse.unquote(path[len(LOADED_PATH) + 1:]) for _, path in self.requests(since)
+                if path.startswith(LOADED_PATH + "?")}
+
 
 def main():
-    Handler.images = [png(IMAGE_WIDTH, IMAGE_HEIGHT, random.Random(n)) for n in range(IMAGE_POOL)]
-    serve(Handler, sys.argv[1] if len(sys.argv) > 1 else None)
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--pages", choices=("synthetic", "apps"), default="synthetic")
+    parser.add_argument("--log")
+    parser.add_argument("port_file", nargs="?")
+    args = parser.parse_args()
+    if args.pages == "apps":
+        missing = missing_app_files()
+        if missing:
+            raise SystemExit("not installed (run bench/install-bench-deps.sh): " + ", ".join(missing))
+    else:
+        Handler.images = [png(IMAGE_WIDTH, IMAGE_HEIGHT, random.Random(n)) for n in range(IMAGE_POOL)]
+    Handler.page_set = args.pages
+    Handler.log = open(args.log, "a", encoding="utf-8") if args.log else None
+    serve(Handler, args.port_file)
 
 
 if __name__ == "__main__":

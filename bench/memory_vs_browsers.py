@@ -1,29 +1,40 @@
 #!/usr/bin/env python3
-"""Private memory of Zelm Browser next to Chromium and a bare QtWebEngine
-window, on the same machine, the same twenty pages and the same timeline.
+"""Private memory of Zelm Browser next to Chromium, Firefox ESR, Falkon and
+a bare QtWebEngine window, on the same machine, the same twenty pages and
+the same timeline.
 
-    bench/memory_vs_browsers.py [--build-dir build/release] [--jobs 2]
+    bench/memory_vs_browsers.py [--pages synthetic|apps] [--runs 3] [--stages ...]
+                                [--build-dir build/release] [--jobs 2]
 
-Builds what it needs (ZelmBrowser, zelm_chrome_regions and
-zelm_bare_webengine_window), installs Debian's chromium if it is missing,
-starts a virtual X display and a local copy of the twenty benchmark pages
-(bench/benchmark_site.py; every host name is mapped to it), then measures:
+Installs what it measures and serves (bench/install-bench-deps.sh), builds
+ZelmBrowser, zelm_chrome_regions and zelm_bare_webengine_window, starts a
+virtual X display and a local site serving the chosen page set (every host
+name is mapped to it; bench/benchmark_site.py): "synthetic", twenty pages of
+realistic weight made up by the site, or "apps", twenty real web
+applications and documents from Debian packages. Then, for each browser in
+turn (each in a throw-away profile), three runs of one timeline: start, idle
+at least 7 s, the first page, 7.4 s, then one page every 650 ms as a new
+tab; all twenty closed (Zelm Browser: its space left, which unloads every
+tab). Figures are taken:
 
-  1. Zelm Browser with --benchmark-v1. Its report is measured inside the
-     browser with the same rule this script uses, at the scenario's steps:
-     idle, twenty tabs opened one after another, after the space unload.
-  2. Chromium, headful, one window: the twenty pages opened as tabs one
-     after another through the DevTools HTTP endpoints, then closed.
-  3. A bare QtWebEngine window on the same Qt doing the same.
-  4. Zelm Browser in two normal runs from a prepared session of the twenty
-     pages, clicked open like a user would: one with light sleep and unload
-     at the longest times the settings allow (7200 s / 86400 s), one at the
-     shortest (10 s / 30 s), to show what light sleep and the idle rule do
-     to memory and CPU (the scenario reads no session, so its idle times
-     cannot be changed).
+  idle         once the browser has started and its network is quiet;
+  20 opened    once every page reported its load event to the site and the
+               site's request log has been quiet for 3 s (deadline 240 s);
+  after close  once processes stopped ending and the network is quiet.
+
+A browser whose page requests did not reach the local site (so no page
+reported its load there) fails loudly instead of reporting a figure. Each browser's table is printed as soon as
+it is measured; a stage that fails prints its error and the others go on.
+Stages: zelm-ultralight and zelm-normal (Zelm Browser, ultra-light mode on
+and off, the tabs of a prepared session clicked open), chromium (DevTools
+HTTP endpoints), firefox (Marionette), falkon (keys typed into its window),
+bare (the bare window's commands) and zelm-sleep (what light sleep, the
+idle rule and memory pressure do in Zelm Browser; one run each).
 
 Private memory is RssAnon + VmSwap from /proc/<pid>/status, summed over the
-browser process and all its descendants. Runs take about five minutes.
+browser process and all its descendants. Pages are served over plain HTTP:
+Firefox and Falkon reach the site through it as their proxy, the others map
+every host to it. A full run of one page set takes about half an hour.
 """
 import argparse
 import json
@@ -31,27 +42,33 @@ import os
 import re
 import shutil
 import signal
+import socket
+import statistics
 import subprocess
 import sys
 import tempfile
 import time
+import traceback
+import urllib.parse
 import urllib.request
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 sys.path.insert(0, os.path.join(ROOT, "bench"))
-from benchmark_site import RunningSite  # noqa: E402
+from benchmark_site import RunningSite, pages  # noqa: E402
 from browser_e2e import VirtualDisplay, wait_for  # noqa: E402
 
-# The scenario's timeline, used for the other browsers too: the first page,
-# a long pause, then one page every 650 ms, 5 s to settle, close, 3 s.
-IDLE_SETTLE, FIRST_PAGE_PAUSE, PAGE_INTERVAL, OPEN_SETTLE, CLOSE_SETTLE = 7.0, 7.4, 0.65, 5.0, 3.0
-REPORT_LINE = re.compile(r"^(?P<label>\w+) \| controllers=\d+ \| wv2_procs=(?P<procs>\d+) \| shell_priv=[\d.]+MB "
-                         r"\| total_ws=[\d.]+MB total_priv=(?P<priv>[\d.]+)MB$")
+# The timeline: a settled start, the first page, a long pause, then one
+# page every 650 ms; figures wait for the pages and the network (below).
+IDLE_SETTLE, FIRST_PAGE_PAUSE, PAGE_INTERVAL, CLOSE_SETTLE = 7.0, 7.4, 0.65, 3.0
+# The network counts as idle once the site's log has not grown for this long.
+QUIET_SECONDS = 3.0
+DONE_DEADLINE = 240.0
 HIT_TAB, HIT_SPACE = 8, 12
 # More than any machine ever has available: the pressure rule always acts.
 PRESSURE_PERCENT = 100
 CLK_TCK = os.sysconf("SC_CLK_TCK")
+STAGES = ("zelm-ultralight", "zelm-normal", "chromium", "firefox", "falkon", "bare", "zelm-sleep")
 
 
 # ---- measuring a process tree ------------------------------------------------
@@ -134,24 +151,6 @@ def build(build_dir, jobs):
     }
 
 
-def ensure_chromium():
-    if shutil.which("chromium"):
-        return
-    sudo = [] if os.geteuid() == 0 else ["sudo"]
-    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
-    subprocess.run([*sudo, "apt-get", "install", "-y", "-q", "--no-install-recommends", "chromium"], env=env,
-                   check=True, stdout=subprocess.DEVNULL)
-
-
-def benchmark_pages():
-    """The twenty (title, URL) pairs the benchmark scenario opens."""
-    with open(os.path.join(ROOT, "src", "app", "launch_content.cpp"), encoding="utf-8") as f:
-        pages = re.findall(r'\{u"([^"]+)", u"(https://[^"]+)"\}', f.read())
-    if len(pages) != 20:
-        raise SystemExit(f"expected twenty benchmark pages in launch_content.cpp, found {len(pages)}")
-    return pages
-
-
 def engine_env(display):
     env = dict(os.environ, DISPLAY=display.name)
     env.pop("QT_QPA_PLATFORM", None)
@@ -165,48 +164,172 @@ def engine_args(port):
     return ["--webEngineArgs", f"--host-resolver-rules=MAP * 127.0.0.1:{port}", "--ignore-certificate-errors"]
 
 
-# ---- the browsers ------------------------------------------------------------
-
-def run_zelm_scenario(binaries, display, site, work):
-    folder = os.path.join(work, "zelm-scenario")
-    os.makedirs(folder)
-    exe = shutil.copy2(binaries["browser"], os.path.join(folder, "ZelmBrowser"))
-    proc = subprocess.Popen([exe, "--benchmark-v1", *engine_args(site.port)], cwd=folder, env=engine_env(display),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    if proc.wait(180) != 0:
-        raise SystemExit(f"ZelmBrowser --benchmark-v1 ended with {proc.returncode}")
-    with open(os.path.join(folder, "benchmark_v1_report.txt"), encoding="utf-8") as f:
-        report = f.read()
-    lines = {m["label"]: m for m in map(REPORT_LINE.match, report.splitlines()) if m}
-    result = {}
-    for key, label in (("idle", "1_IDLE_0_TABS"), ("twenty", "3_20_ACTIVE_TABS"), ("closed", "4_AFTER_SPACE_UNLOAD")):
-        result[key] = float(lines[label]["priv"])
-        result[key + "_procs"] = 1 + int(lines[label]["procs"])
-    return report, result
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
 
 
-def open_close_timeline(root_pid, urls, open_page, close_all):
-    """The scenario's timeline for a browser the script drives itself."""
+def host_and_target(url):
+    parts = urllib.parse.urlsplit(url)
+    return parts.hostname, parts.path + (f"?{parts.query}" if parts.query else "")
+
+
+# ---- waiting for the pages and the network ---------------------------------------
+
+def wait_quiet(site, what, deadline=DONE_DEADLINE):
+    """Returns once the site's request log has not grown for QUIET_SECONDS."""
+    size, changed, give_up = site.mark(), time.monotonic(), time.monotonic() + deadline
+    while True:
+        time.sleep(0.2)
+        now, current = time.monotonic(), site.mark()
+        if current != size:
+            size, changed = current, now
+        if now - changed >= QUIET_SECONDS:
+            return
+        if now > give_up:
+            raise RuntimeError(f"the network did not become quiet within {deadline:.0f} s {what}")
+
+
+def wait_loaded(site, since, urls, browser):
+    """Returns the seconds it took until every page reported its load event
+    and the network then became quiet. The reports are requests in the
+    site's log, so a browser whose requests do not reach the local site
+    (its host mapping failed) fails here instead of reporting a figure.
+    Pages are counted, not matched by address: a browser may show a page
+    under another one (ultra-light mode shows a video page as its player,
+    on another host)."""
+    def reported():
+        return {host_and_target(url) for url in site.loaded(since)}
+
+    started = time.monotonic()
+    try:
+        wait_for(lambda: len(reported()) >= len(urls), DONE_DEADLINE, "every page's load event")
+    except AssertionError:
+        silent = [url for url in urls if host_and_target(url) not in reported()]
+        raise RuntimeError(f"{browser}: only {len(reported())} of {len(urls)} pages reported their load to the "
+                           f"local site within {DONE_DEADLINE:.0f} s (requests not reaching it, or pages not "
+                           f"finishing); not among them: {', '.join(silent)}") from None
+    wait_quiet(site, "after the pages loaded")
+    return time.monotonic() - started
+
+
+def wait_settled(root_pid, site):
+    """After closing: at least CLOSE_SETTLE, then until no process ended for
+    2 s and the network is quiet."""
+    time.sleep(CLOSE_SETTLE)
+    count, changed = len(process_tree(root_pid)), time.monotonic()
+    while time.monotonic() - changed < 2.0:
+        time.sleep(0.25)
+        current = len(process_tree(root_pid))
+        if current != count:
+            count, changed = current, time.monotonic()
+    wait_quiet(site, "after closing the pages")
+
+
+def open_close_timeline(root_pid, site, urls, open_page, close_all, browser):
+    """The timeline for a browser the script drives: `open_page(n, url)`
+    opens the nth page as a new tab, `close_all()` closes them."""
     def sample(name):
         result[name] = private_mb(root_pid)
         result[name + "_procs"] = len(process_tree(root_pid))
 
-    result = {}
+    result = {"pages": len(urls)}
+    since = site.mark()
     time.sleep(IDLE_SETTLE)
+    wait_quiet(site, "before the first page")
     sample("idle")
     for n, url in enumerate(urls):
-        open_page(url)
+        open_page(n, url)
         time.sleep(FIRST_PAGE_PAUSE if n == 0 else PAGE_INTERVAL)
-    time.sleep(OPEN_SETTLE)
+    result["load_wait"] = wait_loaded(site, since, urls, browser)
     sample("twenty")
     close_all()
-    time.sleep(CLOSE_SETTLE)
+    wait_settled(root_pid, site)
     sample("closed")
     return result
 
 
-def run_chromium(display, site, urls, work):
-    profile = os.path.join(work, "chromium-profile")
+# ---- the browsers ------------------------------------------------------------
+
+class ZelmWindow:
+    """A normal run of Zelm Browser from a prepared session: two spaces, the
+    first holding the pages as tabs, the second empty; tabs and the second
+    space are clicked where the chrome draws them."""
+
+    def __init__(self, binaries, display, site, work, name, urls, settings):
+        folder = os.path.join(work, name)
+        self.session = os.path.join(folder, "zelm_userdata", "session.json")
+        os.makedirs(os.path.dirname(self.session))
+        exe = shutil.copy2(binaries["browser"], os.path.join(folder, "ZelmBrowser"))
+        tabs = [{"title": f"Tab {n + 1}", "url": url, "pinned": False, "folderIndex": -1}
+                for n, url in enumerate(urls)]
+        with open(self.session, "w", encoding="utf-8") as f:
+            json.dump({"version": 1, "activeSpaceIndex": 0, "settings": settings,
+                       "spaces": [{"name": "Benchmark", "folders": [], "tabs": tabs},
+                                  {"name": "Rest", "folders": [], "tabs": []}]}, f)
+        self.regions_tool = binaries["regions"]
+        self.tab_count = len(urls)
+        self.xdo_env = dict(os.environ, DISPLAY=display.name)
+        self.proc = subprocess.Popen([exe, *engine_args(site.port)], cwd=folder, env=engine_env(display),
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *args], env=self.xdo_env, capture_output=True, text=True).stdout
+
+    def window(self):
+        # Looked up each time: Qt makes a new native window when the first
+        # web view appears in it; for a moment while it does there is none.
+        return wait_for(lambda: self.xdotool("search", "--pid", str(self.proc.pid), "--name", "^Zelm Browser").split(),
+                        30, "the Zelm window")[0]
+
+    def geometry(self):
+        def read():
+            values = {k: int(v) for k, v in (line.split("=", 1) for line in
+                                             self.xdotool("getwindowgeometry", "--shell", self.window()).splitlines()
+                                             if "=" in line)}
+            return values if {"X", "Y", "WIDTH", "HEIGHT"} <= values.keys() else None
+        return wait_for(read, 30, "the Zelm window's geometry")
+
+    def start(self):
+        """Waits for the window, makes it tall enough for twenty tab rows and
+        learns where the chrome draws them."""
+        self.window()
+        self.xdotool("windowsize", self.window(), "1280", "960")
+        size = wait_for(lambda: self.geometry()["HEIGHT"] == 960 and self.geometry(), 10, "the taller window")
+        # Ids follow the file order: space 1, its tabs, the second space.
+        regions = subprocess.run([self.regions_tool, self.session, str(size["WIDTH"]), str(size["HEIGHT"])],
+                                 check=True, capture_output=True, text=True).stdout.splitlines()
+        self.centre = {(int(r[0]), int(r[1])): ((float(r[2]) + float(r[4])) / 2, (float(r[3]) + float(r[5])) / 2)
+                       for r in map(str.split, regions)}
+
+    def click(self, kind, element):
+        where, point = self.geometry(), self.centre[(kind, element)]
+        self.xdotool("mousemove", str(where["X"] + int(point[0])), str(where["Y"] + int(point[1])), "click", "1")
+
+    def click_tab(self, n):
+        self.click(HIT_TAB, 2 + n)
+
+    def leave_space(self):
+        self.click(HIT_SPACE, 2 + self.tab_count)
+
+    def close(self):
+        kill_tree(self.proc)
+
+
+def run_zelm(binaries, display, site, urls, work, ultra_light, run):
+    zelm = ZelmWindow(binaries, display, site, work, f"zelm-{ultra_light}-{run}", urls,
+                      {"ultraLightMode": ultra_light, "lightSleepSeconds": 7200, "unloadSeconds": 86400})
+    try:
+        zelm.start()
+        return open_close_timeline(zelm.proc.pid, site, urls, lambda n, url: zelm.click_tab(n), zelm.leave_space,
+                                   "Zelm Browser")
+    finally:
+        zelm.close()
+
+
+def run_chromium(display, site, urls, work, run):
+    profile = os.path.join(work, f"chromium-profile-{run}")
     env = dict(os.environ, DISPLAY=display.name)
     env.pop("WAYLAND_DISPLAY", None)
     # Chromium refuses to start as root with its sandbox on; a normal user keeps it.
@@ -214,8 +337,9 @@ def run_chromium(display, site, urls, work):
     proc = subprocess.Popen(
         ["chromium", *sandbox, f"--user-data-dir={profile}", "--no-first-run", "--no-default-browser-check",
          "--disable-background-networking", "--disable-component-update", "--disable-sync",
-         "--password-store=basic", f"--host-resolver-rules=MAP * 127.0.0.1:{site.port}",
-         "--ignore-certificate-errors", "--remote-debugging-port=0", "--window-size=1280,760", "about:blank"],
+         "--disable-features=HttpsUpgrades", "--password-store=basic",
+         f"--host-resolver-rules=MAP * 127.0.0.1:{site.port}", "--ignore-certificate-errors",
+         "--remote-debugging-port=0", "--window-size=1280,760", "about:blank"],
         env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         port_file = os.path.join(profile, "DevToolsActivePort")
@@ -224,8 +348,10 @@ def run_chromium(display, site, urls, work):
         endpoint = f"http://127.0.0.1:{port}/json"
         opened = []
 
-        def open_page(url):
-            request = urllib.request.Request(f"{endpoint}/new?{url}", method="PUT")
+        def open_page(n, url):
+            # The whole query is the address, unescaped by Chromium: escaped
+            # here so that its own "&" and "#" stay in it.
+            request = urllib.request.Request(f"{endpoint}/new?{urllib.parse.quote(url, safe='')}", method="PUT")
             with urllib.request.urlopen(request, timeout=30) as response:
                 opened.append(json.load(response)["id"])
 
@@ -233,13 +359,186 @@ def run_chromium(display, site, urls, work):
             for target in opened:
                 urllib.request.urlopen(f"{endpoint}/close/{target}", timeout=30).read()
 
-        return open_close_timeline(proc.pid, urls, open_page, close_all)
+        return open_close_timeline(proc.pid, site, urls, open_page, close_all, "Chromium")
     finally:
         kill_tree(proc)
 
 
-def run_bare_window(binaries, display, site, urls, work):
-    proc = subprocess.Popen([binaries["bare"], os.path.join(work, "bare-profile"), *engine_args(site.port)],
+class Marionette:
+    """The few commands of Firefox's remote protocol the timeline needs:
+    messages are "LENGTH:JSON", commands [0, id, name, parameters]."""
+
+    def __init__(self, port):
+        self.sock = wait_for(lambda: socket.create_connection(("127.0.0.1", port), timeout=60), 90,
+                             "Firefox's Marionette port")
+        self.buffer, self.last_id = b"", 0
+        self._read()  # the greeting
+        self.call("WebDriver:NewSession", {"capabilities": {"alwaysMatch": {"pageLoadStrategy": "none"}}})
+
+    def _read(self):
+        while b":" not in self.buffer:
+            self._receive()
+        length, self.buffer = self.buffer.split(b":", 1)
+        while len(self.buffer) < int(length):
+            self._receive()
+        message, self.buffer = self.buffer[:int(length)], self.buffer[int(length):]
+        return json.loads(message)
+
+    def _receive(self):
+        data = self.sock.recv(65536)
+        if not data:
+            raise RuntimeError("Firefox closed its Marionette connection")
+        self.buffer += data
+
+    def call(self, name, parameters=None):
+        self.last_id += 1
+        data = json.dumps([0, self.last_id, name, parameters or {}]).encode("utf-8")
+        self.sock.sendall(str(len(data)).encode("ascii") + b":" + data)
+        while True:
+            kind, message_id, error, result = self._read()
+            if kind == 1 and message_id == self.last_id:
+                if error:
+                    raise RuntimeError(f"Marionette {name}: {error}")
+                return result.get("value", result) if isinstance(result, dict) else result
+
+
+FIREFOX_PREFS = {
+    # Every request through the local site, which serves proxy requests.
+    "network.proxy.type": 1, "network.proxy.http": "127.0.0.1", "network.proxy.no_proxies_on": "",
+    "network.proxy.allow_hijacking_localhost": True, "network.proxy.share_proxy_settings": False,
+    "dom.security.https_first": False, "dom.security.https_first_schemeless": False,
+    "dom.security.https_only_mode": False, "network.trr.mode": 5,
+    # Served over plain HTTP, as for every browser: not upgraded to https by
+    # the preloaded HSTS list (github.io, python.org, ...).
+    "network.stricttransportsecurity.preloadlist": False,
+    # No first-run pages and no background traffic that would keep the network busy.
+    "browser.shell.checkDefaultBrowser": False, "browser.startup.homepage_override.mstone": "ignore",
+    "browser.startup.page": 0, "browser.aboutwelcome.enabled": False, "startup.homepage_welcome_url": "",
+    "startup.homepage_welcome_url.additional": "", "browser.newtabpage.enabled": False,
+    "datareporting.policy.dataSubmissionEnabled": False, "toolkit.telemetry.reportingpolicy.firstRun": False,
+    "toolkit.telemetry.enabled": False, "app.normandy.enabled": False, "app.update.auto": False,
+    "browser.safebrowsing.malware.enabled": False, "browser.safebrowsing.phishing.enabled": False,
+    "browser.safebrowsing.downloads.enabled": False, "network.captive-portal-service.enabled": False,
+    "network.connectivity-service.enabled": False, "extensions.update.enabled": False,
+    "extensions.getAddons.cache.enabled": False, "identity.fxaccounts.enabled": False,
+    "network.dns.disablePrefetch": True, "network.prefetch-next": False,
+    "network.http.speculative-parallel-limit": 0, "browser.tabs.warnOnClose": False,
+    "browser.sessionstore.resume_from_crash": False,
+}
+
+
+def run_firefox(display, site, urls, work, run):
+    profile = os.path.join(work, f"firefox-profile-{run}")
+    os.makedirs(profile)
+    marionette_port = free_port()
+    prefs = dict(FIREFOX_PREFS, **{"network.proxy.http_port": site.port, "marionette.port": marionette_port})
+    with open(os.path.join(profile, "user.js"), "w", encoding="utf-8") as f:
+        f.writelines(f"user_pref({json.dumps(k)}, {json.dumps(v)});\n" for k, v in prefs.items())
+    env = dict(os.environ, DISPLAY=display.name, HOME=profile)
+    env.pop("WAYLAND_DISPLAY", None)
+    env.pop("MOZ_HEADLESS", None)
+    proc = subprocess.Popen(["firefox-esr", "--profile", profile, "--no-remote", "--new-instance", "--marionette",
+                             "--width", "1280", "--height", "760", "about:blank"],
+                            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        remote = Marionette(marionette_port)
+        first = remote.call("WebDriver:GetWindowHandle")
+        opened = []
+
+        def open_page(n, url):
+            handle = remote.call("WebDriver:NewWindow", {"type": "tab", "focus": True})["handle"]
+            remote.call("WebDriver:SwitchToWindow", {"handle": handle, "focus": True})
+            remote.call("WebDriver:Navigate", {"url": url})
+            opened.append(handle)
+
+        def close_all():
+            for handle in opened:
+                remote.call("WebDriver:SwitchToWindow", {"handle": handle, "focus": True})
+                remote.call("WebDriver:CloseWindow")
+            remote.call("WebDriver:SwitchToWindow", {"handle": first, "focus": True})
+
+        return open_close_timeline(proc.pid, site, urls, open_page, close_all, "Firefox ESR")
+    finally:
+        kill_tree(proc)
+
+
+def run_falkon(display, site, urls, work, run):
+    home = os.path.join(work, f"falkon-home-{run}")
+    os.makedirs(home)
+    env = engine_env(display)
+    env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_DATA_HOME=os.path.join(home, "data"),
+               XDG_CACHE_HOME=os.path.join(home, "cache"), XDG_RUNTIME_DIR=home,
+               # Split at spaces by the engine, so a host rule cannot be given
+               # here; the local site serves proxy requests and tunnels
+               # instead (https ones with its own certificate).
+               QTWEBENGINE_CHROMIUM_FLAGS=f"--proxy-server=http://127.0.0.1:{site.port} --ignore-certificate-errors")
+    # Addresses are typed: without suggestions and inline completion, what
+    # is typed is what loads (history would complete a page typed earlier).
+    profile = os.path.join(home, "config", "falkon", "profiles", "default")
+    os.makedirs(profile)
+    with open(os.path.join(profile, "settings.ini"), "w", encoding="utf-8") as f:
+        f.write("[AddressBar]\nuseInlineCompletion=false\nshowSuggestions=3\n")
+    proc = subprocess.Popen(["falkon", "--no-remote"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    xdo_env = dict(os.environ, DISPLAY=display.name)
+
+    def xdotool(*args):
+        return subprocess.run(["xdotool", *args], env=xdo_env, capture_output=True, text=True).stdout
+
+    try:
+        window = wait_for(lambda: xdotool("search", "--onlyvisible", "--pid", str(proc.pid), "--name", "Falkon")
+                          .split(), 60, "the Falkon window")[0]
+        xdotool("windowsize", window, "1280", "760")
+        start_title = []
+
+        def open_page(n, url):
+            if n == 0:  # the start tab settled with the browser
+                start_title.append(xdotool("getwindowname", window).strip())
+            # Typed like a user would: a second Falkon started with the
+            # address does not reach the running one here (it starts anew).
+            # Typed again into the same tab if the request does not come.
+            since = site.mark()
+            xdotool("windowfocus", "--sync", window)
+            xdotool("key", "--window", window, "ctrl+t")
+            for attempt in range(2):
+                xdotool("key", "--window", window, "ctrl+l")
+                xdotool("type", "--window", window, "--delay", "8", url)
+                xdotool("key", "--window", window, "Return")
+                try:
+                    wait_for(lambda: host_and_target(url) in site.requests(since), 30, f"Falkon's request for {url}")
+                    return
+                except AssertionError:
+                    if attempt == 1:
+                        raise
+
+        def title():
+            return xdotool("getwindowname", window).strip()
+
+        def close_all():
+            # The start tab stays: the second tab is chosen (Alt+2) and
+            # closed until choosing it leaves the start tab in front (twice,
+            # a second apart: a key may come while a tab is closing).
+            settled = 0
+            for _ in range(3 * len(urls)):
+                xdotool("key", "--window", window, "alt+2")
+                time.sleep(0.2)
+                if title() == start_title[0]:
+                    settled += 1
+                    if settled == 2:
+                        return
+                    time.sleep(1.0)
+                else:
+                    settled = 0
+                    xdotool("key", "--window", window, "ctrl+w")
+                    time.sleep(0.2)
+            raise RuntimeError(f"Falkon did not come back to its start tab; in front: {title()!r}")
+
+        return open_close_timeline(proc.pid, site, urls, open_page, close_all, "Falkon")
+    finally:
+        kill_tree(proc)
+
+
+def run_bare_window(binaries, display, site, urls, work, run):
+    proc = subprocess.Popen([binaries["bare"], os.path.join(work, f"bare-profile-{run}"), *engine_args(site.port)],
                             env=engine_env(display), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                             stderr=subprocess.DEVNULL, text=True, bufsize=1)
 
@@ -248,87 +547,44 @@ def run_bare_window(binaries, display, site, urls, work):
         proc.stdin.flush()
         line = proc.stdout.readline().strip()
         if not line.startswith(reply):
-            raise SystemExit(f"bare window answered {line!r} to {text!r}")
+            raise RuntimeError(f"bare window answered {line!r} to {text!r}")
 
     try:
         if proc.stdout.readline().strip() != "ready":
-            raise SystemExit("the bare window did not start")
-        return open_close_timeline(proc.pid, urls, lambda url: command(f"open {url}", "opened"),
-                                   lambda: command("close-all", "closed"))
+            raise RuntimeError("the bare window did not start")
+        return open_close_timeline(proc.pid, site, urls, lambda n, url: command(f"open {url}", "opened"),
+                                   lambda: command("close-all", "closed"), "bare QtWebEngine window")
     finally:
         kill_tree(proc)
 
 
-def run_zelm_clicked(binaries, display, site, pages, work, light_sleep, unload, pressure_percent=None):
-    """A normal run from a session of the twenty pages with the given idle
-    times: the tabs are clicked open like a user would, then the hidden ones
-    are watched; with the shortest times (10 s / 30 s) they fall asleep, are
-    unloaded by the idle rule, and finally the space is left (which unloads
-    every tab). With a memory pressure threshold above what the machine has
-    available, the sleeping tabs are discarded one after another; they are
-    measured once no more renderers go away."""
-    folder = os.path.join(work, f"zelm-normal-{light_sleep}-{pressure_percent}")
-    session = os.path.join(folder, "zelm_userdata", "session.json")
-    os.makedirs(os.path.dirname(session))
-    exe = shutil.copy2(binaries["browser"], os.path.join(folder, "ZelmBrowser"))
-    tabs = [{"title": title, "url": url, "pinned": False, "folderIndex": -1} for title, url in pages]
-    with open(session, "w", encoding="utf-8") as f:
-        json.dump({"version": 1, "activeSpaceIndex": 0,
-                   "settings": {"lightSleepSeconds": light_sleep, "unloadSeconds": unload,
-                                **({"memoryPressurePercent": pressure_percent} if pressure_percent else {})},
-                   "spaces": [{"name": "Benchmark", "folders": [], "tabs": tabs},
-                              {"name": "Rest", "folders": [], "tabs": []}]}, f)
-    proc = subprocess.Popen([exe, *engine_args(site.port)], cwd=folder, env=engine_env(display),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    xdo_env = dict(os.environ, DISPLAY=display.name)
-
-    def xdotool(*args):
-        return subprocess.run(["xdotool", *args], env=xdo_env, capture_output=True, text=True).stdout
-
-    def window():
-        # Looked up each time: Qt makes a new native window when the first
-        # web view appears in it.
-        # For a moment while Qt remakes it there is none: wait for the new one.
-        return wait_for(lambda: xdotool("search", "--pid", str(proc.pid), "--name", "^Zelm Browser").split(),
-                        30, "the Zelm window")[0]
-
-    def geometry():
-        def read():
-            values = {k: int(v) for k, v in (line.split("=", 1) for line in
-                                             xdotool("getwindowgeometry", "--shell", window()).splitlines()
-                                             if "=" in line)}
-            return values if {"X", "Y", "WIDTH", "HEIGHT"} <= values.keys() else None
-        return wait_for(read, 30, "the Zelm window's geometry")
-
-    def click(point):
-        where = geometry()
-        xdotool("mousemove", str(where["X"] + int(point[0])), str(where["Y"] + int(point[1])), "click", "1")
+def run_zelm_sleep(binaries, display, site, urls, work, light_sleep, unload, pressure_percent=None):
+    """A normal run with the given idle times: the tabs are clicked open
+    like a user would, then the hidden ones are watched; with the shortest
+    times (10 s / 30 s) they fall asleep, are unloaded by the idle rule, and
+    finally the space is left (which unloads every tab). With a memory
+    pressure threshold above what the machine has available, the sleeping
+    tabs are discarded one after another; they are measured once no more
+    renderers go away."""
+    settings = {"lightSleepSeconds": light_sleep, "unloadSeconds": unload,
+                **({"memoryPressurePercent": pressure_percent} if pressure_percent else {})}
+    zelm = ZelmWindow(binaries, display, site, work, f"zelm-sleep-{light_sleep}-{pressure_percent}", urls, settings)
 
     def sample(result, name, cpu_seconds_window=0.0):
-        result[name] = private_mb(proc.pid)
-        result[name + "_procs"] = len(process_tree(proc.pid))
+        result[name] = private_mb(zelm.proc.pid)
+        result[name + "_procs"] = len(process_tree(zelm.proc.pid))
         if cpu_seconds_window:
-            result[name + "_cpu"] = cpu_percent(proc.pid, cpu_seconds_window)
+            result[name + "_cpu"] = cpu_percent(zelm.proc.pid, cpu_seconds_window)
 
     try:
-        wait_for(lambda: xdotool("search", "--pid", str(proc.pid), "--name", "^Zelm Browser").split(), 30,
-                 "the Zelm window")
-        # Tall enough for all twenty tab rows in the sidebar.
-        xdotool("windowsize", window(), "1280", "960")
-        size = wait_for(lambda: geometry()["HEIGHT"] == 960 and geometry(), 10, "the taller window")
-        # Where the chrome puts each tab row and the second space's chip; ids
-        # follow the file order: space 1, its twenty tabs, space 22.
-        regions = subprocess.run([binaries["regions"], session, str(size["WIDTH"]), str(size["HEIGHT"])],
-                                 check=True, capture_output=True, text=True).stdout.splitlines()
-        centre = {(int(r[0]), int(r[1])): ((float(r[2]) + float(r[4])) / 2, (float(r[3]) + float(r[5])) / 2)
-                  for r in map(str.split, regions)}
+        zelm.start()
         time.sleep(IDLE_SETTLE)
         result = {}
         sample(result, "idle")
         started = time.monotonic()
         # Clicked about 0.3 s apart; the last click hides the nineteenth tab.
-        for i in range(20):
-            click(centre[(HIT_TAB, 2 + i)])
+        for i in range(len(urls)):
+            zelm.click_tab(i)
             time.sleep(max(0.0, started + 0.3 * (i + 1) - time.monotonic()))
         last_hidden = time.monotonic()
         result["clicking"] = last_hidden - started
@@ -344,77 +600,66 @@ def run_zelm_clicked(binaries, display, site, pages, work, light_sleep, unload, 
         if unload <= 30:
             time.sleep(max(0.0, last_hidden + 37 - time.monotonic()))
             sample(result, "idle_unloaded")
-            click(centre[(HIT_SPACE, 22)])
+            zelm.leave_space()
             time.sleep(CLOSE_SETTLE + 1)
             sample(result, "space_left")
         return result
     finally:
-        kill_tree(proc)
+        zelm.close()
 
 
-# ---- the table ---------------------------------------------------------------
+# ---- the tables ----------------------------------------------------------------
 
-def row(name, m):
-    per_tab = (m["twenty"] - m["idle"]) / 20
-    return per_tab, (f"| {name:<24} | {m['idle']:7.1f} | {m['twenty']:9.1f} | {per_tab:8.1f} | "
-                     f"{m['closed']:11.1f} | {m['closed'] / m['idle']:9.2f}x | "
-                     f"{m['idle_procs']:>2} / {m['twenty_procs']:>2} / {m['closed_procs']:>2} |")
+def spread(values, fmt="{:.1f}"):
+    """The median, and the range when there is more than one value."""
+    middle = fmt.format(statistics.median(values))
+    return middle if len(values) < 2 else f"{middle} ({fmt.format(min(values))}-{fmt.format(max(values))})"
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--build-dir", default=os.path.join(ROOT, "build", "release"))
-    parser.add_argument("--jobs", type=int, default=2)
-    args = parser.parse_args()
+COLUMNS = ("idle", "20 opened", "per page", "after close", "after/idle")
 
-    binaries = build(os.path.abspath(args.build_dir), args.jobs)
-    ensure_chromium()
-    pages = benchmark_pages()
-    urls = [url for _, url in pages]
-    work = tempfile.mkdtemp(prefix="zelm-memory-bench-")
-    try:
-        with VirtualDisplay() as display, RunningSite() as site:
-            print("Zelm Browser --benchmark-v1 ...", flush=True)
-            report, zelm = run_zelm_scenario(binaries, display, site, work)
-            print("Chromium ...", flush=True)
-            chromium = run_chromium(display, site, urls, work)
-            print("bare QtWebEngine window ...", flush=True)
-            bare = run_bare_window(binaries, display, site, urls, work)
-            print("Zelm Browser, normal run, light sleep and unload at their longest ...", flush=True)
-            awake = run_zelm_clicked(binaries, display, site, pages, work, 7200, 86400)
-            print("Zelm Browser, normal run, light sleep 10 s and unload 30 s ...", flush=True)
-            short = run_zelm_clicked(binaries, display, site, pages, work, 10, 30)
-            print("Zelm Browser, normal run, light sleep 10 s under simulated memory pressure ...", flush=True)
-            pressed = run_zelm_clicked(binaries, display, site, pages, work, 10, 86400, PRESSURE_PERCENT)
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
 
-    version = subprocess.run(["chromium", "--version"], capture_output=True, text=True).stdout
-    chromium_name = "Chromium " + (re.findall(r"\d+\.[\d.]+", version) or ["?"])[0]
-    print()
-    print("Zelm Browser's own report (--benchmark-v1):")
-    print(report, end="")
-    print()
-    print("Private memory (RssAnon + VmSwap of the whole process tree), MiB; the same twenty pages:")
-    print("| browser                  |    idle | 20 opened | per page | after close | after/idle | processes    |")
-    print("|--------------------------|--------:|----------:|---------:|------------:|-----------:|-------------:|")
-    zelm_per_tab, line = row("Zelm Browser", zelm)
-    print(line)
-    chromium_per_tab, line = row(chromium_name, chromium)
-    print(line)
-    print(row("bare QtWebEngine window", bare)[1])
-    print()
-    print("Idle: Zelm before its first page (the engine is not started yet), the bare window with its")
-    print("engine and profile but no page, Chromium with its window and about:blank. Per page: (20 opened -")
-    print("idle) / 20. After close: Zelm 3 s after unloading the space, the others 3 s after closing the")
-    print("twenty tabs; what Zelm keeps then is the engine it started for the first page.")
-    print()
-    print(f"Goal: after unloading <= 1.10x idle: {zelm['closed'] / zelm['idle']:.2f}x "
-          f"({'met' if zelm['closed'] <= 1.10 * zelm['idle'] else 'NOT met'})")
-    print(f"Goal: cost per tab <= 1.0x Chromium's: {zelm_per_tab / chromium_per_tab:.2f}x "
-          f"({'met' if zelm_per_tab <= chromium_per_tab else 'NOT met'})")
-    print()
-    print("Zelm Browser, normal run, twenty tabs clicked open (about 0.3 s apart), then 16 s later:")
+def figures(run):
+    return {"idle": run["idle"], "20 opened": run["twenty"], "per page": (run["twenty"] - run["idle"]) / run["pages"],
+            "after close": run["closed"], "after/idle": run["closed"] / run["idle"]}
+
+
+def print_browser_table(name, runs, failures):
+    print(f"\n{name}: private MiB, median (range) of {len(runs)} run(s)"
+          + (f"; {failures} run(s) failed" if failures else "") + ":", flush=True)
+    table = [figures(run) for run in runs]
+    print("| " + " | ".join(f"{c:>22}" for c in COLUMNS) + " | processes idle/open/closed | load wait s |")
+    print("|" + "|".join("-" * 24 for _ in COLUMNS) + "|----------------------------|------------|")
+    cells = [spread([t[c] for t in table], "{:.2f}x" if c == "after/idle" else "{:.1f}") for c in COLUMNS]
+    procs = " / ".join(spread([run[k] for run in runs], "{:.0f}") for k in ("idle_procs", "twenty_procs", "closed_procs"))
+    print("| " + " | ".join(f"{c:>22}" for c in cells) + f" | {procs:>26} | "
+          f"{spread([run['load_wait'] for run in runs]):>10} |", flush=True)
+
+
+def print_summary(results):
+    print("\nAll browsers, medians (MiB):", flush=True)
+    print("| browser                          |    idle | 20 opened | per page | after close | after/idle |")
+    print("|----------------------------------|--------:|----------:|---------:|------------:|-----------:|")
+    for name, runs in results.items():
+        m = {c: statistics.median(figures(run)[c] for run in runs) for c in COLUMNS}
+        print(f"| {name:<32} | {m['idle']:7.1f} | {m['20 opened']:9.1f} | {m['per page']:8.1f} | "
+              f"{m['after close']:11.1f} | {m['after/idle']:9.2f}x |")
+    per_page = {name: statistics.median(figures(run)["per page"] for run in runs) for name, runs in results.items()}
+    firefox = next((v for k, v in per_page.items() if k.startswith("Firefox")), None)
+    chromium = next((v for k, v in per_page.items() if k.startswith("Chromium")), None)
+    for name, value in per_page.items():
+        if name.startswith("Zelm") and firefox:
+            goal = 0.8 if "ultra-light" in name else 1.0
+            print(f"{name}: per page {value / firefox:.2f}x Firefox ESR's (goal <= {goal:.1f}x: "
+                  f"{'met' if value <= goal * firefox else 'NOT met'})"
+                  + (f", {value / chromium:.2f}x Chromium's" if chromium else ""))
+        if name.startswith("Zelm"):
+            after = statistics.median(figures(run)["after/idle"] for run in results[name])
+            print(f"{name}: after closing {after:.2f}x idle (idle is before its engine started)")
+
+
+def print_sleep_table(awake, short, pressed):
+    print("\nZelm Browser, normal run, twenty tabs clicked open (about 0.3 s apart), then 16 s later:", flush=True)
     print("| state                                              | private MiB | processes | CPU (7 s) |")
     print("|----------------------------------------------------|------------:|----------:|----------:|")
     print(f"| idle (light sleep 7200 s, unload 86400 s)          | {awake['idle']:11.1f} | {awake['idle_procs']:9d} |"
@@ -430,15 +675,91 @@ def main():
     print(f"| space left: all twenty unloaded                    | {short['space_left']:11.1f} | "
           f"{short['space_left_procs']:9d} |           |")
     print(f"Light sleep against awake: memory {short['hidden'] - awake['hidden']:+.1f} MiB, CPU "
-          f"{awake['hidden_cpu']:.1f} % -> {short['hidden_cpu']:.1f} %. Freezing stops a page's scripts; it does")
-    print(f"not release its memory. Unloading does: the idle rule left {short['idle_unloaded']:.1f} MiB, "
-          f"{awake['hidden'] - short['idle_unloaded']:.1f} MiB less than the twenty awake.")
+          f"{awake['hidden_cpu']:.1f} % -> {short['hidden_cpu']:.1f} %. Unloading: the idle rule left "
+          f"{short['idle_unloaded']:.1f} MiB, {awake['hidden'] - short['idle_unloaded']:.1f} MiB less than awake.")
     print(f"Under simulated pressure (threshold {PRESSURE_PERCENT} % of memory available) the sleeping tabs were "
-          f"discarded within {pressed['discard_wait']:.0f} s:")
-    print(f"the whole browser {pressed['hidden'] / awake['hidden']:.2f}x its memory with the nineteen awake; "
-          f"above idle, {(pressed['hidden'] - pressed['idle']) / (awake['hidden'] - awake['idle']):.2f}x "
-          f"(goal <= 0.3x).")
-    print(f"(Clicking the twenty tabs took {awake['clicking']:.1f} s and {short['clicking']:.1f} s.)")
+          f"discarded within {pressed['discard_wait']:.0f} s: {pressed['hidden'] / awake['hidden']:.2f}x the memory "
+          f"with the nineteen awake; above idle, "
+          f"{(pressed['hidden'] - pressed['idle']) / (awake['hidden'] - awake['idle']):.2f}x (goal <= 0.3x).",
+          flush=True)
+
+
+def version_of(command, prefix):
+    try:
+        text = subprocess.run(command, capture_output=True, text=True, timeout=60,
+                              env=dict(os.environ, QT_QPA_PLATFORM="offscreen")).stdout
+    except (OSError, subprocess.SubprocessError):
+        text = ""
+    return prefix + " " + (re.findall(r"\d+\.[\d.]+\w*", text) or ["?"])[0]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--pages", choices=("synthetic", "apps"), default="synthetic")
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--stages", default=",".join(STAGES), help="comma-separated, from: " + ", ".join(STAGES))
+    parser.add_argument("--count", type=int, default=20, help="open only the first COUNT pages (to try the script)")
+    parser.add_argument("--build-dir", default=os.path.join(ROOT, "build", "release"))
+    parser.add_argument("--jobs", type=int, default=2)
+    args = parser.parse_args()
+    stages = [s for s in args.stages.split(",") if s]
+    unknown = set(stages) - set(STAGES)
+    if unknown:
+        parser.error("unknown stages: " + ", ".join(sorted(unknown)))
+
+    subprocess.run([os.path.join(ROOT, "bench", "install-bench-deps.sh")], check=True)
+    binaries = build(os.path.abspath(args.build_dir), args.jobs)
+    urls = [url for _, url in pages(args.pages)][:args.count]
+    names = {"zelm-ultralight": "Zelm Browser (ultra-light)", "zelm-normal": "Zelm Browser (normal mode)",
+             "chromium": version_of(["chromium", "--version"], "Chromium"),
+             "firefox": version_of(["firefox-esr", "--version"], "Firefox ESR"),
+             "falkon": version_of(["falkon", "--version"], "Falkon"), "bare": "bare QtWebEngine window"}
+    work = tempfile.mkdtemp(prefix="zelm-memory-bench-")
+    results = {}
+    print(f"Page set {args.pages!r}: {len(urls)} pages; {args.runs} run(s) per browser.", flush=True)
+    try:
+        with VirtualDisplay() as display, RunningSite(args.pages) as site:
+            runners = {
+                "zelm-ultralight": lambda run: run_zelm(binaries, display, site, urls, work, True, run),
+                "zelm-normal": lambda run: run_zelm(binaries, display, site, urls, work, False, run),
+                "chromium": lambda run: run_chromium(display, site, urls, work, run),
+                "firefox": lambda run: run_firefox(display, site, urls, work, run),
+                "falkon": lambda run: run_falkon(display, site, urls, work, run),
+                "bare": lambda run: run_bare_window(binaries, display, site, urls, work, run),
+            }
+            for stage in stages:
+                if stage == "zelm-sleep":
+                    continue
+                runs, failures = [], 0
+                for run in range(args.runs):
+                    print(f"{names[stage]}, run {run + 1} ...", flush=True)
+                    try:
+                        runs.append(runners[stage](run))
+                    except Exception as error:  # one failure never loses the other results
+                        failures += 1
+                        print(f"{names[stage]}, run {run + 1} FAILED: {error}", flush=True)
+                        traceback.print_exc(limit=3)
+                if runs:
+                    results[names[stage]] = runs
+                    print_browser_table(names[stage], runs, failures)
+            if results:
+                print_summary(results)
+            if "zelm-sleep" in stages:
+                try:
+                    print("\nZelm Browser, normal runs: light sleep, the idle rule and memory pressure ...",
+                          flush=True)
+                    awake = run_zelm_sleep(binaries, display, site, urls, work, 7200, 86400)
+                    short = run_zelm_sleep(binaries, display, site, urls, work, 10, 30)
+                    pressed = run_zelm_sleep(binaries, display, site, urls, work, 10, 86400, PRESSURE_PERCENT)
+                    print_sleep_table(awake, short, pressed)
+                except Exception as error:
+                    print(f"Zelm Browser's light sleep runs FAILED: {error}", flush=True)
+                    traceback.print_exc(limit=3)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print("\nIdle: each browser started with its window and no page (Zelm Browser before its engine started).")
+    print("Per page: (20 opened - idle) / 20. After close: Zelm Browser after leaving the space (every tab")
+    print("unloaded), the others after closing the twenty tabs.")
 
 
 if __name__ == "__main__":
