@@ -28,8 +28,11 @@ it is measured; a stage that fails prints its error and the others go on.
 Stages: zelm-ultralight and zelm-normal (Zelm Browser, ultra-light mode on
 and off, the tabs of a prepared session clicked open), chromium (DevTools
 HTTP endpoints), firefox (Marionette), falkon (keys typed into its window),
-bare (the bare window's commands) and zelm-sleep (what light sleep, the
-idle rule and memory pressure do in Zelm Browser; one run each).
+bare (the bare window's commands), zelm-sleep (what light sleep, the
+idle rule and memory pressure do in Zelm Browser; one run each) and
+zelm-warm (Zelm Browser back to idle: the memory after the twenty pages
+were unloaded against the engine-warm memory with no tab loaded, taken
+after one page was opened and unloaded; three runs).
 
 Private memory is RssAnon + VmSwap from /proc/<pid>/status, summed over the
 browser process and all its descendants. Pages are served over plain HTTP:
@@ -68,7 +71,8 @@ HIT_TAB, HIT_SPACE = 8, 12
 # More than any machine ever has available: the pressure rule always acts.
 PRESSURE_PERCENT = 100
 CLK_TCK = os.sysconf("SC_CLK_TCK")
-STAGES = ("zelm-ultralight", "zelm-normal", "chromium", "firefox", "falkon", "bare", "zelm-sleep")
+STAGES = ("zelm-ultralight", "zelm-normal", "chromium", "firefox", "falkon", "bare", "zelm-sleep", "zelm-warm")
+BACK_TO_IDLE_GOAL = 1.10
 
 
 # ---- measuring a process tree ------------------------------------------------
@@ -608,6 +612,48 @@ def run_zelm_sleep(binaries, display, site, urls, work, light_sleep, unload, pre
         zelm.close()
 
 
+def run_zelm_back_to_idle(binaries, display, site, urls, work, run):
+    """The first page is opened and its space left (the engine warm, no tab
+    loaded), then the space is entered again, every page opened, and the
+    space left again: what stays after unloading, against the warm state."""
+    zelm = ZelmWindow(binaries, display, site, work, f"zelm-warm-{run}", urls,
+                      {"lightSleepSeconds": 7200, "unloadSeconds": 86400})
+    try:
+        zelm.start()
+        since = site.mark()
+        zelm.click_tab(0)
+        wait_loaded(site, since, urls[:1], "Zelm Browser")
+        zelm.leave_space()
+        wait_settled(zelm.proc.pid, site)
+        result = {"warm": private_mb(zelm.proc.pid)}
+        since = site.mark()
+        zelm.click(HIT_SPACE, 1)
+        for n in range(len(urls)):
+            zelm.click_tab(n)
+            time.sleep(PAGE_INTERVAL)
+        wait_loaded(site, since, urls, "Zelm Browser")
+        result["twenty"] = private_mb(zelm.proc.pid)
+        zelm.leave_space()
+        wait_settled(zelm.proc.pid, site)
+        result["unloaded"] = private_mb(zelm.proc.pid)
+        return result
+    finally:
+        zelm.close()
+
+
+def print_back_to_idle_table(runs, failures):
+    print(f"\nZelm Browser back to idle, MiB, median (range) of {len(runs)} run(s)"
+          + (f", {failures} failed" if failures else "") + ":", flush=True)
+    print("| engine warm, no tab | 20 opened | 20 unloaded | unloaded/warm |")
+    print("|--------------------:|----------:|------------:|--------------:|")
+    ratios = [run["unloaded"] / run["warm"] for run in runs]
+    print(f"| {spread([r['warm'] for r in runs]):>19} | {spread([r['twenty'] for r in runs]):>9} | "
+          f"{spread([r['unloaded'] for r in runs]):>11} | {spread(ratios, '{:.3f}x'):>13} |")
+    ratio = statistics.median(ratios)
+    print(f"Goal: after unloading <= {BACK_TO_IDLE_GOAL:.2f}x engine-warm: {ratio:.3f}x "
+          f"({'met' if ratio <= BACK_TO_IDLE_GOAL else 'NOT met'})", flush=True)
+
+
 # ---- the tables ----------------------------------------------------------------
 
 def spread(values, fmt="{:.1f}"):
@@ -728,7 +774,7 @@ def main():
                 "bare": lambda run: run_bare_window(binaries, display, site, urls, work, run),
             }
             for stage in stages:
-                if stage == "zelm-sleep":
+                if stage in ("zelm-sleep", "zelm-warm"):
                     continue
                 runs, failures = [], 0
                 for run in range(args.runs):
@@ -755,6 +801,18 @@ def main():
                 except Exception as error:
                     print(f"Zelm Browser's light sleep runs FAILED: {error}", flush=True)
                     traceback.print_exc(limit=3)
+            if "zelm-warm" in stages:
+                runs, failures = [], 0
+                for run in range(args.runs):
+                    print(f"Zelm Browser back to idle, run {run + 1} ...", flush=True)
+                    try:
+                        runs.append(run_zelm_back_to_idle(binaries, display, site, urls, work, run))
+                    except Exception as error:
+                        failures += 1
+                        print(f"Zelm Browser back to idle, run {run + 1} FAILED: {error}", flush=True)
+                        traceback.print_exc(limit=3)
+                if runs:
+                    print_back_to_idle_table(runs, failures)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("\nIdle: each browser started with its window and no page (Zelm Browser before its engine started).")
