@@ -9,9 +9,12 @@ memory_vs_browsers.py) growing by at most 50 MiB, at a throughput within
 
 Builds ZelmBrowser if needed, starts a virtual X display and a local server
 that makes the file up as it sends it (nothing is stored), then runs curl,
-the browser, and curl again, each into a temporary folder, and prints the
-figures; the browser is compared with the mean of the two curl runs. The files are compared to the server's bytes by their SHA-256 and
-removed. Exits 1 when a goal is missed.
+the browser in ultra-light mode (the default), the browser in normal mode,
+and curl again, each into a temporary folder, and prints the figures; each
+browser run is compared with the mean of the two curl runs. The files are
+compared to the server's bytes by their SHA-256 and removed. Exits 1 when a
+goal is missed. (Ultra-light mode starts the engine as a low-end device,
+which in this engine also slows its download pipeline.)
 """
 import argparse
 import hashlib
@@ -106,13 +109,13 @@ def run_curl(port, folder):
     return out, seconds, (after.ru_utime + after.ru_stime) - (before.ru_utime + before.ru_stime)
 
 
-def run_browser(display, server, folder):
+def run_browser(display, server, folder, ultra_light):
     home = os.path.join(folder, "home")
     app = os.path.join(folder, "app")
     os.makedirs(home)
     os.makedirs(app)
     browser = UserBrowser(display, server, app, home)
-    browser.write_session(e2e.one_space([]), theme="light")
+    browser.write_session(e2e.one_space([]), theme="light", ultraLightMode=ultra_light)
     browser.start()
     try:
         target = os.path.join(home, "Downloads", "grande.bin")
@@ -168,33 +171,37 @@ def main():
     mib = size / (1 << 20)
     try:
         with VirtualDisplay() as display:
-            rates = {}
-            for name in ("curl", "browser", "curl again"):
+            rates, memory = {}, {}
+            for name in ("curl", "browser", "browser, normal mode", "curl again"):
                 run_folder = os.path.join(folder, name.replace(" ", "_"))
                 os.makedirs(run_folder)
-                if name == "browser":
-                    path, seconds, cpu, baseline, peak, after, samples = run_browser(display, server, run_folder)
+                if name.startswith("browser"):
+                    path, seconds, cpu, baseline, peak, after, samples = run_browser(
+                        display, server, run_folder, ultra_light=name == "browser")
+                    memory[name] = baseline, peak, after, samples
                 else:
                     path, seconds, cpu = run_curl(server.port, run_folder)
                 if file_sha256(path) != wanted:
                     raise AssertionError(f"{name}: the file differs from what the server sent")
                 os.remove(path)
                 rates[name] = mib / seconds
-                print(f"{name:11} {mib:.0f} MiB in {seconds:6.1f} s = {rates[name]:6.1f} MiB/s, "
+                print(f"{name:20} {mib:.0f} MiB in {seconds:6.1f} s = {rates[name]:6.1f} MiB/s, "
                       f"{cpu:5.1f} CPU s (whole process tree)", flush=True)
     finally:
         server.close()
         shutil.rmtree(folder, ignore_errors=True)
-    growth = peak - baseline
     # The two curl runs bracket the browser's in time; on a machine shared
     # with other work their mean is the fairer comparison.
     curl_rate = (rates["curl"] + rates["curl again"]) / 2
-    ratio = rates["browser"] / curl_rate
-    print(f"browser private memory: {baseline:.1f} MiB before, {peak:.1f} MiB peak over {samples} samples, "
-          f"{after:.1f} MiB after: growth {growth:.1f} MiB (goal <= {MEMORY_GOAL_MIB})")
-    print(f"browser throughput {rates['browser']:.1f} MiB/s = {ratio * 100:.1f} % of curl's mean "
-          f"{curl_rate:.1f} MiB/s (goal >= {100 - THROUGHPUT_GOAL * 100:.0f} %)")
-    ok = growth <= MEMORY_GOAL_MIB and ratio >= 1 - THROUGHPUT_GOAL
+    ok = True
+    for name, (baseline, peak, after, samples) in memory.items():
+        growth = peak - baseline
+        ratio = rates[name] / curl_rate
+        print(f"{name}: private memory {baseline:.1f} MiB before, {peak:.1f} MiB peak over {samples} samples, "
+              f"{after:.1f} MiB after: growth {growth:.1f} MiB (goal <= {MEMORY_GOAL_MIB}); throughput "
+              f"{rates[name]:.1f} MiB/s = {ratio * 100:.1f} % of curl's mean {curl_rate:.1f} MiB/s "
+              f"(goal >= {100 - THROUGHPUT_GOAL * 100:.0f} %)")
+        ok = ok and growth <= MEMORY_GOAL_MIB and ratio >= 1 - THROUGHPUT_GOAL
     print("goals met" if ok else "GOAL MISSED")
     return 0 if ok else 1
 
