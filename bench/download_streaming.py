@@ -13,8 +13,9 @@ the browser in ultra-light mode (the default), the browser in normal mode,
 and curl again, each into a temporary folder, and prints the figures; each
 browser run is compared with the mean of the two curl runs. The files are
 compared to the server's bytes by their SHA-256 and removed. Exits 1 when a
-goal is missed. (Ultra-light mode starts the engine as a low-end device,
-which in this engine also slows its download pipeline.)
+goal is missed. (Ultra-light mode starts the engine as a low-end device;
+on a busy machine that slowed the engine's download pipeline, on an idle
+one it made no difference.)
 """
 import argparse
 import hashlib
