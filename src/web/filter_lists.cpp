@@ -42,11 +42,11 @@ bool IsHttpAddress(std::string_view url) {
          url.find_first_of(" \t\r\n") == std::string_view::npos && url.size() < 2048;
 }
 
+}  // namespace
+
 std::string ListPath(const std::string& userDataFolder, const std::string& name, const char* extension) {
   return FilterFolder(userDataFolder) + "/" + name + extension;
 }
-
-}  // namespace
 
 std::string FilterFolder(const std::string& userDataFolder) {
   std::string folder = userDataFolder;

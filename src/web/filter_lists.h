@@ -41,6 +41,8 @@ struct LoadedFilterLists {
 };
 
 std::string FilterFolder(const std::string& userDataFolder);
+// "<filters folder>/<name><extension>"; the name must be a valid list name.
+std::string ListPath(const std::string& userDataFolder, const std::string& name, const char* extension);
 bool IsValidListName(std::string_view name);
 
 // The configured lists; EasyList and EasyPrivacy when "lists.conf" is

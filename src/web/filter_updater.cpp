@@ -54,7 +54,7 @@ ListUpdateOutcome ApplyListResponse(const std::string& userDataFolder, const std
   const std::size_t rules = fresh.AddList(response.body).rules;
   std::size_t current = 0;
   std::string text;
-  if (ReadFilterListFile(FilterFolder(userDataFolder) + "/" + name + ".txt", FollowLinks::No, text)) {
+  if (ReadFilterListFile(ListPath(userDataFolder, name, ".txt"), FollowLinks::No, text)) {
     FilterEngineBuilder old;
     current = old.AddList(text).rules;
   }
@@ -64,8 +64,7 @@ ListUpdateOutcome ApplyListResponse(const std::string& userDataFolder, const std
     reason = "too few rules (" + std::to_string(rules) + ", was " + std::to_string(current) + ")";
     return ListUpdateOutcome::Refused;
   }
-  if (const FileResult written =
-          ReplaceFileSafely(FilterFolder(userDataFolder) + "/" + name + ".txt", response.body, 0600, 0700);
+  if (const FileResult written = ReplaceFileSafely(ListPath(userDataFolder, name, ".txt"), response.body, 0600, 0700);
       !written) {
     reason = "cannot write the list: " + SystemErrorText(written.error);
     return ListUpdateOutcome::Refused;
