@@ -1,5 +1,7 @@
 #include "base/utf.h"
 
+#include <type_traits>
+
 namespace zelm {
 namespace {
 
@@ -39,6 +41,22 @@ void AppendCodeUnitsUtf16(char32_t cp, std::u16string& out) {
   }
 }
 
+template <typename Unit>
+std::size_t AsciiRunLength(std::basic_string_view<Unit> text) {
+  std::size_t n = 0;
+  while (n < text.size() && static_cast<std::make_unsigned_t<Unit>>(text[n]) < 0x80) ++n;
+  return n;
+}
+
+// One resize and a plain copy loop: appending unit by unit costs a call per
+// character once the conversion loops are too large to inline it.
+template <typename From, typename To>
+void AppendAsciiRun(std::basic_string_view<From> run, std::basic_string<To>& out) {
+  const std::size_t at = out.size();
+  out.resize(at + run.size());
+  for (std::size_t k = 0; k < run.size(); ++k) out[at + k] = static_cast<To>(run[k]);
+}
+
 }  // namespace
 
 void AppendUtf8CodePoint(std::string& out, char32_t cp) {
@@ -66,7 +84,18 @@ std::size_t Utf8Length(std::u16string_view text, UtfRule rule) {
 }
 
 void AppendUtf8(std::u16string_view text, std::string& out, UtfRule rule) {
-  ForEachCodePoint(text, rule, [&out](char32_t cp) { AppendUtf8CodePoint(out, cp); });
+  // Session files and page addresses are mostly ASCII: runs of it are
+  // copied without a call per character.
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t run = AsciiRunLength(text.substr(i));
+    AppendAsciiRun(text.substr(i, run), out);
+    i += run;
+    std::size_t other = i;
+    while (other < text.size() && text[other] >= 0x80) ++other;
+    ForEachCodePoint(text.substr(i, other - i), rule, [&out](char32_t cp) { AppendUtf8CodePoint(out, cp); });
+    i = other;
+  }
 }
 
 std::string Utf16ToUtf8(std::u16string_view text, UtfRule rule) {
@@ -81,8 +110,9 @@ void AppendUtf16(std::string_view bytes, std::u16string& out, UtfRule rule) {
   while (i < bytes.size()) {
     const unsigned char lead = static_cast<unsigned char>(bytes[i]);
     if (lead < 0x80) {
-      out.push_back(char16_t(lead));
-      ++i;
+      const std::size_t run = AsciiRunLength(bytes.substr(i));
+      AppendAsciiRun(bytes.substr(i, run), out);
+      i += run;
       continue;
     }
     // Allowed range of the first continuation byte for each lead byte;

@@ -26,6 +26,14 @@ TEST(Utf, EncodingDiffersOnlyForLoneSurrogates) {
       {"lone high", {u'x', kHigh, u'y'}, "x\xEF\xBF\xBDy", "x\xED\xA0\xBDy"},
       {"lone low", {kLow}, "\xEF\xBF\xBD", "\xED\xB8\x80"},
       {"low before high", {kLow, kHigh}, "\xEF\xBF\xBD\xEF\xBF\xBD", "\xED\xB8\x80\xED\xA0\xBD"},
+      {"ascii runs between others",
+       {u'a', u'b', 0xE9, u'c', kHigh, kLow, u'd', kHigh},
+       "ab\xC3\xA9"
+       "c\xF0\x9F\x98\x80"
+       "d\xEF\xBF\xBD",
+       "ab\xC3\xA9"
+       "c\xF0\x9F\x98\x80"
+       "d\xED\xA0\xBD"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
