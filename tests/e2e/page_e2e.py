@@ -31,11 +31,14 @@ STREAM_SECONDS = 20
 # page says which block is nearest the middle of the view (find scrolls to
 # the active match), the scroll position and the zoom it sees.
 REPORTER = """<script>
-var last = {};
+var last = {}, sent = Promise.resolve();
+// One report after the other: two fetches in flight may arrive out of order,
+// and an older value would then look like the latest.
 function report(key, value) {
   if (last[key] === value) return;
   last[key] = value;
-  fetch("/report?" + key + "=" + encodeURIComponent(value));
+  var query = "/report?" + key + "=" + encodeURIComponent(value);
+  sent = sent.then(function () { return fetch(query); }).catch(function () {});
 }
 function nearest() {
   var best = 0, distance = 1e9;

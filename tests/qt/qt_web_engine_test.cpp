@@ -265,11 +265,25 @@ TEST_F(WebEngineTest, EnvironmentAndControllersArriveThroughTheEventLoop) {
   EXPECT_FALSE(created) << "page completed inside the call";
   ASSERT_TRUE(WaitFor([&] { return created; }));
   ASSERT_NE(controller, nullptr);
+  // A hidden page has no view: a view holds a frame of its size for as
+  // long as it exists.
+  ASSERT_EQ(window_.findChildren<QWebEnginePage*>().size(), 1);
+  EXPECT_TRUE(Views().empty());
+  controller->SetBounds({10, 20, 310, 220});
+  controller->SetVisible(true);
   ASSERT_EQ(Views().size(), 1u);
   EXPECT_EQ(Views()[0]->parentWidget(), &window_);
-
-  controller->SetBounds({10, 20, 310, 220});
   EXPECT_EQ(Views()[0]->geometry(), QRect(10, 20, 300, 200));
+
+  // Hidden again, the view goes and the page stays; shown, a new view takes
+  // the bounds given meanwhile.
+  controller->SetVisible(false);
+  ASSERT_TRUE(WaitFor([&] { return Views().empty(); }));
+  EXPECT_EQ(window_.findChildren<QWebEnginePage*>().size(), 1);
+  controller->SetBounds({0, 0, 400, 300});
+  controller->SetVisible(true);
+  ASSERT_EQ(Views().size(), 1u);
+  EXPECT_EQ(Views()[0]->geometry(), QRect(0, 0, 400, 300));
 
   std::optional<bool> orphanGotController;
   environment->CreatePage(nullptr, false,

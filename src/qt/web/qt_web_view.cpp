@@ -47,6 +47,23 @@ QString ToQString(std::u16string_view text) {
   return QStringView(text.data(), static_cast<qsizetype>(text.size())).toString();
 }
 
+// Without a trim, the process keeps most of the heap of a destroyed page,
+// view or discarded document. The engine tears them down over the following
+// seconds (the renderer host, shared buffers, the compositor's tiles), so a
+// trim right away finds much of that still in use: a second one, once
+// releasing has been quiet for a moment, returns the rest.
+void TrimHeapAfterRelease() {
+  static QPointer<QTimer> settled;
+  if (!settled) {
+    settled = new QTimer(QCoreApplication::instance());
+    settled->setSingleShot(true);
+    settled->setInterval(std::chrono::seconds(2));
+    QObject::connect(settled, &QTimer::timeout, [] { malloc_trim(0); });
+  }
+  QTimer::singleShot(0, [] { malloc_trim(0); });
+  settled->start();
+}
+
 }  // namespace
 
 quint32 ScriptWorldId(ScriptWorld world) {
@@ -65,18 +82,14 @@ std::unique_ptr<QtWebPage> QtWebPage::Create(QWidget& parent, QWebEngineProfile&
   // Pop-ups need a user gesture (a click, a key); scripts alone open none.
   page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
 
-  auto* view = new QWebEngineView(page, &parent);
-  page->setParent(view);  // the page goes with its view
-  view->hide();
-  // The browser's page menu (ShowPageMenu) in place of the engine's own.
-  view->setContextMenuPolicy(Qt::CustomContextMenu);
-  return std::unique_ptr<QtWebPage>(new QtWebPage(*view, *page, *filter, bridge, parent, profile, std::move(store)));
+  page->setParent(&parent);
+  page->setVisible(false);
+  return std::unique_ptr<QtWebPage>(new QtWebPage(*page, *filter, bridge, parent, profile, std::move(store)));
 }
 
-QtWebPage::QtWebPage(QWebEngineView& view, QWebEnginePage& page, RequestFilter& filter, MessageBridge& bridge,
-                     QWidget& parent, QWebEngineProfile& profile, std::shared_ptr<ProfileStore> store)
-    : view_(&view),
-      page_(&page),
+QtWebPage::QtWebPage(QWebEnginePage& page, RequestFilter& filter, MessageBridge& bridge, QWidget& parent,
+                     QWebEngineProfile& profile, std::shared_ptr<ProfileStore> store)
+    : page_(&page),
       filter_(&filter),
       bridge_(&bridge),
       parent_(&parent),
@@ -97,8 +110,6 @@ QtWebPage::QtWebPage(QWebEngineView& view, QWebEnginePage& page, RequestFilter& 
   QObject::connect(
       &page, &QWebEnginePage::renderProcessTerminated, relay_.get(), [this] { Raise(events_.renderProcessGone); },
       Qt::QueuedConnection);
-  QObject::connect(&view, &QWidget::customContextMenuRequested, relay_.get(),
-                   [this](const QPoint& at) { ShowPageMenu(at); });
   if (auto* dialogs = dynamic_cast<ScriptDialogPage*>(&page)) {
     dialogs->SetSink([this](const ScriptDialog& dialog) {
       if (!events_.scriptDialog) return ScriptDialogAnswer{};
@@ -463,18 +474,48 @@ void QtWebPage::ShowPageMenu(const QPoint& at) {
 }
 
 void QtWebPage::SetVisible(bool visible) {
-  if (!view_) return;
-  view_->setVisible(visible);
+  if (!page_) return;
+  if (!visible) {
+    DropView();
+    return;
+  }
+  if (!view_) {
+    view_ = new QWebEngineView(page_, parent_);
+    // The browser's page menu (ShowPageMenu) in place of the engine's own.
+    view_->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(view_, &QWidget::customContextMenuRequested, relay_.get(),
+                     [this](const QPoint& at) { ShowPageMenu(at); });
+    PlaceView();
+  }
+  view_->show();
   // A page frozen while hidden runs again as soon as it is shown.
-  if (visible && page_ && page_->lifecycleState() != QWebEnginePage::LifecycleState::Active) {
+  if (page_->lifecycleState() != QWebEnginePage::LifecycleState::Active) {
     page_->setLifecycleState(QWebEnginePage::LifecycleState::Active);
   }
 }
 
-void QtWebPage::SetBounds(const Rect& bounds) {
+void QtWebPage::DropView() {
   if (!view_) return;
-  view_->setGeometry(bounds.left, bounds.top, std::max(0, bounds.right - bounds.left),
-                     std::max(0, bounds.bottom - bounds.top));
+  // The view keeps a frame of the window's size (and the GL surfaces
+  // behind it) for as long as it exists, shown or not: a hidden page goes
+  // without one and gets a new view when it is shown again.
+  QWebEngineView* view = view_;
+  view_ = nullptr;
+  view->hide();
+  page_->setVisible(false);
+  view->deleteLater();
+  TrimHeapAfterRelease();
+}
+
+void QtWebPage::SetBounds(const Rect& bounds) {
+  bounds_ = bounds;
+  PlaceView();
+}
+
+void QtWebPage::PlaceView() {
+  if (!view_) return;
+  view_->setGeometry(bounds_.left, bounds_.top, std::max(0, bounds_.right - bounds_.left),
+                     std::max(0, bounds_.bottom - bounds_.top));
 }
 
 void QtWebPage::Focus() {
@@ -494,41 +535,25 @@ void QtWebPage::Freeze(std::function<void(bool frozen)> done) {
 bool QtWebPage::Discard() {
   if (!page_ || page_->isVisible()) return false;
   page_->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
-  return page_->lifecycleState() == QWebEnginePage::LifecycleState::Discarded;
+  if (page_->lifecycleState() != QWebEnginePage::LifecycleState::Discarded) return false;
+  TrimHeapAfterRelease();
+  return true;
 }
 
 void QtWebPage::Thaw() {
   if (page_) page_->setLifecycleState(QWebEnginePage::LifecycleState::Active);
 }
 
-namespace {
-
-// Without a trim, the process keeps most of a destroyed page's heap. The
-// engine tears a page down over the following seconds (its renderer host,
-// shared buffers, the compositor's tiles), so a trim right after the view is
-// gone finds much of that still in use: a second one, once closing has been
-// quiet for a moment, returns the rest.
-void TrimHeapAfterClose() {
-  static QPointer<QTimer> settled;
-  if (!settled) {
-    settled = new QTimer(QCoreApplication::instance());
-    settled->setSingleShot(true);
-    settled->setInterval(std::chrono::seconds(2));
-    QObject::connect(settled, &QTimer::timeout, [] { malloc_trim(0); });
-  }
-  QTimer::singleShot(0, [] { malloc_trim(0); });
-  settled->start();
-}
-
-}  // namespace
-
 void QtWebPage::Close() {
-  if (!view_) return;
+  if (!page_) return;
   Detach();
-  QObject::connect(view_->page(), &QObject::destroyed, [] { TrimHeapAfterClose(); });
-  view_->hide();
-  view_->deleteLater();
-  view_ = nullptr;
+  if (view_) {
+    view_->hide();
+    view_->deleteLater();
+    view_ = nullptr;
+  }
+  QObject::connect(page_, &QObject::destroyed, [] { TrimHeapAfterRelease(); });
+  page_->deleteLater();
   page_ = nullptr;
 }
 

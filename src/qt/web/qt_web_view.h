@@ -1,8 +1,8 @@
-// One tab's page: a QWebEngineView, a child of the main window, and its
-// QWebEnginePage seen through the engine interface. It only borrows the Qt
-// objects (the page belongs to its view, the view to the window); once it is
-// released, the view and page may live on but raise nothing more, and once
-// it is closed, calls on it do nothing or report nothing.
+// One tab's page: a QWebEnginePage, a child of the main window, seen through
+// the engine interface, and a QWebEngineView for it while it is shown. It
+// only borrows the Qt objects (both belong to the window); once it is
+// released, the page and its view may live on but raise nothing more, and
+// once it is closed, calls on it do nothing or report nothing.
 #pragma once
 
 #include <QPointer>
@@ -31,8 +31,8 @@ class RequestFilter;
 
 class QtWebPage final : public WebPage {
  public:
-  // A hidden view under `parent` with a page of `profile` (one of `store`),
-  // its request filter, its message bridge and its settings.
+  // A hidden page of `profile` (one of `store`) under `parent`, with its
+  // request filter, its message bridge and its settings.
   static std::unique_ptr<QtWebPage> Create(QWidget& parent, QWebEngineProfile& profile,
                                            std::shared_ptr<ProfileStore> store);
   ~QtWebPage() override;
@@ -63,7 +63,7 @@ class QtWebPage final : public WebPage {
   void Thaw() override;
   bool Discard() override;
   void RequestClose() override;
-  // Deletes the view and its page through the event loop; once they are
+  // Deletes the page and its view through the event loop; once they are
   // gone, the heap they freed goes back to the system.
   void Close() override;
 
@@ -73,8 +73,13 @@ class QtWebPage final : public WebPage {
   void SaveCompletePage(const std::string& path, FileCompletion done) override;
 
  private:
-  QtWebPage(QWebEngineView& view, QWebEnginePage& page, RequestFilter& filter, MessageBridge& bridge, QWidget& parent,
+  QtWebPage(QWebEnginePage& page, RequestFilter& filter, MessageBridge& bridge, QWidget& parent,
             QWebEngineProfile& profile, std::shared_ptr<ProfileStore> store);
+
+  // Deletes the view of a page being hidden; the page lives on without one.
+  void DropView();
+  // Gives the view, if the page has one, the page's bounds.
+  void PlaceView();
 
   // Stops every event of the page from reaching the browser.
   void Detach();
@@ -97,6 +102,7 @@ class QtWebPage final : public WebPage {
   template <typename... Args>
   void Raise(const std::function<void(Args...)>& event, Args... args);
 
+  // Only while the page is shown.
   QPointer<QWebEngineView> view_;
   QPointer<QWebEnginePage> page_;
   QPointer<RequestFilter> filter_;
@@ -112,6 +118,7 @@ class QtWebPage final : public WebPage {
   std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 
   PageEvents events_;
+  Rect bounds_;
   bool loading_ = false;
   QUrl mainFrameTarget_;  // where the page's own last navigation went
   // Files on their way, by path: the engine reports each by its path.
