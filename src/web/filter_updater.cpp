@@ -52,9 +52,10 @@ ListUpdateOutcome ApplyListResponse(const std::string& userDataFolder, const std
   }
   FilterEngineBuilder fresh;
   const std::size_t rules = fresh.AddList(response.body).rules;
+  const std::string path = ListPath(userDataFolder, name, ".txt");
   std::size_t current = 0;
   std::string text;
-  if (ReadFilterListFile(ListPath(userDataFolder, name, ".txt"), FollowLinks::No, text)) {
+  if (ReadFilterListFile(path, FollowLinks::No, text)) {
     FilterEngineBuilder old;
     current = old.AddList(text).rules;
   }
@@ -64,8 +65,7 @@ ListUpdateOutcome ApplyListResponse(const std::string& userDataFolder, const std
     reason = "too few rules (" + std::to_string(rules) + ", was " + std::to_string(current) + ")";
     return ListUpdateOutcome::Refused;
   }
-  if (const FileResult written = ReplaceFileSafely(ListPath(userDataFolder, name, ".txt"), response.body, 0600, 0700);
-      !written) {
+  if (const FileResult written = ReplaceFileSafely(path, response.body, 0600, 0700); !written) {
     reason = "cannot write the list: " + SystemErrorText(written.error);
     return ListUpdateOutcome::Refused;
   }

@@ -60,7 +60,16 @@ void TrimHeapAfterRelease() {
     settled->setInterval(std::chrono::seconds(2));
     QObject::connect(settled, &QTimer::timeout, [] { malloc_trim(0); });
   }
-  QTimer::singleShot(0, [] { malloc_trim(0); });
+  // Hiding or closing many pages at once (leaving a space) asks many times
+  // in one pass of the event loop: one trim answers them all.
+  static bool trimQueued = false;
+  if (!trimQueued) {
+    trimQueued = true;
+    QTimer::singleShot(0, [] {
+      trimQueued = false;
+      malloc_trim(0);
+    });
+  }
   settled->start();
 }
 
