@@ -1,5 +1,5 @@
-// What the browser injects into pages and how ultra-light mode changes
-// addresses and the engine's start-up switches.
+// What the browser injects into pages, how ultra-light mode changes
+// addresses, and the engine's start-up switches of each mode.
 #pragma once
 
 #include <string>
@@ -10,6 +10,12 @@ namespace zelm {
 // Engine switches used when ultra-light mode is on as the shared
 // environment is created.
 extern const std::u16string_view kUltraLightBrowserArguments;
+
+// Engine switches used in normal mode: tabs share at most four renderer
+// processes. The engine keeps no site in a process of its own (pages of
+// every site already share one renderer with their frames), so a renderer
+// for each tab only buys fault isolation, at 15 to 20 MiB a tab.
+extern const std::u16string_view kNormalBrowserArguments;
 
 // Runs in every document of a normal window, in the isolated world: reports
 // login fields the user focused (with their box) and logins the user

@@ -78,8 +78,8 @@ void WebViewHost::EnsureEnvironment(std::function<void()> continuation) {
   if (environmentPending_) return;  // one creation at a time
   environmentPending_ = true;
   Status(std::u16string(texts::kEnvironmentStarting));
-  std::optional<EnvironmentOptions> options;
-  if (ultraLightMode_) options = EnvironmentOptions{std::u16string(kUltraLightBrowserArguments)};
+  const EnvironmentOptions options{
+      std::u16string(ultraLightMode_ ? kUltraLightBrowserArguments : kNormalBrowserArguments)};
   const bool started = engine_.CreateEnvironment(
       userDataFolder_, options,
       [this](std::unique_ptr<WebEnvironment> created) { OnEnvironmentCreated(std::move(created)); });

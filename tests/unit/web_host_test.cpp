@@ -41,16 +41,14 @@ TEST(WebHostEnvironment, TwoEarlyWakesShareOneCreationAndKeepWakeOrder) {
   EXPECT_EQ(f.engine.environmentFolders, Strings{"/nonexistent/zelm_userdata"});
 }
 
-TEST(WebHostEnvironment, BrowserArgumentsOnlyInUltraLightMode) {
+TEST(WebHostEnvironment, BrowserArgumentsFollowTheMode) {
   for (const bool ultraLight : {true, false}) {
     HostFixture f(ultraLight);
     f.host.WakeTab(f.AddTab(u"https://a.example/"), u"https://a.example/");
     ASSERT_EQ(f.engine.environmentRequests.size(), 1u);
     const auto& options = f.engine.environmentRequests[0];
-    EXPECT_EQ(options.has_value(), ultraLight);
-    if (options) {
-      EXPECT_EQ(options->additionalBrowserArguments, kUltraLightBrowserArguments);
-    }
+    ASSERT_TRUE(options.has_value());
+    EXPECT_EQ(options->additionalBrowserArguments, ultraLight ? kUltraLightBrowserArguments : kNormalBrowserArguments);
   }
 }
 
