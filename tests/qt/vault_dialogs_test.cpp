@@ -13,7 +13,6 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -121,8 +120,8 @@ TEST_F(VaultDialogsTest, DifferentTextsKeepTheCreateDialogOpenAndCreateNothing) 
   ASSERT_TRUE(dialogs.PromptMasterPassword(true, u"Defina:", password));
   EXPECT_EQ(password, u"master");
 
-  // Through the vault: a cancelled create after a mismatch leaves no file.
-  test::TempFolder made("zelm-qt-create");
+  // A mismatch and then Escape cancels the create: nothing is returned, so
+  // the vault flow writes no file (its own test shows that part).
   WhenOpen([](QWidget& dialog) {
     auto [field, repeat] = CreateFields(dialog);
     ASSERT_NE(repeat, nullptr);
@@ -134,7 +133,6 @@ TEST_F(VaultDialogsTest, DifferentTextsKeepTheCreateDialogOpenAndCreateNothing) 
   std::u16string typed;
   EXPECT_FALSE(dialogs.PromptMasterPassword(true, u"Defina:", typed));
   EXPECT_TRUE(typed.empty());
-  EXPECT_FALSE(std::filesystem::exists(made.File("vault.bin")));
 }
 
 TEST_F(VaultDialogsTest, EnterModeIsCancelledByEscapeCancelAndAnEmptyConfirmation) {
