@@ -379,6 +379,21 @@ class BrowserEndToEnd(BrowserTestCase):
         self.assertEqual(self.browser.close(), 0)
         self.assertEqual(self.browser.read_session(), before)
 
+    def test_normal_mode_shares_four_renderers_among_more_tabs(self):
+        # Six tabs on six sites: with a renderer for each tab there would be six.
+        hosts = [f"site{n}.example" for n in range(6)]
+        self.write_session([{"title": "Tab", "url": f"https://{host}/", "pinned": False, "folderIndex": -1}
+                            for host in hosts], ultraLightMode=False)
+        self.browser.start()
+        titles = lambda: [tab["title"] for tab in self.browser.read_session()["spaces"][0]["tabs"]]
+        for n, host in enumerate(hosts):
+            self.browser.click_tab(n)
+            # The page's own title in the session: its document is in a renderer.
+            wait_for(lambda: titles()[n] == f"{host}/", EVENT_TIMEOUT, f"{host}'s page", self.browser.explain)
+        count = len(self.browser.renderers())
+        self.assertLessEqual(count, 4)
+        self.assertGreater(count, 1, "the tabs do not all share one renderer")
+
     def test_a_hidden_tab_falls_asleep_and_then_loses_its_web_view(self):
         # The ticker page retitles itself every 300 ms while its scripts run.
         light_sleep, unload = 20, 45
