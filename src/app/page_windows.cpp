@@ -26,6 +26,11 @@ PageWindows::PageWindows(PageWindowsSetup setup) : setup_(std::move(setup)) {}
 void PageWindows::Attach() {
   setup_.host.onNewWindow = [this](TabId opener, NewWindowRequest& request) { OnNewWindow(opener, request); };
   setup_.host.onPageCloseRequested = [this](TabId tab) { OnCloseRequested(tab); };
+  // A link opened in a new tab whose address is a file leaves that tab
+  // blank; it closes, and the page with the link is shown again.
+  setup_.host.onDownloadLeftPageBlank = [this](TabId tab) {
+    if (openerOf_.contains(tab)) OnCloseRequested(tab);
+  };
   setup_.host.onScriptDialog = [this](TabId tab, const ScriptDialog& dialog) { return OnScriptDialog(tab, dialog); };
 }
 

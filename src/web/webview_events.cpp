@@ -17,7 +17,7 @@ void WebViewHost::ConfigurePage(TabId id, WebPage& page) {
 
   PageEvents events;
   AddPageStateEvents(id, events);
-  AddDownloadEvents(events);
+  AddDownloadEvents(id, events);
   AddPromptEvents(id, events);
   AddWindowEvents(id, events);
   page.SetEvents(std::move(events));
@@ -28,7 +28,7 @@ void WebViewHost::AddPageStateEvents(TabId id, PageEvents& events) {
   if (!privateMode_) {
     events.messageReceived = [this, id](const WebMessage& message) { OnWebMessage(id, message); };
   }
-  events.loadFinished = [this, id](bool) { OnLoadFinished(id); };
+  events.loadFinished = [this, id](bool ok) { OnLoadFinished(id, ok); };
   events.loadProgress = [this, id](bool loading, std::int32_t percent) { OnLoadProgress(id, loading, percent); };
   events.titleChanged = [this, id](const std::u16string& title) { OnTitleChanged(id, title); };
   events.urlChanged = [this, id](const std::u16string& url) { OnUrlChanged(id, url); };
@@ -59,8 +59,11 @@ void WebViewHost::OnTitleChanged(TabId id, const std::u16string& title) const {
   onTitleOrUrlChanged(id, title, u"");
 }
 
-void WebViewHost::OnLoadFinished(TabId id) {
-  if (const auto it = entries_.find(id); it != entries_.end()) it->second.firstLoadPending = false;
+void WebViewHost::OnLoadFinished(TabId id, bool ok) {
+  if (const auto it = entries_.find(id); it != entries_.end()) {
+    it->second.firstLoadPending = false;
+    if (ok) it->second.showedDocument = true;
+  }
   Status(texts::PageLoaded(entries_.size(), blockedCount_));
 }
 

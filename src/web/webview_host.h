@@ -66,6 +66,9 @@ class WebViewHost {
   std::function<void(TabId opener, NewWindowRequest& request)> onNewWindow;
   // A tab's page asked to close (window.close()).
   std::function<void(TabId id)> onPageCloseRequested;
+  // A tab's page started a download before it ever showed a document: the
+  // tab holds nothing but the address that turned out to be a file.
+  std::function<void(TabId id)> onDownloadLeftPageBlank;
   // A page's script dialog; without it every dialog is refused.
   std::function<ScriptDialogAnswer(TabId id, const ScriptDialog& dialog)> onScriptDialog;
 
@@ -188,11 +191,11 @@ class WebViewHost {
   void AddPromptEvents(TabId id, PageEvents& events);
   void OnUrlChanged(TabId id, const std::u16string& url) const;
   void OnTitleChanged(TabId id, const std::u16string& title) const;
-  void OnLoadFinished(TabId id);
+  void OnLoadFinished(TabId id, bool ok);
   void OnLoadProgress(TabId id, bool loading, std::int32_t percent);
   void OnWebMessage(TabId id, const WebMessage& message);
   void OnRequest(WebRequest& request);
-  void AddDownloadEvents(PageEvents& events);
+  void AddDownloadEvents(TabId id, PageEvents& events);
 
   struct Entry {
     std::unique_ptr<WebPage> page;
@@ -202,6 +205,7 @@ class WebViewHost {
     Rect bounds;  // last placed, in the parent window
     bool loading = false;
     bool firstLoadPending = false;  // opened; its first load has not ended
+    bool showedDocument = false;    // a load of it has succeeded
     std::int32_t loadPercent = 0;
     // The renderer died: the page stays hidden, the chrome shows the crash
     // card in its place, until the tab is reloaded.

@@ -50,6 +50,12 @@ MENU_PAGE = (f"<!doctype html><html><head><title>{MENU_TITLE}</title></head><bod
              "<p>Salvar esta p\u00e1gina</p></body></html>")
 
 
+NEW_TAB_LINK_TITLE = "Link para nova aba"
+NEW_TAB_LINK_PAGE = (f"<!doctype html><html><head><title>{NEW_TAB_LINK_TITLE}</title></head><body style='margin:0'>"
+                     "<a href='/attachment' target='_blank' "
+                     "style='display:block;height:300px;font:40px sans-serif'>o arquivo</a></body></html>")
+
+
 def attachment_page(script):
     return (f"<!doctype html><html><head><title>Downloads</title></head><body>"
             f"<p>Downloads</p><script>{script}</script></body></html>")
@@ -82,6 +88,9 @@ class DownloadSite(LocalPages):
             handler.send_page(attachment_page(
                 "var a = document.createElement('a'); a.href = '/plain.bin';"
                 "a.download = 'nome do atributo.dat'; document.body.appendChild(a); a.click();"))
+        elif path == "/new-tab-link":
+            # A link that opens its address in a new tab; the address is a file.
+            handler.send_page(NEW_TAB_LINK_PAGE)
         elif path == "/slow":
             self.slow(handler)
         else:
@@ -167,6 +176,20 @@ class DownloadsEndToEnd(LocalPagesTestCase):
 
         b.open_address("http://files.test/link")
         self.wait_file(os.path.join(self.downloads, "nome do atributo.dat"))
+
+    def test_a_file_a_link_opens_in_a_new_tab_leaves_no_blank_tab(self):
+        b = self.start()
+        b.open_address("http://files.test/new-tab-link", new_tab=False)
+        b.wait_title("http://files.test/new-tab-link", NEW_TAB_LINK_TITLE)
+        ox, oy = b.window_origin()
+        b._xdotool("mousemove", str(ox + CONTENT_LEFT + 150), str(oy + 150), "click", "1")
+        self.wait_file(os.path.join(self.downloads, "relatorio.bin"))
+        # The address bar now acts on the page with the link, shown again;
+        # the session written for it holds no other tab.
+        b.open_address("http://files.test/menu", new_tab=False)
+        b.wait_title("http://files.test/menu", MENU_TITLE)
+        tabs = [tab["url"] for space in b.read_session()["spaces"] for tab in space["tabs"]]
+        self.assertEqual(tabs, ["http://files.test/menu"])
 
     def menu_item_above_last(self, x, y):
         """Right-clicks the page and takes the item above the menu's last one

@@ -202,6 +202,42 @@ TEST_F(PageWindowsTest, APageClosingItselfClosesItsTabAndGivesTheViewBackToItsOp
   EXPECT_EQ(f.ViewOf(opener).visible, true);
 }
 
+TEST_F(PageWindowsTest, ANewTabLeftBlankByAFileClosesAndOnlyThatOne) {
+  struct Case {
+    const char* name;
+    bool openedByAPage;
+    bool showedItsPage;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"a link's new tab whose address was a file", true, false, true},
+      {"a link's new tab that showed its page first", true, true, false},
+      {"a tab the user opened on a file's address", false, false, false},
+  };
+  int handedOn = 0;
+  f.host.onDownloadRequested = [&handedOn](std::unique_ptr<DownloadTransfer>) { ++handedOn; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TabId opener = f.OpenTab(u"https://site.example/");
+    fake::FakeView* page = nullptr;
+    if (c.openedByAPage) {
+      page = f.ViewOf(opener).FireNewWindow(u"https://site.example/report.pdf", false);
+    } else {
+      page = &f.ViewOf(f.OpenTab(u"https://site.example/report.pdf"));
+    }
+    ASSERT_NE(page, nullptr);
+    const TabId tab = TabOf(page);
+    page->FireNavigationCompleted(c.showedItsPage);
+
+    const int before = handedOn;
+    page->pageEvents.downloadRequested(nullptr);
+    EXPECT_EQ(handedOn, before + 1) << "the file goes on whatever becomes of the tab";
+    EXPECT_EQ(f.model.FindTab(tab) == nullptr, c.closes);
+    EXPECT_EQ(page->closed, c.closes);
+    if (c.closes) EXPECT_EQ(Shown(), opener) << "back on the page with the link";
+  }
+}
+
 TEST_F(PageWindowsTest, AClosedTabAsksItsPageFirstAndClosesWhenThePageAgrees) {
   const TabId tab = f.OpenTab(u"https://form.example/");
   const TabId other = f.AddTab(u"https://other.example/");

@@ -183,9 +183,9 @@ void QtWebPage::ConnectDownloads(QWebEnginePage& page) {
                    [this](QWebEngineDownloadRequest* download) {
                      if (!download || download->page() != page_) return;
                      if (download->state() == QWebEngineDownloadRequest::DownloadRequested) {
-                       if (events_.downloadRequested) {
-                         events_.downloadRequested(std::make_unique<QtDownloadTransfer>(*download));
-                       }
+                       // The receiver may close this page (a tab left blank by the file).
+                       Raise(events_.downloadRequested,
+                             std::unique_ptr<DownloadTransfer>(std::make_unique<QtDownloadTransfer>(*download)));
                        return;
                      }
                      if (!download->isSavePageDownload()) return;
