@@ -556,11 +556,7 @@ void QtWebPage::Thaw() {
 void QtWebPage::Close() {
   if (!page_) return;
   Detach();
-  if (view_) {
-    view_->hide();
-    view_->deleteLater();
-    view_ = nullptr;
-  }
+  DropView();
   QObject::connect(page_, &QObject::destroyed, [] { TrimHeapAfterRelease(); });
   page_->deleteLater();
   page_ = nullptr;

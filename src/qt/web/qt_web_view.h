@@ -76,7 +76,7 @@ class QtWebPage final : public WebPage {
   QtWebPage(QWebEnginePage& page, RequestFilter& filter, MessageBridge& bridge, QWidget& parent,
             QWebEngineProfile& profile, std::shared_ptr<ProfileStore> store);
 
-  // Deletes the view of a page being hidden; the page lives on without one.
+  // Deletes the view of a page being hidden or closed.
   void DropView();
   // Gives the view, if the page has one, the page's bounds.
   void PlaceView();
