@@ -37,6 +37,29 @@ inline constexpr std::u16string_view kOpenVault = u"Cofre de senhas (Ctrl+Shift+
 inline constexpr std::u16string_view kNewPrivateWindow = u"Nova janela privada (Ctrl+Shift+N)";
 std::u16string JoinTabs(std::size_t count);
 
+// Commands the command bar offers, by name.
+inline constexpr std::u16string_view kCommandPrivateWindow = u"Nova janela privada";
+inline constexpr std::u16string_view kCommandLockVault = u"Bloquear cofre";
+inline constexpr std::u16string_view kCommandVaultManager = u"Abrir o cofre de senhas";
+inline constexpr std::u16string_view kCommandAdblockOn = u"Ativar bloqueio de an\u00FAncios";
+inline constexpr std::u16string_view kCommandAdblockOff = u"Desativar bloqueio de an\u00FAncios";
+inline constexpr std::u16string_view kCommandUltraLightOn = u"Ativar modo ultraleve";
+inline constexpr std::u16string_view kCommandUltraLightOff = u"Desativar modo ultraleve";
+inline constexpr std::u16string_view kCommandDarkTheme = u"Mudar para o tema escuro";
+inline constexpr std::u16string_view kCommandLightTheme = u"Mudar para o tema claro";
+// In the order of TabBarPosition: left, right, top, bottom.
+inline constexpr std::u16string_view kCommandTabBarAt[] = {u"Barra de abas \u00E0 esquerda",
+                                                           u"Barra de abas \u00E0 direita", u"Barra de abas no topo",
+                                                           u"Barra de abas embaixo"};
+inline constexpr std::u16string_view kCommandReopenTab = u"Reabrir aba fechada";
+inline constexpr std::u16string_view kCommandPrint = u"Imprimir p\u00E1gina";
+inline constexpr std::u16string_view kCommandSavePage = u"Salvar p\u00E1gina";
+inline constexpr std::u16string_view kCommandFind = u"Localizar na p\u00E1gina";
+inline constexpr std::u16string_view kCommandZoomReset = u"Redefinir zoom";
+inline constexpr std::u16string_view kCommandSplit = u"Dividir a tela com a aba anterior";
+inline constexpr std::u16string_view kCommandQuit = u"Sair do Zelm Browser";
+inline constexpr std::u16string_view kVaultLocked = u"Cofre bloqueado.";
+
 // Organising spaces and folders.
 inline constexpr std::u16string_view kNewSpaceName = u"Novo espa\u00E7o";
 inline constexpr std::u16string_view kNewFolderName = u"Nova pasta";
