@@ -149,7 +149,7 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   void StructureChanged() override;
 
   // CommandActions: what the shortcuts and the menu ask of the application.
-  void OpenPrivateWindow() override { privateWindows_.Open(); }
+  void OpenPrivateWindow() override { privateWindows_.Open(settings_.theme); }
   void OpenVaultManager() override { flows_.OpenVaultManager(); }
   void ToggleTheme() override { ApplyTheme(settings_.theme == Theme::Light ? Theme::Dark : Theme::Light); }
   void ToggleFullscreen() override { fullscreen_.ToggleBrowser(); }
