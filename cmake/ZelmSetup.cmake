@@ -10,7 +10,7 @@
 #   zelm_add_setup_e2e_test(<setup target> <payload target>)
 #
 # runs tests/e2e/setup_e2e_test.sh against the built installer in a
-# temporary home.
+# temporary home, the first install through scripts/install.sh.
 
 include_guard(DIRECTORY)
 include("${CMAKE_CURRENT_LIST_DIR}/EmbedFiles.cmake")
@@ -26,6 +26,7 @@ endfunction()
 function(zelm_add_setup_e2e_test setup_target payload_target)
   add_test(NAME ${setup_target}_e2e
     COMMAND "${PROJECT_SOURCE_DIR}/tests/e2e/setup_e2e_test.sh"
-            "$<TARGET_FILE:${setup_target}>" "$<TARGET_FILE:${payload_target}>" "${PROJECT_SOURCE_DIR}/LICENSE")
+            "$<TARGET_FILE:${setup_target}>" "$<TARGET_FILE:${payload_target}>" "${PROJECT_SOURCE_DIR}/LICENSE"
+            "${PROJECT_SOURCE_DIR}/scripts/install.sh" "${CMAKE_BINARY_DIR}")
   set_tests_properties(${setup_target}_e2e PROPERTIES LABELS e2e)
 endfunction()

@@ -15,6 +15,29 @@ inline constexpr std::u16string_view kProductName = u"Zelm Browser";
 inline constexpr std::u16string_view kPrivateWindowTitle = u"Zelm Browser \u2014 Privado";
 inline constexpr std::u16string_view kPrivateSpaceName = u"Privado";  // a private window's one space
 
+// What "ZelmBrowser --help" prints.
+inline constexpr std::u16string_view kUsage =
+    u"Uso: ZelmBrowser [op\u00E7\u00F5es] [endere\u00E7o...] [--webEngineArgs switch... [--] [endere\u00E7o...]]\n"
+    u"\n"
+    u"Abre cada endere\u00E7o (ou termos de busca) em uma nova aba, a \u00FAltima na frente.\n"
+    u"Se o Zelm Browser j\u00E1 estiver aberto com a mesma pasta de dados, os endere\u00E7os\n"
+    u"v\u00E3o para a janela aberta.\n"
+    u"\n"
+    u"Op\u00E7\u00F5es:\n"
+    u"  -h, --help        mostra esta ajuda e sai\n"
+    u"  --private         abre uma janela privada, que n\u00E3o guarda nada\n"
+    u"  --theme=dark      a janela privada usa o tema escuro\n"
+    u"  --verify-e003, --verify-e004, --verify-e005, --verify-e006, --benchmark-v1\n"
+    u"                    executa um cen\u00E1rio de teste e grava o relat\u00F3rio ao lado do programa\n"
+    u"  --webEngineArgs   as palavras seguintes que come\u00E7am com \"--\" v\u00E3o para o motor\n"
+    u"                    web (QtWebEngine); \"--\" encerra a lista, e o que vem depois\n"
+    u"                    s\u00E3o endere\u00E7os\n"
+    u"\n"
+    u"Tamb\u00E9m aceita as op\u00E7\u00F5es do Qt, como -platform e -style.\n"
+    u"\n"
+    u"Os dados (sess\u00E3o, cofre de senhas, listas de bloqueio) ficam em zelm_userdata,\n"
+    u"ao lado do programa.\n";
+
 // The empty page's address card and its keyboard hints.
 inline constexpr std::u16string_view kEmptyPageAddress = u"Enter a web address or search...";
 inline constexpr std::u16string_view kEmptyPageShortcuts =
@@ -36,6 +59,29 @@ inline constexpr std::u16string_view kUnloadSpace = u"Descarregar todas as abas 
 inline constexpr std::u16string_view kOpenVault = u"Cofre de senhas (Ctrl+Shift+K)";
 inline constexpr std::u16string_view kNewPrivateWindow = u"Nova janela privada (Ctrl+Shift+N)";
 std::u16string JoinTabs(std::size_t count);
+
+// Commands the command bar offers, by name.
+inline constexpr std::u16string_view kCommandPrivateWindow = u"Nova janela privada";
+inline constexpr std::u16string_view kCommandLockVault = u"Bloquear cofre";
+inline constexpr std::u16string_view kCommandVaultManager = u"Abrir o cofre de senhas";
+inline constexpr std::u16string_view kCommandAdblockOn = u"Ativar bloqueio de an\u00FAncios";
+inline constexpr std::u16string_view kCommandAdblockOff = u"Desativar bloqueio de an\u00FAncios";
+inline constexpr std::u16string_view kCommandUltraLightOn = u"Ativar modo ultraleve";
+inline constexpr std::u16string_view kCommandUltraLightOff = u"Desativar modo ultraleve";
+inline constexpr std::u16string_view kCommandDarkTheme = u"Mudar para o tema escuro";
+inline constexpr std::u16string_view kCommandLightTheme = u"Mudar para o tema claro";
+// In the order of TabBarPosition: left, right, top, bottom.
+inline constexpr std::u16string_view kCommandTabBarAt[] = {u"Barra de abas \u00E0 esquerda",
+                                                           u"Barra de abas \u00E0 direita", u"Barra de abas no topo",
+                                                           u"Barra de abas embaixo"};
+inline constexpr std::u16string_view kCommandReopenTab = u"Reabrir aba fechada";
+inline constexpr std::u16string_view kCommandPrint = u"Imprimir p\u00E1gina";
+inline constexpr std::u16string_view kCommandSavePage = u"Salvar p\u00E1gina";
+inline constexpr std::u16string_view kCommandFind = u"Localizar na p\u00E1gina";
+inline constexpr std::u16string_view kCommandZoomReset = u"Redefinir zoom";
+inline constexpr std::u16string_view kCommandSplit = u"Dividir a tela com a aba anterior";
+inline constexpr std::u16string_view kCommandQuit = u"Sair do Zelm Browser";
+inline constexpr std::u16string_view kVaultLocked = u"Cofre bloqueado.";
 
 // Organising spaces and folders.
 inline constexpr std::u16string_view kNewSpaceName = u"Novo espa\u00E7o";

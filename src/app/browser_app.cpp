@@ -23,12 +23,9 @@ BrowserApp::BrowserApp(LaunchOptions options, DataPaths paths, BrowserPlatform p
                   {.onSubmit = [this](const std::u16string& text, bool newTab) { OnCommandBarSubmit(text, newTab); },
                    .onClosed = [this] { platform_.window.Invalidate(); },
                    .focusOwner = [this] { FocusShownPage(); },
-                   .searchTabs =
-                       [this](const std::u16string& text) {
-                         const Space* space = state_.ActiveSpace();
-                         return SearchTabs(state_, text, space && space->activeTabId ? *space->activeTabId : 0);
-                       },
-                   .onPickTab = [this](TabId id) { GoToTab(id); }}),
+                   .search = [this](const std::u16string& text) { return SearchCommandBar(text); },
+                   .onPickTab = [this](TabId id) { GoToTab(id); },
+                   .onRunCommand = [this](ShellCommand command) { commands_.Run(command); }}),
       vault_(paths_.vaultPath),
       flows_(vault_, options_.isPrivate,
              {.dialogs = platform_.dialogs,
@@ -252,6 +249,19 @@ void BrowserApp::ApplyTheme(Theme theme) {
   flows_.ShowAgain();
   downloads_.Refresh();
   // The overlays are drawn with the main window and follow it.
+  platform_.window.Invalidate();
+}
+
+CommandBarList BrowserApp::SearchCommandBar(const std::u16string& text) const {
+  const Space* space = state_.ActiveSpace();
+  const TabId shown = space && space->activeTabId ? *space->activeTabId : 0;
+  return MergeCommandBarRows(SearchCommands(AvailableCommands(state_, settings_, options_.isPrivate), text),
+                             SearchTabs(state_, text, shown), text);
+}
+
+void BrowserApp::LockVault() {
+  flows_.LockNow();
+  shell_.State().statusText = texts::kVaultLocked;
   platform_.window.Invalidate();
 }
 

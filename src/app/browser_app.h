@@ -104,8 +104,8 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   // The front end's suggestion list and save bar; until attached the vault
   // shows neither (scenario runs and tests without them).
   void AttachVaultViews(VaultViews& views) { vaultViews_ = &views; }
-  // The screen was locked or the system is about to sleep.
-  void LockVault() { flows_.LockNow(); }
+  // The screen was locked, the system is about to sleep, or the user said so.
+  void LockVault() override;
 
   // The window is closing: write the session one last time and wait for
   // it, then release every web view.
@@ -149,10 +149,11 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   void StructureChanged() override;
 
   // CommandActions: what the shortcuts and the menu ask of the application.
-  void OpenPrivateWindow() override { privateWindows_.Open(); }
+  void OpenPrivateWindow() override { privateWindows_.Open(settings_.theme); }
   void OpenVaultManager() override { flows_.OpenVaultManager(); }
   void ToggleTheme() override { ApplyTheme(settings_.theme == Theme::Light ? Theme::Dark : Theme::Light); }
   void ToggleFullscreen() override { fullscreen_.ToggleBrowser(); }
+  void ChangeSettings(const AppSettings& next) override { ApplySettings(next); }
   bool Confirm(const std::u16string& question) override;
   bool RunPageCommand(ShellCommand command, TabId tab) override { return pageTools_.Run(command, tab); }
 
@@ -177,6 +178,7 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   PopupStats CurrentPopupStats();
   void UpdateFilterLists();
   void OnCommandBarSubmit(const std::u16string& text, bool newTab);
+  CommandBarList SearchCommandBar(const std::u16string& text) const;
   void GoToTab(TabId id);
   // The keyboard goes to the shown page (the main window when it has none).
   void FocusShownPage();

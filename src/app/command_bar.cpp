@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/address_resolution.h"
-#include "ui/chrome_text.h"
 #include "ui/text_formats.h"
 
 namespace zelm {
@@ -16,32 +15,37 @@ CommandBarPlacement PlaceCommandBar(const Rect& content, std::size_t matchRows) 
   p.x = content.left + (contentWidth - width) / 2;
   p.y = content.top + std::max((content.Height() - kCommandBarHeight) / 3, 48);
   p.edit = {16, 12, 16 + width - 32, 12 + 22};
-  if (matchRows > 0) p.height += static_cast<int>(matchRows) * kTabMatchRowHeight + 8;
+  if (matchRows > 0) p.height += static_cast<int>(matchRows) * kMatchRowHeight + 8;
   return p;
 }
 
-void PaintTabMatches(Canvas& canvas, const ThemePalette& palette, float width,
-                     const std::vector<TabMatch>& matches, int selected) {
-  if (matches.empty()) return;
+void PaintMatchRows(Canvas& canvas, const ThemePalette& palette, float width, const std::vector<CommandBarRow>& rows,
+                    int selected) {
+  if (rows.empty()) return;
   const float top = kCommandBarHeight;
   canvas.DrawLine({8, top}, {width - 8, top}, palette.border, 1);
-  for (std::size_t i = 0; i < matches.size(); ++i) {
-    const TabMatch& m = matches[i];
-    const float y = top + 4 + static_cast<float>(i) * kTabMatchRowHeight;
-    if (static_cast<int>(i) == selected) {
-      canvas.FillRoundedRect({6, y, width - 6, y + kTabMatchRowHeight}, 7, palette.accentSoft);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const CommandBarRow& row = rows[i];
+    const float y = top + 4 + static_cast<float>(i) * kMatchRowHeight;
+    const bool isSelected = static_cast<int>(i) == selected;
+    if (isSelected) canvas.FillRoundedRect({6, y, width - 6, y + kMatchRowHeight}, 7, palette.accentSoft);
+    const Color titleColour = isSelected ? palette.accent : palette.text;
+    if (row.command == ShellCommand::None) {
+      canvas.DrawText(row.title, bodyFormat, {16, y + 3, width - 16, y + 22}, titleColour);
+      canvas.DrawText(row.detail, smallFormat, {16, y + 21, width - 16, y + 37}, palette.mutedText);
+      continue;
     }
-    canvas.DrawText(m.title.empty() ? m.url : m.title, bodyFormat, {16, y + 3, width - 16, y + 22},
-                    static_cast<int>(i) == selected ? palette.accent : palette.text);
-    canvas.DrawText(m.spaceName + u"  \u00B7  " + DisplayHost(m.url), smallFormat,
-                    {16, y + 21, width - 16, y + 37}, palette.mutedText);
+    // A command is one line: its name, and its shortcut against the right.
+    const float shortcutLeft = width - 16 - canvas.MeasureText(row.detail, smallFormat);
+    canvas.DrawText(row.title, bodyFormat, {16, y, shortcutLeft - 12, y + kMatchRowHeight}, titleColour);
+    canvas.DrawText(row.detail, smallFormat, {shortcutLeft, y, width - 16, y + kMatchRowHeight}, palette.mutedText);
   }
 }
 
-int TabMatchRowAt(int y, std::size_t rows) {
+int MatchRowAt(int y, std::size_t rows) {
   const int from = kCommandBarHeight + 4;
   if (y < from) return -1;
-  const int row = (y - from) / kTabMatchRowHeight;
+  const int row = (y - from) / kMatchRowHeight;
   return row < static_cast<int>(rows) ? row : -1;
 }
 
@@ -69,7 +73,7 @@ void CommandBar::Place(const Rect& content) {
   if (visible_) view_.Place(PlaceCommandBar(content, matches_.size()));
 }
 
-void CommandBar::ShowMatches(std::vector<TabMatch> matches, int selected) {
+void CommandBar::ShowMatches(std::vector<CommandBarRow> matches, int selected) {
   const bool resized = matches.size() != matches_.size();
   matches_ = std::move(matches);
   selected_ = selected;
@@ -79,7 +83,8 @@ void CommandBar::ShowMatches(std::vector<TabMatch> matches, int selected) {
 
 void CommandBar::OnTextEdited(const std::u16string& text) {
   if (!visible_) return;
-  ShowMatches(callbacks_.searchTabs ? callbacks_.searchTabs(text) : std::vector<TabMatch>{}, -1);
+  CommandBarList found = callbacks_.search ? callbacks_.search(text) : CommandBarList{};
+  ShowMatches(std::move(found.rows), found.selected);
 }
 
 bool CommandBar::OnArrow(int step) {
@@ -112,10 +117,15 @@ bool CommandBar::Close() {
 
 void CommandBar::OnEnter(const std::u16string& text) {
   const bool newTab = newTabMode_;
-  const TabId picked = selected_ >= 0 ? matches_[static_cast<std::size_t>(selected_)].id : 0;
+  const std::optional<CommandBarRow> picked =
+      selected_ >= 0 ? std::optional(matches_[static_cast<std::size_t>(selected_)]) : std::nullopt;
   Close();
-  if (picked != 0) {
-    if (callbacks_.onPickTab) callbacks_.onPickTab(picked);
+  if (picked && picked->command != ShellCommand::None) {
+    if (callbacks_.onRunCommand) callbacks_.onRunCommand(picked->command);
+    return;
+  }
+  if (picked) {
+    if (callbacks_.onPickTab) callbacks_.onPickTab(picked->tab);
     return;
   }
   // An empty box just closes; whitespace still goes on and resolves to nothing.

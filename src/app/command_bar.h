@@ -1,8 +1,9 @@
 // The command bar: a one-line popup centred over the upper third of the
-// content area where an address or a search is typed. Enter submits,
-// Escape or a click elsewhere closes it. The popup itself belongs to the
-// front end (CommandBarView); when it opens, closes and what a submission
-// does is decided here.
+// content area where an address or a search is typed, or a command or an
+// open tab is looked for by name. Enter submits, Escape or a click
+// elsewhere closes it. The popup itself belongs to the front end
+// (CommandBarView); when it opens, closes and what a submission does is
+// decided here.
 #pragma once
 
 #include <functional>
@@ -11,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/command_search.h"
 #include "app/shell_ports.h"
-#include "app/tab_search.h"
 #include "ui/canvas.h"
 #include "model/browser_state.h"
 #include "ui/theme_palette.h"
@@ -20,8 +21,9 @@
 namespace zelm {
 
 inline constexpr int kCommandBarHeight = 46;
-// The open tabs the typed text matches are listed under the edit box.
-inline constexpr int kTabMatchRowHeight = 40;
+// The commands and open tabs the typed text matches are listed under the
+// edit box.
+inline constexpr int kMatchRowHeight = 40;
 
 // Where the popup goes, in client coordinates of the main window, and
 // where its edit box sits inside it.
@@ -31,16 +33,16 @@ struct CommandBarPlacement {
   bool operator==(const CommandBarPlacement&) const = default;
 };
 
-// With `matchRows` rows of open tabs listed, the popup grows downwards.
+// With `matchRows` rows listed, the popup grows downwards.
 CommandBarPlacement PlaceCommandBar(const Rect& content, std::size_t matchRows = 0);
 
-// Draws the listed tabs into the popup (popup coordinates, `width` wide):
-// title, then the space's name and the address's host; the selected row
-// in the accent's soft fill.
-void PaintTabMatches(Canvas& canvas, const ThemePalette& palette, float width,
-                     const std::vector<TabMatch>& matches, int selected);
+// Draws the listed rows into the popup (popup coordinates, `width` wide):
+// a tab's title over its space and host, a command's name with its
+// shortcut at the right; the selected row in the accent's soft fill.
+void PaintMatchRows(Canvas& canvas, const ThemePalette& palette, float width, const std::vector<CommandBarRow>& rows,
+                    int selected);
 // The listed row at a height of the popup, or -1.
-int TabMatchRowAt(int y, std::size_t rows);
+int MatchRowAt(int y, std::size_t rows);
 
 // The front end's popup with its edit box.
 class CommandBarView {
@@ -54,9 +56,9 @@ class CommandBarView {
   // gives the edit box the keyboard focus.
   virtual void Show(const std::u16string& text) = 0;
   virtual void Hide() = 0;
-  // Lists these tabs under the edit box with one selected (-1: none) and
+  // Lists these rows under the edit box with one selected (-1: none) and
   // repaints; the popup's size comes with the next Place.
-  virtual void ShowMatches(const std::vector<TabMatch>& matches, int selected) = 0;
+  virtual void ShowMatches(const std::vector<CommandBarRow>& rows, int selected) = 0;
 };
 
 class CommandBar {
@@ -65,9 +67,10 @@ class CommandBar {
     std::function<void(const std::u16string& text, bool newTab)> onSubmit;
     std::function<void()> onClosed;  // closed without a submission
     std::function<void()> focusOwner;
-    // The open tabs that match what is typed, best first.
-    std::function<std::vector<TabMatch>(const std::u16string& text)> searchTabs;
+    // The commands and open tabs that match what is typed, best first.
+    std::function<CommandBarList(const std::u16string& text)> search;
     std::function<void(TabId)> onPickTab;  // a listed tab was chosen
+    std::function<void(ShellCommand)> onRunCommand;  // a listed command was chosen
   };
 
   CommandBar(CommandBarView& view, Callbacks callbacks);
@@ -81,18 +84,18 @@ class CommandBar {
 
   // Input of the popup. `onClosed` runs at most once per opening and never
   // after a submission, whatever order these arrive in.
-  // Enter chooses the selected tab when one is, else submits the text.
+  // Enter chooses the selected row when one is, else submits the text.
   void OnEnter(const std::u16string& text);
   void OnEscape();
   void OnDeactivated();
-  // The user changed the text: the list of matching tabs follows it.
+  // The user changed the text: the list of matches follows it.
   void OnTextEdited(const std::u16string& text);
   // Up (-1) or Down (+1) through the list; Up from the first row goes back
   // to the typed text. False when there is no list to move in.
   bool OnArrow(int step);
   void OnMatchClicked(int index);
 
-  const std::vector<TabMatch>& Matches() const { return matches_; }
+  const std::vector<CommandBarRow>& Matches() const { return matches_; }
   int Selected() const { return selected_; }
 
   bool Visible() const { return visible_; }
@@ -100,7 +103,7 @@ class CommandBar {
 
  private:
   bool Close();  // true when it was visible
-  void ShowMatches(std::vector<TabMatch> matches, int selected);
+  void ShowMatches(std::vector<CommandBarRow> matches, int selected);
 
   CommandBarView& view_;
   Callbacks callbacks_;
@@ -109,7 +112,7 @@ class CommandBar {
   bool visible_ = false;
   bool newTabMode_ = false;
   Rect content_;
-  std::vector<TabMatch> matches_;
+  std::vector<CommandBarRow> matches_;
   int selected_ = -1;
 };
 

@@ -74,6 +74,7 @@ LaunchContent FillModelForLaunch(const LaunchOptions& options, const DataPaths& 
                                  AppSettings& settings, SteadyNanos now, std::time_t wallNow) {
   LaunchContent content;
   if (options.isPrivate) {
+    settings.theme = options.privateTheme;
     content.scenarioSpaceId = state.AddSpace(std::u16string(texts::kPrivateSpaceName));
     if (options.scenario == ScenarioKind::E006) {
       content.privateScenarioTabId =

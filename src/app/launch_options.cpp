@@ -1,6 +1,8 @@
 #include "app/launch_options.h"
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 #include "base/paths.h"
 
@@ -23,20 +25,44 @@ bool TakesAToolkitValue(std::string_view argument) {
 
 }  // namespace
 
+bool IsEngineArgumentsMarker(std::string_view argument) {
+  // Qt matches the marker without regard to case; so do we.
+  static constexpr std::string_view kMarker = "--webengineargs";
+  return argument.size() == kMarker.size() &&
+         std::equal(argument.begin(), argument.end(), kMarker.begin(),
+                    [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a + 32 : a) == b; });
+}
+
 CommandLine SplitCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
-  bool engineArguments = false, toolkitValue = false;
+  std::vector<std::string> options;
+  bool afterMarker = false, toolkitValue = false, onlyAddresses = false;
   for (const std::string& argument : arguments) {
-    if (argument == "--webEngineArgs") engineArguments = true;
-    const bool isValue = toolkitValue;
-    toolkitValue = TakesAToolkitValue(argument);
-    if (!engineArguments && !isValue && !argument.empty() && argument.front() != '-') {
+    const bool isValue = std::exchange(toolkitValue, false);
+    if (!onlyAddresses && argument == "--") {
+      onlyAddresses = true;
+      continue;
+    }
+    const bool marker = !afterMarker && IsEngineArgumentsMarker(argument);
+    const bool engineSwitch = !onlyAddresses && (marker || (afterMarker && argument.starts_with("--")));
+    const bool option = !onlyAddresses && !engineSwitch && (isValue || argument.empty() || argument.front() == '-');
+    if (!engineSwitch && !option) {
       line.addresses.push_back(argument);
       continue;
     }
     if (!line.optionTail.empty()) line.optionTail += ' ';
     line.optionTail += argument;
+    if (engineSwitch) {
+      afterMarker = true;
+      line.engineArguments.push_back(argument);
+      continue;
+    }
+    toolkitValue = TakesAToolkitValue(argument);
+    line.help = line.help || argument == "--help" || argument == "-h";
+    options.push_back(argument);
   }
+  line.toolkitArguments = std::move(options);
+  line.toolkitArguments.insert(line.toolkitArguments.end(), line.engineArguments.begin(), line.engineArguments.end());
   return line;
 }
 
@@ -57,6 +83,7 @@ LaunchOptions ParseLaunchOptions(std::string_view tail, const std::string& exeDi
 
   LaunchOptions options;
   options.isPrivate = tail.find("--private") != std::string_view::npos;
+  if (tail.find("--theme=dark") != std::string_view::npos) options.privateTheme = Theme::Dark;
   for (const auto& row : kScenarios) {
     if (tail.find(row.option) == std::string_view::npos) continue;
     options.scenario = row.kind;

@@ -3,32 +3,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 
+#include "app/launch_options.h"
 #include "base/spawn_process.h"
 
 extern char** environ;
 
 namespace zelm {
-namespace {
-
-bool IsEngineArgumentsMarker(const std::string& argument) {
-  // Qt matches the marker without regard to case; so do we.
-  static constexpr std::string_view kMarker = "--webengineargs";
-  return argument.size() == kMarker.size() &&
-         std::equal(argument.begin(), argument.end(), kMarker.begin(),
-                    [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a + 32 : a) == b; });
-}
-
-}  // namespace
-
 std::vector<std::string> PrivateWindowArguments(const std::string& executable,
-                                                const std::vector<std::string>& ownArguments) {
+                                                const std::vector<std::string>& ownArguments, Theme theme) {
   std::vector<std::string> argv{executable, "--private"};
-  const auto marker = std::find_if(ownArguments.begin(), ownArguments.end(), IsEngineArgumentsMarker);
-  argv.insert(argv.end(), marker, ownArguments.end());
+  if (theme == Theme::Dark) argv.emplace_back("--theme=dark");
+  const std::vector<std::string> engine = SplitCommandLine(ownArguments).engineArguments;
+  argv.insert(argv.end(), engine.begin(), engine.end());
   return argv;
 }
 
@@ -47,14 +36,14 @@ std::vector<std::string> ReadOwnArguments() {
   return arguments;
 }
 
-void PrivateWindows::Open() {
+void PrivateWindows::Open(Theme theme) {
   char path[4096];
   const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
   if (length <= 0) return;
   const std::string executable(path, static_cast<std::size_t>(length));
   char folder[4096];
   if (::getcwd(folder, sizeof folder) == nullptr) return;
-  const auto pid = SpawnProcess(PrivateWindowArguments(executable, ReadOwnArguments()), folder, environ);
+  const auto pid = SpawnProcess(PrivateWindowArguments(executable, ReadOwnArguments(), theme), folder, environ);
   if (pid) started_.push_back(*pid);
 }
 

@@ -42,6 +42,7 @@ ShellCommand ShortcutCommand(ShortcutKey key, KeyModifiers m) {
       case K::B: return ShellCommand::ToggleSidebar;
       case K::W: return ShellCommand::CloseShownTab;
       case K::R: return ShellCommand::ReloadShownTab;
+      case K::Q: return ShellCommand::Quit;
       default: break;
     }
   }
@@ -72,6 +73,15 @@ ShellCommand ShortcutCommand(ShortcutKey key, KeyModifiers m) {
                                      static_cast<int>(K::Digit1));
   }
   return ShellCommand::None;
+}
+
+TabId PreviousTabOf(const Space& space) {
+  const Tab* previous = nullptr;
+  for (const Tab& tab : space.tabs) {
+    if (space.activeTabId == tab.id) continue;
+    if (!previous || tab.lastActive > previous->lastActive) previous = &tab;
+  }
+  return previous ? previous->id : 0;
 }
 
 std::vector<TabId> BuildJoinList(const std::vector<TabId>& selection, std::optional<TabId> clicked) {
@@ -200,9 +210,48 @@ bool ShellCommands::Run(ShellCommand command) {
         content_.StructureChanged();
       }
       break;
+    case ShellCommand::LockVault:
+      if (isPrivate_) return false;
+      actions_.LockVault();
+      break;
+    case ShellCommand::ToggleAdblock:
+      ChangeSettings([](AppSettings& s) { s.adblockEnabled = !s.adblockEnabled; });
+      break;
+    case ShellCommand::ToggleUltraLight:
+      ChangeSettings([](AppSettings& s) { s.ultraLightMode = !s.ultraLightMode; });
+      break;
+    case ShellCommand::TabBarLeft:
+    case ShellCommand::TabBarRight:
+    case ShellCommand::TabBarTop:
+    case ShellCommand::TabBarBottom:
+      ChangeSettings([command](AppSettings& s) {
+        s.tabBarPosition =
+            static_cast<TabBarPosition>(static_cast<int>(command) - static_cast<int>(ShellCommand::TabBarLeft));
+      });
+      break;
+    case ShellCommand::SplitWithPreviousTab: {
+      const Space* space = state_.ActiveSpace();
+      const TabId previous = space && shown && !ShownSplit(*space) ? PreviousTabOf(*space) : 0;
+      if (previous == 0) return false;
+      shell_.State().selection.clear();
+      content_.ApplyLifecycle(state_.SplitWith(previous, SplitOrientation::Horizontal, false, clock_()));
+      break;
+    }
+    case ShellCommand::UndoSplit:
+      if (!state_.ActiveSplit()) return false;
+      content_.ApplyLifecycle(state_.UndoSplit(clock_()));
+      break;
+    // The window closes as its close button closes it, saving the session.
+    case ShellCommand::Quit: window_.RequestClose(); break;
     case ShellCommand::None: return false;
   }
   return true;
+}
+
+void ShellCommands::ChangeSettings(const std::function<void(AppSettings&)>& change) {
+  AppSettings next = shell_.Settings();
+  change(next);
+  actions_.ChangeSettings(next);
 }
 
 void ShellCommands::ActivateInActiveSpace(TabId id) {
@@ -270,7 +319,7 @@ void ShellCommands::RunMenuItem(int id, const MenuTarget& target, const std::vec
         window_.Invalidate();
       }
       break;
-    case kMenuUndoSplit: content_.ApplyLifecycle(state_.UndoSplit(now)); break;
+    case kMenuUndoSplit: Run(ShellCommand::UndoSplit); break;
     case kMenuTogglePin:
       if (tab != 0) {
         state_.TogglePinned(tab);

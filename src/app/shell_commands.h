@@ -4,6 +4,7 @@
 // application (private windows, the vault, the theme).
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -15,11 +16,13 @@
 namespace zelm {
 
 // The keys the shortcuts use; everything else is Other.
+// clang-format off
 enum class ShortcutKey {
   Other, T, L, B, W, R, N, K, D, P, F5, Comma, Left, Right, Tab, PageUp, PageDown,
   Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
-  F, U, S, F3, Plus, Minus, Equal, Digit0, Escape, F11,
+  F, U, S, F3, Plus, Minus, Equal, Digit0, Escape, F11, Q,
 };
+// clang-format on
 
 enum class ShellCommand {
   None,
@@ -59,6 +62,17 @@ enum class ShellCommand {
   SavePage,
   StopLoading,
   ToggleFullscreen,
+  // Reached from the command bar (Quit also by Ctrl+Q).
+  LockVault,
+  ToggleAdblock,
+  ToggleUltraLight,
+  TabBarLeft,
+  TabBarRight,
+  TabBarTop,
+  TabBarBottom,
+  SplitWithPreviousTab,
+  UndoSplit,
+  Quit,
 };
 
 // The checks in their order; the first that matches wins: Ctrl with
@@ -69,8 +83,13 @@ enum class ShellCommand {
 // The page keys follow: Ctrl+F find, F3 / Shift+F3 next and previous
 // match, Ctrl+= or Ctrl++ (Shift or not) and Ctrl+- zoom, Ctrl+0 resets
 // it, Ctrl+P a PDF, Ctrl+U the source, Ctrl+S the complete page, and
-// Escape alone stops a load. F11 puts the browser in fullscreen and back.
+// Escape alone stops a load. F11 puts the browser in fullscreen and back,
+// and Ctrl+Q quits.
 ShellCommand ShortcutCommand(ShortcutKey key, KeyModifiers modifiers);
+
+// The tab of the space that was shown most recently before the one it
+// shows now (0 when it has no other tab): a split's second pane.
+TabId PreviousTabOf(const Space& space);
 
 enum TabMenuId : int {
   kMenuTogglePin = 1001,
@@ -100,6 +119,9 @@ class CommandActions {
   virtual void OpenVaultManager() = 0;  // the saved-passwords flow
   virtual void ToggleTheme() = 0;
   virtual void ToggleFullscreen() = 0;  // F11
+  virtual void LockVault() = 0;
+  // Installs changed settings the way the settings popup does.
+  virtual void ChangeSettings(const AppSettings& next) = 0;
   // A yes/no question before something the user cannot take back.
   virtual bool Confirm(const std::u16string& question) = 0;
   // One of the page keys on the shown tab; false when it did nothing, so
@@ -125,6 +147,7 @@ class ShellCommands {
   void RunMenuItem(int id, const MenuTarget& target, const std::vector<TabId>& joinList);
   MenuTarget TargetAt(Point p) const;
   void ActivateInActiveSpace(TabId id);
+  void ChangeSettings(const std::function<void(AppSettings&)>& change);
   std::optional<TabId> ShownTab() const;
 
   Shell& shell_;

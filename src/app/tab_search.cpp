@@ -1,7 +1,6 @@
 #include "app/tab_search.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace zelm {
 
@@ -25,24 +24,6 @@ bool IsWordChar(char16_t c) {
   return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c >= 0x80;
 }
 
-enum class Kind { Prefix = 0, WordStart = 1, Contains = 2, Scattered = 3 };
-
-std::optional<Kind> MatchKind(std::u16string_view text, std::u16string_view query) {
-  if (text.substr(0, query.size()) == query) return Kind::Prefix;
-  std::optional<Kind> best;
-  for (std::size_t at = text.find(query); at != std::u16string_view::npos; at = text.find(query, at + 1)) {
-    if (!IsWordChar(text[at - 1])) return Kind::WordStart;
-    best = Kind::Contains;
-  }
-  if (best) return best;
-  std::size_t q = 0;
-  for (char16_t c : text) {
-    if (q < query.size() && c == query[q]) ++q;
-  }
-  if (q == query.size()) return Kind::Scattered;
-  return std::nullopt;
-}
-
 // The address as people remember it: without the scheme and "www.".
 std::u16string_view AddressBody(std::u16string_view url) {
   if (const auto scheme = url.find(u"://"); scheme != std::u16string_view::npos) url.remove_prefix(scheme + 3);
@@ -51,7 +32,7 @@ std::u16string_view AddressBody(std::u16string_view url) {
 }
 
 struct Candidate {
-  Kind kind;
+  MatchStrength kind;
   SteadyNanos lastActive;
   std::size_t order;
   const Tab* tab;
@@ -66,12 +47,31 @@ std::u16string FoldForSearch(std::u16string_view text) {
   return folded;
 }
 
-std::vector<TabMatch> SearchTabs(const BrowserState& state, std::u16string_view query, TabId skip,
-                                 std::size_t limit) {
+std::u16string FoldQuery(std::u16string_view query) {
   while (!query.empty() && query.front() == u' ') query.remove_prefix(1);
   while (!query.empty() && query.back() == u' ') query.remove_suffix(1);
-  if (query.empty() || limit == 0) return {};
-  const std::u16string wanted = FoldForSearch(query);
+  return FoldForSearch(query);
+}
+
+std::optional<MatchStrength> MatchFolded(std::u16string_view text, std::u16string_view query) {
+  if (text.substr(0, query.size()) == query) return MatchStrength::Prefix;
+  std::optional<MatchStrength> best;
+  for (std::size_t at = text.find(query); at != std::u16string_view::npos; at = text.find(query, at + 1)) {
+    if (!IsWordChar(text[at - 1])) return MatchStrength::WordStart;
+    best = MatchStrength::Contains;
+  }
+  if (best) return best;
+  std::size_t q = 0;
+  for (char16_t c : text) {
+    if (q < query.size() && c == query[q]) ++q;
+  }
+  if (q == query.size()) return MatchStrength::Scattered;
+  return std::nullopt;
+}
+
+std::vector<TabMatch> SearchTabs(const BrowserState& state, std::u16string_view query, TabId skip, std::size_t limit) {
+  const std::u16string wanted = FoldQuery(query);
+  if (wanted.empty() || limit == 0) return {};
 
   std::vector<Candidate> found;
   std::u16string folded;
@@ -81,10 +81,10 @@ std::vector<TabMatch> SearchTabs(const BrowserState& state, std::u16string_view 
       ++order;
       if (tab.id == skip) continue;
       folded = FoldForSearch(tab.title);
-      std::optional<Kind> kind = MatchKind(folded, wanted);
-      if (kind != Kind::Prefix) {
+      std::optional<MatchStrength> kind = MatchFolded(folded, wanted);
+      if (kind != MatchStrength::Prefix) {
         folded = FoldForSearch(AddressBody(tab.url));
-        const std::optional<Kind> byAddress = MatchKind(folded, wanted);
+        const std::optional<MatchStrength> byAddress = MatchFolded(folded, wanted);
         if (byAddress && (!kind || *byAddress < *kind)) kind = byAddress;
       }
       if (kind) found.push_back({*kind, tab.lastActive, order, &tab, &space});
@@ -100,7 +100,7 @@ std::vector<TabMatch> SearchTabs(const BrowserState& state, std::u16string_view 
   std::vector<TabMatch> matches;
   matches.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
-    matches.push_back({found[i].tab->id, found[i].tab->title, found[i].tab->url, found[i].space->name});
+    matches.push_back({found[i].tab->id, found[i].tab->title, found[i].tab->url, found[i].space->name, found[i].kind});
   }
   return matches;
 }

@@ -39,8 +39,10 @@ class QtSetupDialogs : public zelm::SetupDialogs {
       zelm::InstallPortugueseTranslations(*app_);
     }
     const bool yesNo = box.buttons == zelm::BoxButtons::YesNo;
-    QMessageBox message(box.icon == zelm::BoxIcon::Error ? QMessageBox::Critical : QMessageBox::Information,
-                        QString::fromStdString(box.title), QString::fromStdString(box.text),
+    const QMessageBox::Icon icon = box.icon == zelm::BoxIcon::Error      ? QMessageBox::Critical
+                                   : box.icon == zelm::BoxIcon::Question ? QMessageBox::Question
+                                                                         : QMessageBox::Information;
+    QMessageBox message(icon, QString::fromStdString(box.title), QString::fromStdString(box.text),
                         yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
     if (yesNo) message.setDefaultButton(QMessageBox::Yes);
     return message.exec() == QMessageBox::Yes;

@@ -7,7 +7,8 @@ class QCoreApplication;
 
 namespace zelm {
 
-// Installs the system's Portuguese translations of Qt. A missing
+// Installs the system's Portuguese translations of Qt and has every dialog
+// drawn by Qt itself, so file dialogs speak them too. A missing
 // translation file leaves those texts in English and says so once on
 // stderr; nothing else depends on it.
 void InstallPortugueseTranslations(QCoreApplication& app);

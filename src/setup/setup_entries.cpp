@@ -57,6 +57,7 @@ std::string DesktopEntryText(const SetupPaths& paths) {
   text += "Version=1.5\n";
   text += "Name=Zelm Browser\n";
   text += "Comment=Zelm Browser \xE2\x80\x94 Lightweight Linux Browser\n";  // em dash
+  text += "Comment[pt_BR]=Zelm Browser \xE2\x80\x94 navegador leve para Linux\n";
   // %U: a link opened from another program arrives as the browser's
   // arguments, one URL each.
   text += "Exec=" + ExecValue(paths.browserPath) + " %U\n";
@@ -95,6 +96,22 @@ std::string RegistrationText(const SetupPaths& paths, std::uint32_t estimatedSiz
   add("NoRepair", "1");
   add("EstimatedSize", std::to_string(estimatedSizeKiB));
   return text;
+}
+
+bool IsRegistrationOf(std::string_view content, const SetupPaths& paths) {
+  constexpr std::string_view kSizeKey = "\nEstimatedSize=";
+  const std::size_t key = content.rfind(kSizeKey);
+  if (key == std::string_view::npos) return false;
+  std::string_view digits = content.substr(key + kSizeKey.size());
+  digits = digits.substr(0, digits.find('\n'));
+  std::uint64_t size = 0;
+  if (digits.empty() || digits.size() > 10) return false;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return false;
+    size = size * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (size > std::numeric_limits<std::uint32_t>::max()) return false;
+  return content == RegistrationText(paths, static_cast<std::uint32_t>(size));
 }
 
 }  // namespace zelm

@@ -16,7 +16,8 @@
 //   NoRepair         1
 //   EstimatedSize    the browser's size in KiB plus 64 (63 when unknown)
 //
-// The uninstaller deletes the file and, when it is then empty, its folder.
+// The uninstaller deletes the file when it is exactly such a text and, when
+// the folder is then empty, its folder.
 #pragma once
 
 #include <cstdint>
@@ -52,5 +53,9 @@ std::string DesktopEntryText(const SetupPaths& paths);
 // it could not be read.
 std::uint32_t EstimatedSizeKiB(std::optional<std::uint64_t> browserSize);
 std::string RegistrationText(const SetupPaths& paths, std::uint32_t estimatedSizeKiB);
+
+// True only for a registration exactly as RegistrationText writes it for
+// these paths, whatever size it records.
+bool IsRegistrationOf(std::string_view content, const SetupPaths& paths);
 
 }  // namespace zelm

@@ -89,6 +89,8 @@ std::optional<SetupPaths> DeriveSetupPaths(const Environment& environment) {
   paths.desktopEntryPath = JoinPath(DesktopFolder(environment, home), kDesktopEntryFileName);
   paths.registrationPath = JoinPath(JoinPath(dataHome, "zelm-browser"), "uninstall-registration");
   paths.browserHashPath = JoinPath(JoinPath(dataHome, "zelm-browser"), "browser.sha256");
+  paths.uninstallerHashPath = JoinPath(JoinPath(dataHome, "zelm-browser"), "uninstaller.sha256");
+  paths.dataFolder = JoinPath(paths.installFolder, "zelm_userdata");
   return paths;
 }
 

@@ -24,9 +24,12 @@ struct SetupPaths {
   std::string menuEntryPath;     // <data home>/applications/zelm-browser.desktop
   std::string desktopEntryPath;  // <desktop folder>/zelm-browser.desktop (only ever removed)
   std::string registrationPath;  // <data home>/zelm-browser/uninstall-registration
-  // The SHA-256 of the installed browser, by which the uninstaller
-  // recognises it: <data home>/zelm-browser/browser.sha256
+  // The SHA-256 of the installed browser and of the uninstaller, by which
+  // the uninstaller recognises them: <data home>/zelm-browser/browser.sha256
+  // and <data home>/zelm-browser/uninstaller.sha256
   std::string browserHashPath;
+  std::string uninstallerHashPath;
+  std::string dataFolder;  // <install folder>/zelm_userdata, the browser's own
 };
 
 // The data home is $XDG_DATA_HOME when that is an absolute path, else

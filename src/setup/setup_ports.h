@@ -7,7 +7,7 @@
 
 namespace zelm {
 
-enum class BoxIcon { Information, Error };
+enum class BoxIcon { Information, Question, Error };
 enum class BoxButtons { Ok, YesNo };
 
 struct MessageBoxRequest {

@@ -32,8 +32,8 @@ std::optional<std::string> RefusedTarget(const SetupPaths& paths) {
   if (::lstat(paths.installFolder.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
     return texts::FileWithReason(paths.installFolder, Utf8(FileErrorText(ELOOP)));
   }
-  for (const std::string* path : {&paths.browserPath, &paths.licencePath, &paths.uninstallerPath,
-                                  &paths.menuEntryPath, &paths.registrationPath, &paths.browserHashPath}) {
+  for (const std::string* path : {&paths.browserPath, &paths.licencePath, &paths.uninstallerPath, &paths.menuEntryPath,
+                                  &paths.registrationPath, &paths.browserHashPath, &paths.uninstallerHashPath}) {
     if (const FileResult check = CheckReplaceable(*path); !check) {
       return texts::FileWithReason(*path, Utf8(FileErrorText(check.error)));
     }
@@ -49,10 +49,12 @@ void WriteConvenienceFile(const std::string& path, std::string_view content, mod
   }
 }
 
-// The uninstaller is a copy of this very program. When it already is that
-// file (someone ran "Uninstall" without "--uninstall") nothing is copied.
-// The copy is renamed into place, so a running uninstaller does not stop it.
-void InstallUninstaller(const std::string& self, const std::string& uninstallerPath) {
+// The uninstaller is a copy of this very program, recorded by its hash so
+// that an uninstallation recognises it. When it already is that file
+// nothing is copied. The copy is renamed into place, so a running
+// uninstaller does not stop it.
+void InstallUninstaller(const std::string& self, const SetupPaths& paths) {
+  const std::string& uninstallerPath = paths.uninstallerPath;
   if (IsSameFile(self, uninstallerPath)) return;
   // "/proc/self/exe" is a link by nature; it is the program's own choice,
   // not an outside name, so it is resolved before the no-follow read.
@@ -66,12 +68,9 @@ void InstallUninstaller(const std::string& self, const std::string& uninstallerP
     LogFailure("cannot copy the uninstaller from " + std::string(resolved), read.error);
     return;
   }
+  WriteConvenienceFile(paths.uninstallerHashPath, Sha256Hex(program) + "\n");
   WriteConvenienceFile(uninstallerPath, program, 0755);
 }
-
-bool IsDesktopEntry(std::string_view content) { return content.substr(0, 16) == "[Desktop Entry]\n"; }
-
-bool IsRegistration(std::string_view content) { return content.substr(0, 14) == "[ZelmBrowser]\n"; }
 
 bool IsHashRecord(std::string_view content) {
   if (!content.empty() && content.back() == '\n') content.remove_suffix(1);
@@ -79,10 +78,25 @@ bool IsHashRecord(std::string_view content) {
 }
 
 // The hash recorded at install, "" when there is none to trust.
-std::string RecordedBrowserHash(const SetupPaths& paths) {
+std::string RecordedHash(const std::string& recordPath) {
   std::string text;
-  if (!ReadWholeFile(paths.browserHashPath, text, 128) || !IsHashRecord(text)) return {};
+  if (!ReadWholeFile(recordPath, text, 128) || !IsHashRecord(text)) return {};
   return text.substr(0, 64);
+}
+
+ContentCheck HashIs(const std::string& recordedHash) {
+  return [recordedHash](std::string_view c) { return !recordedHash.empty() && Sha256Hex(c) == recordedHash; };
+}
+
+// Removes the folder when nothing is left in it; never through a link.
+void RemoveEmptyFolder(const std::string& folder) {
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ::rmdir(folder.c_str());
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
 }
 
 }  // namespace
@@ -105,8 +119,12 @@ std::string JoinCommandLine(int argc, const char* const* argv) {
 
 int RunSetup(std::string_view commandLine, const SetupContext& context) {
   const SetupOptions options = ParseSetupOptions(commandLine);
-  return options.uninstall ? RunUninstallation(options.silent, context)
-                           : RunInstallation(options.silent, context);
+  // The installed copy uninstalls whatever it is given: "Uninstall" run from
+  // the menu or a terminal means what its name says.
+  const auto paths = DeriveSetupPaths(context.environment);
+  const bool isInstalledUninstaller = paths && IsSameFile(context.selfExecutable, paths->uninstallerPath);
+  return options.uninstall || isInstalledUninstaller ? RunUninstallation(options.silent, context)
+                                                     : RunInstallation(options.silent, context);
 }
 
 int RunInstallation(bool silent, const SetupContext& context) {
@@ -132,7 +150,7 @@ int RunInstallation(bool silent, const SetupContext& context) {
   }
   WriteConvenienceFile(paths->browserHashPath, Sha256Hex(context.payload.browser) + "\n");
   if (!context.payload.licence.empty()) WriteConvenienceFile(paths->licencePath, context.payload.licence);
-  InstallUninstaller(context.selfExecutable, paths->uninstallerPath);
+  InstallUninstaller(context.selfExecutable, *paths);
   WriteConvenienceFile(paths->menuEntryPath, DesktopEntryText(*paths));
   WriteConvenienceFile(paths->registrationPath,
                        RegistrationText(*paths, EstimatedSizeKiB(FileSize(paths->browserPath))));
@@ -149,38 +167,49 @@ int RunInstallation(bool silent, const SetupContext& context) {
 int RunUninstallation(bool silent, const SetupContext& context) {
   const auto paths = DeriveSetupPaths(context.environment);
   if (!paths) return kSetupExitNoDataFolder;
+  if (!silent && !context.dialogs.Show(
+                     {BoxIcon::Question, BoxButtons::YesNo, texts::kSetupTitle, std::string(texts::kRemoveQuestion)})) {
+    return kSetupExitOk;
+  }
 
-  // The uninstaller itself, the install folder and the browser's data
-  // folder inside it stay: a later installation finds the user's session,
-  // vault and web data again. Only files recognised as the installer's own
-  // are removed; anything else under their names is kept and named.
-  const std::string browserHash = RecordedBrowserHash(*paths);
+  // Only files recognised by their content as the installer's own are
+  // removed; anything else under their names is kept and named. The
+  // browser's data folder inside the install folder stays: a later
+  // installation finds the user's session, vault and web data again.
+  const std::string entry = DesktopEntryText(*paths);
+  const ContentCheck isEntry = [&entry](std::string_view c) { return c == entry; };
   const std::string_view licence = context.payload.licence;
+  // The uninstaller goes last, with its hash record read before that goes:
+  // Linux lets a running program remove its own file.
+  const std::string uninstallerHash = RecordedHash(paths->uninstallerHashPath);
+  const bool isSelf = IsSameFile(context.selfExecutable, paths->uninstallerPath);
   const struct {
     const std::string& path;
     ContentCheck recognised;
   } files[] = {
-      {paths->menuEntryPath, IsDesktopEntry},
-      {paths->desktopEntryPath, IsDesktopEntry},
-      {paths->browserPath,
-       [&browserHash](std::string_view c) { return !browserHash.empty() && Sha256Hex(c) == browserHash; }},
+      {paths->menuEntryPath, isEntry},
+      {paths->desktopEntryPath, isEntry},
+      {paths->browserPath, HashIs(RecordedHash(paths->browserHashPath))},
       {paths->licencePath, [licence](std::string_view c) { return !licence.empty() && c == licence; }},
-      {paths->registrationPath, IsRegistration},
+      {paths->registrationPath, [&paths](std::string_view c) { return IsRegistrationOf(c, *paths); }},
       {paths->browserHashPath, IsHashRecord},
+      {paths->uninstallerHashPath, IsHashRecord},
+      {paths->uninstallerPath,
+       [isSelf, check = HashIs(uninstallerHash)](std::string_view c) { return isSelf || check(c); }},
   };
   std::string kept;
   for (const auto& file : files) {
     const RemovalResult result = RemoveRecognisedFile(file.path, file.recognised, kMaxRecognisedBytes);
     if (result.removal == Removal::Kept) kept += "\n" + texts::FileWithReason(file.path, Utf8(result.reason));
   }
-  // Only when nothing else is in it, and never through a link.
-  struct stat st {};
-  const std::string registrationFolder = ParentFolder(paths->registrationPath);
-  if (::lstat(registrationFolder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ::rmdir(registrationFolder.c_str());
+  RemoveEmptyFolder(ParentFolder(paths->registrationPath));
+  RemoveEmptyFolder(paths->installFolder);
 
   if (!silent) {
-    context.dialogs.Show({kept.empty() ? BoxIcon::Information : BoxIcon::Error, BoxButtons::Ok, texts::kSetupTitle,
-                          kept.empty() ? std::string(texts::kUninstalled) : texts::UninstalledButKept(kept)});
+    std::string text = kept.empty() ? std::string(texts::kUninstalled) : texts::UninstalledButKept(kept);
+    if (Exists(paths->dataFolder)) text += texts::DataKept(paths->dataFolder);
+    context.dialogs.Show(
+        {kept.empty() ? BoxIcon::Information : BoxIcon::Error, BoxButtons::Ok, texts::kSetupTitle, text});
   }
   return kept.empty() ? kSetupExitOk : kSetupExitFilesKept;
 }

@@ -1,6 +1,6 @@
 // ZelmSetup: installs the browser it carries for the current user, registers
 // it, and removes it again. The same program, copied into the install folder
-// as "Uninstall", is the uninstaller.
+// as "Uninstall", is the uninstaller, and removes itself with the rest.
 #pragma once
 
 #include <string>
@@ -49,11 +49,14 @@ struct SetupContext {
   ProgramLauncher& launcher;
 };
 
-// Runs the installer or, with "--uninstall", the uninstaller; the result is
-// the process's exit code.
+// Runs the installer or, with "--uninstall" or as the installed
+// "Uninstall", the uninstaller; the result is the process's exit code.
 int RunSetup(std::string_view commandLine, const SetupContext& context);
 
 int RunInstallation(bool silent, const SetupContext& context);
+// Asks "Remover o Zelm Browser?" unless silent, then removes every file of
+// the installation it recognises by content, itself last, and the folders
+// left empty; the browser's data folder stays.
 int RunUninstallation(bool silent, const SetupContext& context);
 
 }  // namespace zelm

@@ -9,6 +9,7 @@ namespace zelm::texts {
 
 inline constexpr const char* kSetupTitle = "Zelm Browser Setup";
 inline constexpr std::string_view kExtractFailed = "Falha ao extrair ZelmBrowser. Feche o navegador se estiver aberto.";
+inline constexpr std::string_view kRemoveQuestion = "Remover o Zelm Browser?";
 inline constexpr std::string_view kUninstalled = "Zelm Browser foi desinstalado com sucesso.";
 inline constexpr std::u16string_view kNotInstalledContent = u"o conte\u00fado n\u00e3o \u00e9 o que foi instalado";
 
@@ -30,6 +31,11 @@ inline std::string UninstalledButKept(std::string_view keptList) {
   return "Zelm Browser foi desinstalado, mas estes arquivos foram mantidos porque não são os que a "
          "instalação criou:" +
          std::string(keptList);
+}
+
+// Follows the uninstaller's last message when the browser's data stayed.
+inline std::string DataKept(std::string_view folder) {
+  return "\n\nSeus dados (sessão, cofre de senhas e dados dos sites) continuam em:\n" + std::string(folder);
 }
 
 // "path (reason)", one per refused or kept file.

@@ -329,6 +329,17 @@ class BrowserEndToEnd(BrowserTestCase):
         self.assertNotEqual(result.returncode, 0)
         self.assertIn("no display", result.stderr)
 
+    def test_help_prints_the_usage_and_ends_without_a_display(self):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        for option in ("--help", "-h"):
+            result = subprocess.run([BROWSER, "https://a.example/", option], env=env, capture_output=True,
+                                    text=True, timeout=30)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertTrue(result.stdout.startswith("Uso: ZelmBrowser [op\u00e7\u00f5es] [endere\u00e7o...]"),
+                            result.stdout)
+            self.assertIn("--webEngineArgs", result.stdout)
+            self.assertEqual(result.stderr, "")
+
     def test_first_run_writes_the_session_at_once(self):
         self.browser.start()
         text = wait_for(lambda: read_text(self.browser.session), EVENT_TIMEOUT, "session.json")

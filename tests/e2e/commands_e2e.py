@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """End-to-end tests of the browser's commands and dialogs, driven by keys
 and clicks on a virtual X display: logins saved from a real page into the
-vault and offered back to it (and to no other site), and what a private
-window leaves on disk.
+vault, offered back to it (and to no other site) and locked from the
+command bar, what a private window leaves on disk and the theme it takes,
+an address after the engine switches, and Ctrl+Q.
 
 Usage: commands_e2e.py ZELM_BROWSER [unittest args]
 With ZELM_E2E_SHOTS set to a folder, screenshots of the dialogs and the
@@ -185,9 +186,14 @@ class UserBrowser(Browser):
         values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
         return int(values["WIDTH"]), int(values["HEIGHT"])
 
-    def pixel(self, x, y):
-        """The colour at a point of the main window, as RRGGBB."""
-        ox, oy = self.window_origin()
+    def pixel(self, x, y, window=None):
+        """The colour at a point of the main window (or of `window`), as RRGGBB."""
+        if window is None:
+            ox, oy = self.window_origin()
+        else:
+            out = self._xdotool("getwindowgeometry", "--shell", window)
+            values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+            ox, oy = int(values["X"]), int(values["Y"])
         out = subprocess.run(["import", "-window", "root", "-crop", f"1x1+{ox + x}+{oy + y}", "-depth", "8", "txt:-"],
                              env=dict(os.environ, DISPLAY=self.display.name), capture_output=True, text=True).stdout
         # "# ImageMagick pixel enumeration: ..." then "0,0: (r,g,b)  #RRGGBB  srgb(...)"
@@ -258,7 +264,7 @@ class CommandsEndToEnd(BrowserTestCase):
         os.makedirs(os.path.dirname(self.browser.vault), exist_ok=True)
         shutil.copy(FIXTURE_VAULT, self.browser.vault)
 
-    def test_a_submitted_login_is_saved_encrypted_and_offered_back_to_its_page(self):
+    def test_a_submitted_login_is_saved_encrypted_offered_back_and_locked_by_command(self):
         b = self.browser.start()
         page = "https://login.example/vault-login"
         b.open_address("login.example/vault-login")
@@ -299,6 +305,20 @@ class CommandsEndToEnd(BrowserTestCase):
         wait_for(lambda: self.site.requests().count(["login.example", "/done"]) == 2, EVENT_TIMEOUT, "the second post")
         self.assertFalse(wait_for_quietly(b.save_bar_shown, 3), "an identical login was asked about")
 
+        # "bloquear cofre" and Enter in the command bar lock the open vault:
+        # the field then lists only "Desbloquear cofre...", whose click asks
+        # for the master password instead of filling the page.
+        b.open_address("bloquear cofre")
+        b.open_address("login.example/vault-login", new_tab=False)
+        b.wait_title(page, "Vault login")
+        b.wait_suggestions()
+        b.shot("unlock row")
+        b.click(*FIRST_SUGGESTION)
+        b.answer(ENTER_PASSWORD, "Escape")
+        self.assertEqual(b.tab_title(page), "Vault login", "the locked vault filled the page")
+        self.assertFalse([path for host, path in self.site.requests() if "bloquear" in path],
+                         "the command was sent as a search")
+
     def test_a_page_naming_another_site_gets_no_login_and_stores_none(self):
         self.install_fixture_vault()
         with open(self.browser.vault, "rb") as f:
@@ -338,11 +358,16 @@ class CommandsEndToEnd(BrowserTestCase):
         # folder) then exist before the private window starts.
         b.open_address("normal.example/")
         b.wait_title("https://normal.example/", "normal.example/")
+        # A dark window opens a dark private window.
+        b.keys("ctrl+shift+d")
         b.keys("ctrl+shift+n")
         private = b.wait_window(PRIVATE_TITLE, timeout=START_TIMEOUT)
         private_pid = b.window_pid(private)
         self.others.append(private_pid)
         self.assertNotEqual(private_pid, b.proc.pid)
+        wait_for(lambda: b.pixel(*EMPTY_SIDEBAR, window=b.wait_window(PRIVATE_TITLE)) == PANEL["dark"], EVENT_TIMEOUT,
+                 "the private window's dark sidebar", b.explain)
+        b.shot("dark private window")
         # The private window is a process of its own: it outlives the normal one.
         self.assertEqual(b.close(), 0)
         data = os.path.dirname(b.session)
@@ -366,6 +391,44 @@ class CommandsEndToEnd(BrowserTestCase):
             self.assertEqual(changed, [], f"files new or changed in the {place} folder")
         self.assertIn("session.json", before["data"])
         self.assertIn("vault.bin", before["data"])
+
+
+class StartAndQuitEndToEnd(BrowserTestCase):
+    folder_prefix = "zelm-quit-"
+
+    def setUp(self):
+        super().setUp()
+        os.makedirs(os.path.join(self.folder, "home"))
+        self.browser = UserBrowser(self.display, self.site, self.folder, os.path.join(self.folder, "home"))
+
+    def tearDown(self):
+        self.browser.kill()
+        super().tearDown()
+
+    def test_an_address_after_the_engine_switches_opens_and_ctrl_q_quits_saving_everything(self):
+        b = self.browser
+        # As the harness starts the browser, with an address after the switches.
+        with open(b.stderr_path, "ab") as err:
+            b.proc = subprocess.Popen(
+                [b.exe, "--webEngineArgs", f"--host-resolver-rules=MAP * 127.0.0.1:{self.site.port}",
+                 "--ignore-certificate-errors", "late.example/after-switches"],
+                cwd=b.folder, env=b.environment(), stdout=subprocess.DEVNULL, stderr=err)
+        b.wait_window_mapped()
+        b.wait_title("https://late.example/after-switches", "late.example/after-switches")
+        self.assertIn(["late.example", "/after-switches"], self.site.requests())
+
+        # The theme is written only by the save on closing: finding it in the
+        # file shows Ctrl+Q (pressed while the page has the keyboard) closed
+        # the way the window's close button does.
+        b.click(*EMPTY_SIDEBAR)
+        b.keys("ctrl+shift+d")
+        b.click(CONTENT_LEFT + 300, 400)
+        b.keys("ctrl+q")
+        self.assertEqual(b.proc.wait(EVENT_TIMEOUT), 0)
+        state = b.read_session()
+        self.assertEqual(state["settings"]["theme"], "dark")
+        self.assertIn("https://late.example/after-switches",
+                      [tab["url"] for space in state["spaces"] for tab in space["tabs"]])
 
 
 if __name__ == "__main__":

@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# Runs the built installer as a user would, in a temporary home: install,
-# reinstall through the installed uninstaller, refuse to overwrite a running
-# browser, uninstall, refuse to write through planted links or to remove
-# through a linked install folder, and refuse to run without a home.
+# Runs the built installer as a user would, in a temporary home: install
+# with the README's command, refuse to overwrite a running browser,
+# uninstall keeping the user's data and files, uninstall through the
+# installed Uninstall answered on a virtual display, refuse to write through
+# planted links or to remove through a linked install folder, and refuse to
+# run without a home.
 #
-#   setup_e2e_test.sh <installer> <browser it carries> <licence it carries>
+#   setup_e2e_test.sh <installer> <browser it carries> <licence it carries> <install script> <build folder>
 set -uo pipefail
 
-setup=$1 payload=$2 licence=$3
+setup=$1 payload=$2 licence=$3 install_script=$4 build=$5
 work=$(mktemp -d)
-busy_pid=
+busy_pid= xvfb_pid=
 cleanup() {
   [ -n "$busy_pid" ] && kill "$busy_pid" 2>/dev/null && wait "$busy_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -43,8 +46,9 @@ exits_with() {
 }
 has_line() { grep -qxF -- "$2" "$1"; }
 
-# A silent install carries everything out, byte for byte.
-check "silent install exits 0" exits_with 0 "$setup" --silent
+# The README's install command builds the installer (here: finds it built)
+# and runs it; silent, it carries everything out, byte for byte.
+check "install script exits 0" exits_with 0 env ZELM_BUILD_DIR="$build" "$install_script" --silent
 check "browser installed byte for byte" cmp -s "$payload" "$folder/ZelmBrowser"
 check "browser is executable" test -x "$folder/ZelmBrowser"
 check "licence installed" cmp -s "$licence" "$folder/LICENSE.txt"
@@ -54,6 +58,8 @@ check "menu entry starts the browser with the URLs" has_line "$entry" "Exec=$fol
 check "menu entry declares the web types" \
   has_line "$entry" "MimeType=text/html;x-scheme-handler/http;x-scheme-handler/https;"
 check "menu entry works in the install folder" has_line "$entry" "Path=$folder"
+check "menu entry has a Portuguese comment" \
+  has_line "$entry" "Comment[pt_BR]=Zelm Browser $(printf '\342\200\224') navegador leve para Linux"
 size_kib=$(( $(stat -c %s "$payload") / 1024 + 64 ))
 check "registration holds the size" has_line "$registration" "EstimatedSize=$size_kib"
 check "registration holds the uninstall command" \
@@ -76,14 +82,6 @@ starts_and_keeps_data_beside_itself() {
 check "installed browser keeps its data in the install folder" starts_and_keeps_data_beside_itself
 rm -rf "$folder/zelm_userdata"
 
-# The uninstaller run without --uninstall installs again, without copying
-# itself onto itself.
-inode=$(stat -c %i "$folder/Uninstall")
-rm "$folder/ZelmBrowser"
-check "uninstaller without --uninstall exits 0" exits_with 0 "$folder/Uninstall" --silent
-check "uninstaller reinstalled the browser" cmp -s "$payload" "$folder/ZelmBrowser"
-check "uninstaller left itself alone" test "$(stat -c %i "$folder/Uninstall")" = "$inode"
-
 # A running browser cannot be overwritten: code 2, nothing else touched.
 cp /bin/sleep "$folder/ZelmBrowser"
 "$folder/ZelmBrowser" 60 &
@@ -99,18 +97,77 @@ check "later files untouched" has_line "$entry" "stale"
 kill "$busy_pid" && wait "$busy_pid" 2>/dev/null
 busy_pid=
 
-# Uninstall removes the installation and keeps the user's data.
+# Uninstall removes the installation, itself included, and keeps the user's
+# data and a desktop file of the user's own that has the shortcut's name
+# (code 4: a file was kept).
 check "install again exits 0" exits_with 0 "$setup" --silent
 mkdir -p "$folder/zelm_userdata" "$HOME/Desktop"
 echo "{}" >"$folder/zelm_userdata/session.json"
-cp "$entry" "$HOME/Desktop/zelm-browser.desktop"
-check "silent uninstall exits 0" exits_with 0 "$folder/Uninstall" --uninstall --silent
-for gone in "$folder/ZelmBrowser" "$folder/LICENSE.txt" "$entry" "$HOME/Desktop/zelm-browser.desktop" \
-  "$registration"; do
+own_shortcut=$(printf '[Desktop Entry]\nType=Application\nName=Mine\nExec=/usr/bin/true')
+printf '%s\n' "$own_shortcut" >"$HOME/Desktop/zelm-browser.desktop"
+check "silent uninstall keeping the user's file exits 4" exits_with 4 "$folder/Uninstall" --uninstall --silent
+for gone in "$folder/ZelmBrowser" "$folder/LICENSE.txt" "$folder/Uninstall" "$entry" "$registration"; do
   check "uninstall removed ${gone#"$HOME"/}" test ! -e "$gone"
 done
-check "uninstaller kept" test -x "$folder/Uninstall"
+check "the user's own desktop file kept" test "$(cat "$HOME/Desktop/zelm-browser.desktop")" = "$own_shortcut"
 check "user data kept" test -f "$folder/zelm_userdata/session.json"
+check "the install folder holds only the data" test "$(ls -A "$folder")" = zelm_userdata
+
+# The installed Uninstall run without arguments, as from a file manager or a
+# terminal, in a home of its own: it asks, and answered yes (Enter on each
+# box) it leaves no file and no folder of the browser, its own included.
+start_display() {
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
+  xvfb_pid=$!
+  for _ in $(seq 600); do
+    [ -s "$work/display" ] && DISPLAY=:$(tr -d '\n' <"$work/display") xdotool getdisplaygeometry >/dev/null 2>&1 &&
+      break
+    sleep 0.1
+  done
+  DISPLAY=:$(tr -d '\n' <"$work/display")
+  export DISPLAY
+  xdotool getdisplaygeometry >/dev/null 2>&1
+}
+# Presses Enter on the first box of the uninstaller that is not window $1;
+# prints its window.
+answer_next_box() {
+  local box=
+  for _ in $(seq 900); do
+    box=$(xdotool search --onlyvisible --name '^Zelm Browser Setup$' 2>/dev/null | grep -vx "$1" | head -1)
+    [ -n "$box" ] && break
+    sleep 0.1
+  done
+  [ -n "$box" ] || { echo "  no box of the uninstaller appeared" >&2; return 1; }
+  [ -n "${ZELM_E2E_SHOTS:-}" ] && mkdir -p "$ZELM_E2E_SHOTS" && import -window root "$ZELM_E2E_SHOTS/uninstall-$box.png"
+  xdotool windowfocus --sync "$box" key Return
+  echo "$box"
+}
+uninstall_answered_yes() {
+  env -u QT_QPA_PLATFORM "$folder/Uninstall" </dev/null >"$work/uninstall.log" 2>&1 &
+  local pid=$! question answered=0
+  question=$(answer_next_box none) && answer_next_box "$question" >/dev/null && answered=1
+  for _ in $(seq 900); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$pid" 2>/dev/null
+  wait "$pid"
+  local code=$?
+  [ "$answered" -eq 1 ] && [ "$code" -eq 0 ] || { echo "  exit code $code"; cat "$work/uninstall.log"; return 1; }
+}
+export HOME=$work/home2
+mkdir -p "$HOME/Desktop"
+folder=$HOME/.local/share/ZelmBrowser
+entry=$HOME/.local/share/applications/zelm-browser.desktop
+registration=$HOME/.local/share/zelm-browser/uninstall-registration
+check "install for the interactive uninstall exits 0" exits_with 0 "$setup" --silent
+cp "$entry" "$HOME/Desktop/zelm-browser.desktop"
+check "a virtual display for the uninstaller's boxes" start_display
+check "Uninstall without arguments, answered yes, exits 0" uninstall_answered_yes
+check "nothing of the browser is left" test "$(cd "$HOME" && find . -mindepth 1 | sort | tr '\n' ' ')" = \
+  "./.local ./.local/share ./.local/share/applications ./Desktop "
+kill "$xvfb_pid" && wait "$xvfb_pid" 2>/dev/null
+xvfb_pid=
 
 # A link planted where the installer writes stops it with code 3 before
 # anything is written; the file the link points at keeps its bytes and mode.

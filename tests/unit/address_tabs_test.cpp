@@ -13,33 +13,64 @@ namespace zelm {
 namespace {
 
 TEST(SplitCommandLine, AddressesNeverSelectAModeAndEngineSwitchesAreNeverAddresses) {
+  using Words = std::vector<std::string>;
   struct Row {
     const char* name;
-    std::vector<std::string> arguments;
+    Words arguments;
     const char* optionTail;
-    std::vector<std::string> addresses;
+    Words addresses;
+    Words toolkit;  // what Qt is started with
   };
   const Row rows[] = {
-      {"nothing", {}, "", {}},
-      {"addresses in order", {"https://a.example/", "b.example", "two words"}, "",
-       {"https://a.example/", "b.example", "two words"}},
-      {"options and addresses mixed", {"a.example", "--private", "b.example"}, "--private", {"a.example", "b.example"}},
-      {"an address that spells an option", {"https://x.example/?q=--private--verify-e003"}, "",
-       {"https://x.example/?q=--private--verify-e003"}},
-      {"engine switches follow their marker",
-       {"a.example", "--webEngineArgs", "--host-resolver-rules=MAP * 127.0.0.1:1", "b.example"},
-       "--webEngineArgs --host-resolver-rules=MAP * 127.0.0.1:1 b.example", {"a.example"}},
-      {"values of Qt's own options", {"-platform", "xcb", "--style", "fusion", "-reverse", "a.example"},
-       "-platform xcb --style fusion -reverse", {"a.example"}},
-      {"a value given with '='", {"-platform=xcb", "a.example"}, "-platform=xcb", {"a.example"}},
-      {"empty argument", {"", "a.example"}, "", {"a.example"}},
-      {"single dash", {"-", "a.example"}, "-", {"a.example"}},
+      {"nothing", {}, "", {}, {}},
+      {"addresses in order",
+       {"https://a.example/", "b.example", "two words"},
+       "",
+       {"https://a.example/", "b.example", "two words"},
+       {}},
+      {"options and addresses mixed",
+       {"a.example", "--private", "b.example"},
+       "--private",
+       {"a.example", "b.example"},
+       {"--private"}},
+      {"an address that spells an option",
+       {"https://x.example/?q=--private--verify-e003"},
+       "",
+       {"https://x.example/?q=--private--verify-e003"},
+       {}},
+      // As the end-to-end tests start the browser, with an address after the switches.
+      {"an address after the engine switches",
+       {"--webEngineArgs", "--host-resolver-rules=MAP * 127.0.0.1:1", "--ignore-certificate-errors", "b.example"},
+       "--webEngineArgs --host-resolver-rules=MAP * 127.0.0.1:1 --ignore-certificate-errors",
+       {"b.example"},
+       {"--webEngineArgs", "--host-resolver-rules=MAP * 127.0.0.1:1", "--ignore-certificate-errors"}},
+      {"options after the switches go to Qt before them",
+       {"--WEBENGINEARGS", "--a", "-style", "fusion", "--b"},
+       "--WEBENGINEARGS --a -style fusion --b",
+       {},
+       {"-style", "fusion", "--WEBENGINEARGS", "--a", "--b"}},
+      {"\"--\" ends the switches: the rest are addresses",
+       {"--webEngineArgs", "--a", "--", "--b.example", "-c", "--"},
+       "--webEngineArgs --a",
+       {"--b.example", "-c", "--"},
+       {"--webEngineArgs", "--a"}},
+      {"\"--\" without switches", {"--private", "--", "--odd"}, "--private", {"--odd"}, {"--private"}},
+      {"values of Qt's own options",
+       {"-platform", "xcb", "--style", "fusion", "-reverse", "a.example"},
+       "-platform xcb --style fusion -reverse",
+       {"a.example"},
+       {"-platform", "xcb", "--style", "fusion", "-reverse"}},
+      {"a value given with '='", {"-platform=xcb", "a.example"}, "-platform=xcb", {"a.example"}, {"-platform=xcb"}},
+      {"empty argument", {"", "a.example"}, "", {"a.example"}, {""}},
+      {"single dash", {"-", "a.example"}, "-", {"a.example"}, {"-"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const CommandLine line = SplitCommandLine(row.arguments);
     EXPECT_EQ(line.optionTail, row.optionTail);
     EXPECT_EQ(line.addresses, row.addresses);
+    EXPECT_EQ(line.toolkitArguments, row.toolkit);
+    EXPECT_FALSE(line.help);
   }
   // What the tail then selects: the private window, not the scenario the
   // address spells.
@@ -47,6 +78,24 @@ TEST(SplitCommandLine, AddressesNeverSelectAModeAndEngineSwitchesAreNeverAddress
       ParseLaunchOptions(SplitCommandLine({"https://x.example/--verify-e003", "--private"}).optionTail, "/opt");
   EXPECT_TRUE(options.isPrivate);
   EXPECT_EQ(options.scenario, ScenarioKind::None);
+}
+
+TEST(SplitCommandLine, HelpIsAnOptionOfItsOwn) {
+  struct Row {
+    std::vector<std::string> arguments;
+    bool help;
+  } rows[] = {
+      {{"--help"}, true},
+      {{"a.example", "-h"}, true},
+      {{"--private", "--help", "--webEngineArgs", "--a"}, true},
+      {{"--webEngineArgs", "--help"}, false},  // the engine's switch
+      {{"--", "--help"}, false},               // an address
+      {{"--helpful"}, false},
+      {{"help"}, false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(SplitCommandLine(row.arguments).help, row.help) << row.arguments.back();
+  }
 }
 
 class AddressTabsTest : public ::testing::Test {

@@ -81,11 +81,11 @@ struct FakeCommandBarView : CommandBarView {
     shown = true;
   }
   void Hide() override { shown = false; }
-  void ShowMatches(const std::vector<TabMatch>& m, int s) override {
+  void ShowMatches(const std::vector<CommandBarRow>& m, int s) override {
     matches = m;
     selected = s;
   }
-  std::vector<TabMatch> matches;
+  std::vector<CommandBarRow> matches;
   int selected = -1;
 };
 

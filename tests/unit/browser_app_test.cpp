@@ -241,6 +241,36 @@ TEST_F(BrowserAppTest, TheVaultLocksItselfAfterFifteenIdleMinutes) {
   EXPECT_FALSE(app.Vault().unlocked());
 }
 
+// As a user would: the name typed into the command bar and Enter lock an
+// open vault; a login field then offers to unlock it instead of logins.
+TEST_F(BrowserAppTest, BloquearCofreInTheCommandBarLocksTheVault) {
+  RecordingVaultViews views;
+  app.AttachVaultViews(views);
+  Submit(true, u"https://login.example/login");
+  const TabId tab = ShownTab();
+  dialogs.passwords = {u"master"};
+  app.Host().onLoginSubmitted(tab, u"https://login.example", u"ana", u"s3cret");
+  app.Flows().AnswerSave(true);
+  ASSERT_TRUE(app.Vault().unlocked());
+  const Rect field = Rect::Sized(30, 40, 250, 24);
+  app.Host().onAutofillRequest(tab, u"https://login.example", field);
+  EXPECT_EQ(app.Flows().Suggestions().Labels(), std::vector<std::u16string>{u"ana"});
+  const std::size_t tabs = app.Model().ActiveSpace()->tabs.size();
+
+  app.OpenCommandBar(true);
+  app.GetCommandBar().OnTextEdited(u"bloquear cofre");
+  ASSERT_FALSE(commandBar.matches.empty());
+  EXPECT_EQ(commandBar.matches[commandBar.selected].title, u"Bloquear cofre");
+  app.GetCommandBar().OnEnter(u"bloquear cofre");
+
+  EXPECT_FALSE(app.Vault().unlocked());
+  EXPECT_FALSE(views.suggestions) << "the open list goes with the lock";
+  EXPECT_EQ(app.Model().ActiveSpace()->tabs.size(), tabs) << "no search was opened";
+  EXPECT_EQ(app.GetShell().State().statusText, u"Cofre bloqueado.");
+  app.Host().onAutofillRequest(tab, u"https://login.example", field);
+  EXPECT_EQ(app.Flows().Suggestions().Labels(), std::vector<std::u16string>{u"Desbloquear cofre\u2026"});
+}
+
 TEST_F(BrowserAppTest, VaultShortcutAsksForThePasswordBeforeTheManager) {
   dialogs.passwords = {u"master"};
   app.OnKey(ShortcutKey::K, {true, true, false});

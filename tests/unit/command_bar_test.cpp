@@ -30,12 +30,15 @@ TEST(CommandBarPlacementTest, CentredOverTheUpperThirdWithinItsLimits) {
 class CommandBarTest : public ::testing::Test {
  protected:
   CommandBarTest()
-      : bar(view, {.onSubmit = [this](const std::u16string& text,
-                                      bool newTab) { submissions.push_back({text, newTab}); },
+      : bar(view, {.onSubmit =
+                       [this](const std::u16string& text, bool newTab) {
+                         submissions.push_back({text, newTab});
+                       },
                    .onClosed = [this] { ++closed; },
                    .focusOwner = [this] { ++ownerFocused; },
-                   .searchTabs = nullptr,
-                   .onPickTab = nullptr}) {}
+                   .search = nullptr,
+                   .onPickTab = nullptr,
+                   .onRunCommand = nullptr}) {}
 
   FakeCommandBarView view;
   CommandBar bar;
@@ -116,6 +119,43 @@ TEST_F(CommandBarTest, FollowsTheContentOnlyWhileVisibleAndTakesNewPalettes) {
   EXPECT_EQ(view.placements.size(), placed);
   bar.SetPalette(MakePalette(Theme::Light));
   EXPECT_FALSE(view.palettes.back().isDark) << "a created popup is re-themed even while hidden";
+}
+
+// What Enter does when typing listed a command: the selected command runs;
+// Up first takes the text back, which Enter then submits.
+TEST(CommandBarCommandsTest, EnterRunsTheSelectedCommandOrSubmitsTheText) {
+  FakeCommandBarView view;
+  std::vector<ShellCommand> ran;
+  std::vector<std::u16string> submitted;
+  int closed = 0;
+  const CommandBarList found{{{0, ShellCommand::LockVault, u"Bloquear cofre", u""},
+                              {7, ShellCommand::None, u"Cofre", u"Casa  \u00B7  cofre.example"}},
+                             0};
+  CommandBar bar(view, {.onSubmit = [&](const std::u16string& t, bool) { submitted.push_back(t); },
+                        .onClosed = [&] { ++closed; },
+                        .focusOwner = nullptr,
+                        .search = [&](const std::u16string&) { return found; },
+                        .onPickTab = nullptr,
+                        .onRunCommand = [&](ShellCommand c) { ran.push_back(c); }});
+  const Rect content{244, 0, 1280, 760};
+
+  bar.Open(true, u"", content);
+  bar.OnTextEdited(u"bloquear cofre");
+  EXPECT_EQ(view.matches, found.rows);
+  EXPECT_EQ(view.selected, 0) << "the command is what Enter takes";
+  bar.OnEnter(u"bloquear cofre");
+  EXPECT_EQ(ran, std::vector<ShellCommand>{ShellCommand::LockVault});
+  EXPECT_TRUE(submitted.empty());
+  EXPECT_FALSE(bar.Visible());
+  EXPECT_EQ(closed, 0) << "running a command is no closing without a submission";
+
+  bar.Open(true, u"", content);
+  bar.OnTextEdited(u"bloquear cofre");
+  EXPECT_TRUE(bar.OnArrow(-1));
+  EXPECT_EQ(view.selected, -1);
+  bar.OnEnter(u"bloquear cofre");
+  EXPECT_EQ(ran.size(), 1u);
+  EXPECT_EQ(submitted, std::vector<std::u16string>{u"bloquear cofre"});
 }
 
 class SubmitAddressTest : public ::testing::Test {

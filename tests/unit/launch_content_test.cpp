@@ -48,6 +48,50 @@ TEST_F(LaunchContentTest, PrivateWindowsGetOneEmptySpaceAndReadNoSession) {
   }
 }
 
+// A private window keeps the defaults, but the theme of the window that
+// opened it; a normal window's theme comes from its session alone.
+TEST_F(LaunchContentTest, APrivateWindowTakesTheThemeItWasOpenedWith) {
+  AppSettings dark;
+  dark.theme = Theme::Dark;
+  dark.sidebarWidth = 300;
+  ASSERT_TRUE(WriteSessionFile(
+      paths.sessionPath,
+      [] {
+        BrowserState saved;
+        saved.AddSpace(u"Saved");
+        return saved;
+      }(),
+      dark));
+  struct Row {
+    const char* commandLine;
+    Theme theme;
+  } rows[] = {{"--private --theme=dark", Theme::Dark}, {"--private", Theme::Light}};
+  for (const Row& row : rows) {
+    BrowserState fresh;
+    AppSettings got;
+    FillModelForLaunch(ParseLaunchOptions(row.commandLine, dir), paths, fresh, got, 0);
+    EXPECT_EQ(got.theme, row.theme) << row.commandLine;
+  }
+  AppSettings privateSettings;
+  BrowserState fresh;
+  FillModelForLaunch(ParseLaunchOptions("--private --theme=dark", dir), paths, fresh, privateSettings, 0);
+  EXPECT_EQ(privateSettings.sidebarWidth, AppSettings{}.sidebarWidth) << "the other settings stay the defaults";
+
+  ASSERT_TRUE(WriteSessionFile(
+      paths.sessionPath,
+      [] {
+        BrowserState saved;
+        saved.AddSpace(u"Saved");
+        return saved;
+      }(),
+      AppSettings{}));
+  BrowserState normal;
+  AppSettings normalSettings;
+  FillModelForLaunch(ParseLaunchOptions("--theme=dark", dir), paths, normal, normalSettings, 0);
+  ASSERT_EQ(normal.spaces.at(0).name, u"Saved");
+  EXPECT_EQ(normalSettings.theme, Theme::Light) << "only a private window reads the option";
+}
+
 TEST_F(LaunchContentTest, PrivateScenarioHasOneHttpsTab) {
   const LaunchContent content = Launch("--verify-e006");
   ASSERT_EQ(state.spaces.size(), 1u);

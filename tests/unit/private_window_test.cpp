@@ -1,5 +1,7 @@
 #include "app/private_window.h"
 
+#include "app/launch_options.h"
+
 #include <gtest/gtest.h>
 
 namespace zelm {
@@ -14,20 +16,35 @@ TEST(PrivateWindowTest, ArgumentsCarryOnlyTheEngineSwitches) {
     Args expected;
   } rows[] = {
       {"no arguments", {}, {"/opt/zelm dir/ZelmBrowser", "--private"}},
-      {"scenario and other options stay behind", {"--verify-e003", "--private"},
+      {"scenario and other options stay behind",
+       {"--verify-e003", "--private"},
        {"/opt/zelm dir/ZelmBrowser", "--private"}},
       {"engine switches follow the marker",
        {"--x", "--webEngineArgs", "--host-resolver-rules=MAP * 127.0.0.1:8443", "--ignore-certificate-errors"},
        {"/opt/zelm dir/ZelmBrowser", "--private", "--webEngineArgs", "--host-resolver-rules=MAP * 127.0.0.1:8443",
         "--ignore-certificate-errors"}},
-      {"marker in other case", {"--WEBENGINEARGS", "--a"},
+      {"marker in other case",
+       {"--WEBENGINEARGS", "--a"},
        {"/opt/zelm dir/ZelmBrowser", "--private", "--WEBENGINEARGS", "--a"}},
-      {"a word merely containing the marker", {"x--webEngineArgs", "--a"},
-       {"/opt/zelm dir/ZelmBrowser", "--private"}},
+      {"a word merely containing the marker", {"x--webEngineArgs", "--a"}, {"/opt/zelm dir/ZelmBrowser", "--private"}},
+      {"addresses among the switches stay behind",
+       {"a.example", "--webEngineArgs", "--a", "b.example", "--b", "--", "--c.example"},
+       {"/opt/zelm dir/ZelmBrowser", "--private", "--webEngineArgs", "--a", "--b"}},
   };
   for (const auto& row : rows) {
-    EXPECT_EQ(PrivateWindowArguments("/opt/zelm dir/ZelmBrowser", row.own), row.expected) << row.name;
+    EXPECT_EQ(PrivateWindowArguments("/opt/zelm dir/ZelmBrowser", row.own, Theme::Light), row.expected) << row.name;
   }
+}
+
+TEST(PrivateWindowTest, ADarkWindowOpensADarkPrivateWindow) {
+  const Args argv = PrivateWindowArguments("/z/ZelmBrowser", {"--webEngineArgs", "--a"}, Theme::Dark);
+  EXPECT_EQ(argv, (Args{"/z/ZelmBrowser", "--private", "--theme=dark", "--webEngineArgs", "--a"}));
+  // What the new process makes of them.
+  std::vector<std::string> tail(argv.begin() + 1, argv.end());
+  const LaunchOptions options = ParseLaunchOptions(SplitCommandLine(tail).optionTail, "/z");
+  EXPECT_TRUE(options.isPrivate);
+  EXPECT_EQ(options.privateTheme, Theme::Dark);
+  EXPECT_EQ(ParseLaunchOptions("--private", "/z").privateTheme, Theme::Light);
 }
 
 TEST(PrivateWindowTest, OwnArgumentsAreThisProcesssArgumentVector) {

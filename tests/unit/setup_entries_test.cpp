@@ -72,6 +72,7 @@ TEST(SetupEntries, DesktopEntryStartsTheInstalledBrowser) {
             "Version=1.5\n"
             "Name=Zelm Browser\n"
             "Comment=Zelm Browser \xE2\x80\x94 Lightweight Linux Browser\n"
+            "Comment[pt_BR]=Zelm Browser \xE2\x80\x94 navegador leve para Linux\n"
             "Exec=/home/ana/.local/share/ZelmBrowser/ZelmBrowser %U\n"
             "Path=/home/ana/.local/share/ZelmBrowser\n"
             "Icon=web-browser\n"

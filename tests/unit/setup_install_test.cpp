@@ -236,60 +236,135 @@ TEST_F(SetupRun, QuietFailuresAfterTheBrowserDoNotStopTheInstall) {
   EXPECT_EQ(launcher.calls.size(), 1u);
 }
 
-TEST_F(SetupRun, UninstallerRunWithoutArgumentsInstallsWithoutCopyingItself) {
+// Every file and folder under the data home, the empty menu folder aside.
+std::vector<std::string> LeftUnder(const fs::path& dataHome) {
+  std::vector<std::string> left;
+  if (!fs::exists(dataHome)) return left;
+  for (const auto& entry : fs::recursive_directory_iterator(dataHome)) {
+    if (entry.path() == dataHome / "applications" && fs::is_empty(entry.path())) continue;
+    left.push_back(fs::relative(entry.path(), dataHome).string());
+  }
+  return left;
+}
+
+TEST_F(SetupRun, TheInstalledUninstallerRunWithoutArgumentsAsksAndRemovesEverythingItselfLast) {
   ASSERT_EQ(Run("ZelmSetup --silent"), 0);
-  const ino_t inode = Inode(home.Uninstaller());
-  fs::remove(home.Browser());
-  fs::remove(home.MenuEntry());
+  fs::create_directories(home.DesktopShortcut().parent_path());
+  fs::copy_file(home.MenuEntry(), home.DesktopShortcut());  // the user put the menu entry on the desktop
 
   // Reached through a symbolic link, as a launcher or a desktop might do.
   const fs::path link = home.Outside("uninstall-link");
   fs::create_symlink(home.Uninstaller(), link);
   selfExecutable = link;
-  EXPECT_EQ(Run(link.string() + " --silent"), 0);
+  dialogs.answer = false;
+  EXPECT_EQ(Run(link.string()), 0);
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].icon, BoxIcon::Question);
+  EXPECT_EQ(dialogs.shown[0].buttons, BoxButtons::YesNo);
+  EXPECT_EQ(dialogs.shown[0].title, "Zelm Browser Setup");
+  EXPECT_EQ(dialogs.shown[0].text, "Remover o Zelm Browser?");
+  EXPECT_EQ(ReadFile(home.Browser()), browser) << "answered No: nothing removed, nothing installed";
+  EXPECT_TRUE(fs::exists(home.DesktopShortcut()));
 
-  EXPECT_EQ(ReadFile(home.Browser()), browser);
-  EXPECT_TRUE(fs::exists(home.MenuEntry()));
-  EXPECT_EQ(Inode(home.Uninstaller()), inode) << "the uninstaller was replaced by a copy of itself";
-  EXPECT_EQ(ReadFile(home.Uninstaller()), "setup program bytes");
-  EXPECT_FALSE(fs::exists(home.InstallFolder() / "Uninstall.tmp"));
+  dialogs = {};
+  dialogs.answer = true;
+  EXPECT_EQ(Run(link.string()), 0);
+  ASSERT_EQ(dialogs.shown.size(), 2u);
+  EXPECT_EQ(dialogs.shown[1].icon, BoxIcon::Information);
+  EXPECT_EQ(dialogs.shown[1].text, "Zelm Browser foi desinstalado com sucesso.");
+  EXPECT_EQ(LeftUnder(home.DataHome()), std::vector<std::string>{}) << "no file and no folder of the browser";
+  EXPECT_FALSE(fs::exists(home.DesktopShortcut()));
+  EXPECT_TRUE(launcher.calls.empty());
+
+  // Silent, as the installed copy: the same without a box.
+  selfExecutable = setupProgram;
+  ASSERT_EQ(Run("ZelmSetup --silent"), 0);
+  selfExecutable = home.Uninstaller();
+  dialogs = {};
+  EXPECT_EQ(Run(home.Uninstaller().string() + " --silent"), 0);
+  EXPECT_TRUE(dialogs.shown.empty());
+  EXPECT_EQ(LeftUnder(home.DataHome()), std::vector<std::string>{});
 }
 
 TEST_F(SetupRun, UninstallRemovesTheInstallationButKeepsUserData) {
   ASSERT_EQ(Run("ZelmSetup --silent"), 0);
-  WriteFile(home.DesktopShortcut(), "[Desktop Entry]\n");
   WriteFile(home.InstallFolder() / "zelm_userdata/session.json", "{}");
   selfExecutable = home.Uninstaller();
+  dialogs.answer = true;
 
-  EXPECT_EQ(Run(home.Uninstaller().string() + " --uninstall --silent"), 0);
+  EXPECT_EQ(Run(home.Uninstaller().string() + " --uninstall"), 0);
 
-  for (const fs::path& gone : {home.Browser(), home.Licence(), home.MenuEntry(), home.DesktopShortcut(),
+  for (const fs::path& gone : {home.Browser(), home.Licence(), home.Uninstaller(), home.MenuEntry(),
                                home.Registration(), home.Registration().parent_path()}) {
     EXPECT_FALSE(fs::exists(gone)) << gone;
   }
-  EXPECT_EQ(ReadFile(home.Uninstaller()), "setup program bytes");
-  EXPECT_EQ(ReadFile(home.InstallFolder() / "zelm_userdata/session.json"), "{}");
-  EXPECT_TRUE(dialogs.shown.empty());
+  EXPECT_EQ(LeftUnder(home.DataHome()), (std::vector<std::string>{"ZelmBrowser", "ZelmBrowser/zelm_userdata",
+                                                                  "ZelmBrowser/zelm_userdata/session.json"}));
+  ASSERT_EQ(dialogs.shown.size(), 2u);
+  EXPECT_EQ(dialogs.shown[1].text,
+            "Zelm Browser foi desinstalado com sucesso.\n\n"
+            "Seus dados (sessão, cofre de senhas e dados dos sites) continuam em:\n" +
+                (home.InstallFolder() / "zelm_userdata").string());
 
   // A later installation finds the data again.
+  selfExecutable = setupProgram;
   EXPECT_EQ(Run("ZelmSetup --silent"), 0);
   EXPECT_EQ(ReadFile(home.InstallFolder() / "zelm_userdata/session.json"), "{}");
 }
 
 TEST_F(SetupRun, UninstallSucceedsWhateverIsAlreadyMissing) {
-  // Never installed, no desktop shortcut: every deletion fails, quietly.
+  // Never installed, no desktop shortcut: there is nothing to remove.
+  dialogs.answer = true;
   EXPECT_EQ(Run("Uninstall --uninstall"), 0);
-  ASSERT_EQ(dialogs.shown.size(), 1u);
-  EXPECT_EQ(dialogs.shown[0].title, "Zelm Browser Setup");
-  EXPECT_EQ(dialogs.shown[0].icon, BoxIcon::Information);
-  EXPECT_EQ(dialogs.shown[0].buttons, BoxButtons::Ok);
-  EXPECT_EQ(dialogs.shown[0].text, "Zelm Browser foi desinstalado com sucesso.");
+  ASSERT_EQ(dialogs.shown.size(), 2u);
+  EXPECT_EQ(dialogs.shown[0].text, "Remover o Zelm Browser?");
+  EXPECT_EQ(dialogs.shown[1].title, "Zelm Browser Setup");
+  EXPECT_EQ(dialogs.shown[1].icon, BoxIcon::Information);
+  EXPECT_EQ(dialogs.shown[1].buttons, BoxButtons::Ok);
+  EXPECT_EQ(dialogs.shown[1].text, "Zelm Browser foi desinstalado com sucesso.");
 
   // Installed, but the desktop shortcut never existed.
   ASSERT_EQ(Run("ZelmSetup --silent"), 0);
   EXPECT_EQ(Run("Uninstall --uninstall --silent"), 0);
   EXPECT_FALSE(fs::exists(home.Browser()));
   EXPECT_FALSE(fs::exists(home.Registration()));
+  EXPECT_FALSE(fs::exists(home.Uninstaller())) << "recognised by the hash recorded at install";
+}
+
+// Files of the user's under the installer's names: a desktop shortcut the
+// installer never wrote, a menu entry the user changed, another program
+// called Uninstall. Each is kept and named, whatever its first line says.
+TEST_F(SetupRun, UninstallKeepsTheUsersOwnFilesOfTheSameNames) {
+  ASSERT_EQ(Run("ZelmSetup --silent"), 0);
+  const std::string ownShortcut = "[Desktop Entry]\nType=Application\nName=My browser\nExec=/usr/bin/true\n";
+  WriteFile(home.DesktopShortcut(), ownShortcut);
+  const std::string changedEntry = ReadFile(home.MenuEntry()) + "NoDisplay=true\n";
+  WriteFile(home.MenuEntry(), changedEntry);
+  WriteFile(home.Uninstaller(), "another program", fs::perms(0755));
+  const std::string registration = ReadFile(home.Registration());
+  dialogs.answer = true;
+
+  EXPECT_EQ(Run("ZelmSetup --uninstall"), kSetupExitFilesKept);
+
+  EXPECT_EQ(ReadFile(home.DesktopShortcut()), ownShortcut);
+  EXPECT_EQ(ReadFile(home.MenuEntry()), changedEntry);
+  EXPECT_EQ(ReadFile(home.Uninstaller()), "another program");
+  EXPECT_FALSE(fs::exists(home.Browser()));
+  EXPECT_FALSE(fs::exists(home.Registration()));
+  ASSERT_EQ(dialogs.shown.size(), 2u);
+  for (const fs::path& named : {home.DesktopShortcut(), home.MenuEntry(), home.Uninstaller()}) {
+    EXPECT_NE(dialogs.shown[1].text.find("\n" + named.string() + " (o conteúdo não é o que foi instalado)"),
+              std::string::npos)
+        << named << "\n"
+        << dialogs.shown[1].text;
+  }
+
+  // A registration written for another folder is not this installation's.
+  ASSERT_EQ(Run("ZelmSetup --silent"), 0);
+  const std::string foreign = ReadFile(home.Registration()) + "Comments=mine\n";
+  WriteFile(home.Registration(), foreign);
+  EXPECT_EQ(Run("ZelmSetup --uninstall --silent"), kSetupExitFilesKept);
+  EXPECT_EQ(ReadFile(home.Registration()), foreign);
 }
 
 TEST_F(SetupRun, UninstallKeepsAForeignFileInTheRegistrationFolder) {
@@ -370,6 +445,7 @@ TEST_F(SetupRun, UninstallRemovesOnlyWhatItRecognises) {
   const FileState browserBefore = StateOf(realFolder / "ZelmBrowser");
   const FileState victimBefore = StateOf(victim);
   selfExecutable = realFolder / "Uninstall";
+  dialogs.answer = true;
 
   EXPECT_EQ(Run("Uninstall --uninstall"), kSetupExitFilesKept);
 
@@ -379,10 +455,12 @@ TEST_F(SetupRun, UninstallRemovesOnlyWhatItRecognises) {
   EXPECT_TRUE(fs::is_symlink(home.MenuEntry()));
   EXPECT_TRUE(fs::is_fifo(home.DesktopShortcut()));
   EXPECT_FALSE(fs::exists(home.Registration())) << "the registration is recognised and removed";
-  ASSERT_EQ(dialogs.shown.size(), 1u);
-  const std::string& text = dialogs.shown[0].text;
-  EXPECT_EQ(dialogs.shown[0].icon, BoxIcon::Error);
-  for (const fs::path& named : {home.MenuEntry(), home.DesktopShortcut(), home.Browser(), home.Licence()}) {
+  EXPECT_TRUE(fs::exists(realFolder / "Uninstall")) << "not removed through the link either";
+  ASSERT_EQ(dialogs.shown.size(), 2u);
+  const std::string& text = dialogs.shown[1].text;
+  EXPECT_EQ(dialogs.shown[1].icon, BoxIcon::Error);
+  for (const fs::path& named :
+       {home.MenuEntry(), home.DesktopShortcut(), home.Browser(), home.Licence(), home.Uninstaller()}) {
     EXPECT_NE(text.find("\n" + named.string() + " ("), std::string::npos) << named << "\n" << text;
   }
 
@@ -397,10 +475,10 @@ TEST_F(SetupRun, UninstallRemovesOnlyWhatItRecognises) {
   EXPECT_EQ(Run("Uninstall --uninstall"), kSetupExitFilesKept);
   EXPECT_EQ(ReadFile(home.Browser()), "a program the user put here");
   EXPECT_FALSE(fs::exists(home.Licence()));
-  ASSERT_EQ(dialogs.shown.size(), 1u);
-  EXPECT_NE(dialogs.shown[0].text.find(home.Browser().string() + " (o conteúdo não é o que foi instalado)"),
+  ASSERT_EQ(dialogs.shown.size(), 2u);
+  EXPECT_NE(dialogs.shown[1].text.find(home.Browser().string() + " (o conteúdo não é o que foi instalado)"),
             std::string::npos)
-      << dialogs.shown[0].text;
+      << dialogs.shown[1].text;
 }
 
 }  // namespace

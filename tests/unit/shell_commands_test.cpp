@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ TEST(ShortcutTest, ChecksRunInTheirOrder) {
       {"Ctrl+Shift+D", K::D, ctrlShift, C::ToggleTheme},
       {"Ctrl+Shift+P", K::P, ctrlShift, C::TogglePinShownTab},
       {"Ctrl+N without Shift does nothing", K::N, ctrl, C::None},
+      {"Ctrl+Q quits", K::Q, ctrl, C::Quit},
+      {"Q alone does nothing", K::Q, none, C::None},
+      {"Ctrl+Shift+Q does nothing", K::Q, ctrlShift, C::None},
       {"Shift+N does nothing", K::N, shift, C::None},
       {"Alt+Left", K::Left, alt, C::GoBack},
       {"Ctrl+Alt+Left: Alt is tested whatever Ctrl is", K::Left, ctrlAlt, C::GoBack},
@@ -156,6 +160,9 @@ struct RecordingActions : CommandActions {
   void OpenVaultManager() override { calls.push_back("vault"); }
   void ToggleTheme() override { calls.push_back("theme"); }
   void ToggleFullscreen() override { calls.push_back("fullscreen"); }
+  void LockVault() override { calls.push_back("lock"); }
+  void ChangeSettings(const AppSettings& next) override { settings.push_back(next); }
+  std::vector<AppSettings> settings;
   bool Confirm(const std::u16string& question) override {
     questions.push_back(question);
     return answer;
@@ -305,6 +312,61 @@ TEST_F(ShellCommandsTest, SplitCommandsFlipAndUndo) {
   EXPECT_EQ(actions.calls, (std::vector<std::string>{"private", "vault"}));
 }
 
+TEST_F(ShellCommandsTest, CommandsOfTheCommandBarActThroughTheApplicationAndTheWindow) {
+  EXPECT_TRUE(commands.Run(ShellCommand::LockVault));
+  EXPECT_EQ(actions.calls, std::vector<std::string>{"lock"});
+
+  // Each switch hands on the whole record with its one change.
+  struct Row {
+    ShellCommand command;
+    std::function<bool(const AppSettings&)> changed;
+  } rows[] = {
+      {ShellCommand::ToggleAdblock, [](const AppSettings& s) { return !s.adblockEnabled; }},
+      {ShellCommand::ToggleUltraLight, [](const AppSettings& s) { return !s.ultraLightMode; }},
+      {ShellCommand::TabBarRight, [](const AppSettings& s) { return s.tabBarPosition == TabBarPosition::Right; }},
+      {ShellCommand::TabBarTop, [](const AppSettings& s) { return s.tabBarPosition == TabBarPosition::Top; }},
+      {ShellCommand::TabBarBottom, [](const AppSettings& s) { return s.tabBarPosition == TabBarPosition::Bottom; }},
+  };
+  settings.sidebarWidth = 300;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(static_cast<int>(row.command));
+    actions.settings.clear();
+    EXPECT_TRUE(commands.Run(row.command));
+    ASSERT_EQ(actions.settings.size(), 1u);
+    EXPECT_TRUE(row.changed(actions.settings[0]));
+    EXPECT_EQ(actions.settings[0].sidebarWidth, 300) << "the rest as it was";
+  }
+  settings.tabBarPosition = TabBarPosition::Bottom;
+  commands.Run(ShellCommand::TabBarLeft);
+  EXPECT_EQ(actions.settings.back().tabBarPosition, TabBarPosition::Left);
+
+  EXPECT_TRUE(commands.Run(ShellCommand::Quit));
+  EXPECT_EQ(window.calls, std::vector<std::string>{"close"}) << "closed as its close button closes it";
+}
+
+TEST_F(ShellCommandsTest, SplitJoinsTheShownTabWithTheOneShownBeforeItAndUndoEndsIt) {
+  state.ActivateTab(c, 5);
+  state.ActivateTab(b, 9);  // c was shown last before b; a before that
+  shell.State().selection = {a};
+  EXPECT_TRUE(commands.Run(ShellCommand::SplitWithPreviousTab));
+  ASSERT_TRUE(state.ActiveSplit());
+  EXPECT_EQ(state.ActiveSplit()->tabIds, (std::vector<TabId>{b, c}));
+  EXPECT_TRUE(shell.State().selection.empty());
+  ASSERT_EQ(content.applied.size(), 1u);
+  EXPECT_EQ(content.applied[0].wake, std::vector<TabId>{c});
+  EXPECT_FALSE(commands.Run(ShellCommand::SplitWithPreviousTab)) << "already split";
+
+  EXPECT_TRUE(commands.Run(ShellCommand::UndoSplit));
+  EXPECT_FALSE(state.ActiveSplit());
+  EXPECT_EQ(state.ActiveSpace()->activeTabId, b);
+  EXPECT_FALSE(commands.Run(ShellCommand::UndoSplit)) << "nothing to undo";
+
+  state.CloseTab(a, 10);
+  state.CloseTab(c, 11);
+  EXPECT_FALSE(commands.Run(ShellCommand::SplitWithPreviousTab)) << "no other tab";
+  EXPECT_FALSE(state.ActiveSpace()->split);
+}
+
 class PrivateShellCommandsTest : public ShellCommandsTest {
  protected:
   PrivateShellCommandsTest() : ShellCommandsTest(true) {}
@@ -317,6 +379,7 @@ TEST_F(PrivateShellCommandsTest, NoVaultInAPrivateWindow) {
   EXPECT_EQ(Ids(window.menus[0]),
             (std::vector<int>{1001, 1002, 0, 1003, 1007, 0, kMenuMoveTo, kMenuNewSpace, kMenuNewFolder}));
   commands.OnKey(ShortcutKey::N, {true, true, false});
+  EXPECT_FALSE(commands.Run(ShellCommand::LockVault));
   EXPECT_EQ(actions.calls, std::vector<std::string>{"private"});
 }
 

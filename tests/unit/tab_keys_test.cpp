@@ -40,6 +40,8 @@ struct Actions : CommandActions {
   void OpenVaultManager() override {}
   void ToggleTheme() override {}
   void ToggleFullscreen() override {}
+  void LockVault() override {}
+  void ChangeSettings(const AppSettings&) override {}
   bool Confirm(const std::u16string& question) override {
     questions.push_back(question);
     return answer;

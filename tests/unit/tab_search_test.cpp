@@ -13,9 +13,10 @@
 namespace zelm {
 namespace {
 
-std::vector<std::u16string> TitlesOf(const std::vector<TabMatch>& matches) {
+template <typename Match>
+std::vector<std::u16string> TitlesOf(const std::vector<Match>& matches) {
   std::vector<std::u16string> titles;
-  for (const TabMatch& m : matches) titles.push_back(m.title);
+  for (const Match& m : matches) titles.push_back(m.title);
   return titles;
 }
 
@@ -88,11 +89,13 @@ TEST(FoldForSearchTest, FoldsLatinLettersOnly) {
 class CommandBarTabsTest : public ::testing::Test {
  protected:
   CommandBarTabsTest()
-      : bar(view, {.onSubmit = [this](const std::u16string& t, bool) { submitted.push_back(t); },
-                   .onClosed = nullptr,
-                   .focusOwner = nullptr,
-                   .searchTabs = [this](const std::u16string& t) { return SearchTabs(state, t); },
-                   .onPickTab = [this](TabId id) { picked.push_back(id); }}) {
+      : bar(view,
+            {.onSubmit = [this](const std::u16string& t, bool) { submitted.push_back(t); },
+             .onClosed = nullptr,
+             .focusOwner = nullptr,
+             .search = [this](const std::u16string& t) { return MergeCommandBarRows({}, SearchTabs(state, t), t); },
+             .onPickTab = [this](TabId id) { picked.push_back(id); },
+             .onRunCommand = nullptr}) {
     const std::uint64_t space = state.AddSpace(u"Trabalho");
     first = state.AddTab(space, u"Relat\u00F3rio", u"https://a.example/", false);
     second = state.AddTab(space, u"Relat\u00F3rio final", u"https://b.example/", false);
@@ -116,7 +119,7 @@ TEST_F(CommandBarTabsTest, TypingListsTabsAndTheArrowsSelectOne) {
   bar.OnTextEdited(u"relat");
   EXPECT_EQ(TitlesOf(view.matches), (std::vector<std::u16string>{u"Relat\u00F3rio final", u"Relat\u00F3rio"}));
   EXPECT_EQ(view.selected, -1);
-  EXPECT_EQ(view.placements.back().height, kCommandBarHeight + 2 * kTabMatchRowHeight + 8) << "the popup grows";
+  EXPECT_EQ(view.placements.back().height, kCommandBarHeight + 2 * kMatchRowHeight + 8) << "the popup grows";
 
   const int steps[] = {1, 1, 1, -1, -1, -1, -1};
   const int expected[] = {0, 1, 1, 0, -1, -1, -1};
@@ -154,12 +157,12 @@ TEST_F(CommandBarTabsTest, EnterOnASelectedTabPicksItOtherwiseTheTextIsSubmitted
   EXPECT_FALSE(bar.Visible());
 }
 
-TEST(TabMatchRowsTest, RowsLieBelowTheEditBox) {
+TEST(MatchRowsTest, RowsLieBelowTheEditBox) {
   struct Row {
     int y;
     int expected;
-  } rows[] = {{10, -1}, {49, -1}, {50, 0}, {89, 0}, {90, 1}, {50 + 3 * kTabMatchRowHeight, -1}};
-  for (const Row& row : rows) EXPECT_EQ(TabMatchRowAt(row.y, 3), row.expected) << row.y;
+  } rows[] = {{10, -1}, {49, -1}, {50, 0}, {89, 0}, {90, 1}, {50 + 3 * kMatchRowHeight, -1}};
+  for (const Row& row : rows) EXPECT_EQ(MatchRowAt(row.y, 3), row.expected) << row.y;
 }
 
 }  // namespace

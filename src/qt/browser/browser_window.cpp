@@ -70,6 +70,7 @@ ShortcutKey ShortcutKeyOf(int key) {
     case Qt::Key_Equal: return ShortcutKey::Equal;
     case Qt::Key_Escape: return ShortcutKey::Escape;
     case Qt::Key_F11: return ShortcutKey::F11;
+    case Qt::Key_Q: return ShortcutKey::Q;
     default: return ShortcutKey::Other;
   }
 }

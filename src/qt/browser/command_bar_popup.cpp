@@ -17,20 +17,20 @@ CommandBarPopup::CommandBarPopup(QWidget& owner)
   edit_->setFont(ChromeFont(16));
   edit_->installEventFilter(this);
   edit_->setGeometry(16, 12, 508, 22);
-  // Only what the user types searches the tabs, not the text the bar opens with.
+  // Only what the user types is searched for, not the text the bar opens with.
   connect(edit_, &QLineEdit::textEdited, this, [this](const QString& text) {
     if (bar_) bar_->OnTextEdited(ToU16(text));
   });
 }
 
-void CommandBarPopup::ShowMatches(const std::vector<TabMatch>& matches, int selected) {
-  matches_ = matches;
+void CommandBarPopup::ShowMatches(const std::vector<CommandBarRow>& rows, int selected) {
+  rows_ = rows;
   selected_ = selected;
   update();
 }
 
 void CommandBarPopup::mousePressEvent(QMouseEvent* event) {
-  const int row = TabMatchRowAt(static_cast<int>(event->position().y()), matches_.size());
+  const int row = MatchRowAt(static_cast<int>(event->position().y()), rows_.size());
   if (bar_ && row >= 0 && event->button() == Qt::LeftButton) {
     bar_->OnMatchClicked(row);
     return;
@@ -90,7 +90,7 @@ void CommandBarPopup::paintEvent(QPaintEvent*) {
   painter.setPen(ToQColor(palette_.border));
   painter.drawRect(rect().adjusted(0, 0, -1, -1));
   QPainterCanvas canvas(painter);
-  PaintTabMatches(canvas, palette_, static_cast<float>(width()), matches_, selected_);
+  PaintMatchRows(canvas, palette_, static_cast<float>(width()), rows_, selected_);
 }
 
 void CommandBarPopup::hideEvent(QHideEvent* event) {

@@ -23,7 +23,7 @@ class CommandBarPopup final : public QWidget, public CommandBarView {
   void Place(const CommandBarPlacement& placement) override;
   void Show(const std::u16string& text) override;
   void Hide() override;
-  void ShowMatches(const std::vector<TabMatch>& matches, int selected) override;
+  void ShowMatches(const std::vector<CommandBarRow>& rows, int selected) override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -37,7 +37,7 @@ class CommandBarPopup final : public QWidget, public CommandBarView {
   CommandBar* bar_ = nullptr;
   ThemePalette palette_ = MakePalette(Theme::Light);
   bool hiding_ = false;  // a hide the core asked for
-  std::vector<TabMatch> matches_;
+  std::vector<CommandBarRow> rows_;
   int selected_ = -1;
 };
 

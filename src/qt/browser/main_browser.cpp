@@ -7,10 +7,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 #include "app/address_tabs.h"
+#include "app/app_texts.h"
 #include "app/browser_app.h"
 #include "app/download_folder.h"
 #include "app/overlays.h"
@@ -90,13 +93,17 @@ void ServeLaterStarts(zelm::InstanceOwner& owner, zelm::BrowserApp& browser, zel
 }  // namespace
 
 int main(int argc, char** argv) {
+  const zelm::CommandLine commandLine = zelm::SplitCommandLine({argv + 1, argv + argc});
+  if (commandLine.help) {
+    std::fputs(zelm::Utf16ToUtf8(zelm::texts::kUsage, zelm::UtfRule::Lenient).c_str(), stdout);
+    return 0;
+  }
   if (!HasDisplay()) {
     std::fprintf(stderr,
                  "Zelm Browser cannot open its window: no display was found (DISPLAY and "
                  "WAYLAND_DISPLAY are not set).\n");
     return 1;
   }
-  const zelm::CommandLine commandLine = zelm::SplitCommandLine({argv + 1, argv + argc});
   const zelm::LaunchOptions options = zelm::ParseLaunchOptions(commandLine.optionTail);
   const zelm::DataPaths paths = zelm::DeriveDataPaths();
 
@@ -115,8 +122,18 @@ int main(int argc, char** argv) {
     instance = std::move(claim.owner);
   }
 
+  // Qt, and through it the web engine, sees the options and the engine's
+  // switches, never an address.
+  std::vector<std::string> toolkitArguments{argv[0]};
+  toolkitArguments.insert(toolkitArguments.end(), commandLine.toolkitArguments.begin(),
+                          commandLine.toolkitArguments.end());
+  std::vector<char*> toolkitArgv;
+  for (std::string& argument : toolkitArguments) toolkitArgv.push_back(argument.data());
+  toolkitArgv.push_back(nullptr);
+  int toolkitArgc = static_cast<int>(toolkitArguments.size());
+
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication app(argc, argv);
+  QApplication app(toolkitArgc, toolkitArgv.data());
   QApplication::setApplicationName("ZelmBrowser");
   zelm::InstallPortugueseTranslations(app);
   zelm::InstallEngineMenuTranslations(app);
