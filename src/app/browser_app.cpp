@@ -57,7 +57,14 @@ BrowserApp::BrowserApp(LaunchOptions options, DataPaths paths, BrowserPlatform p
                         platform_.window.Invalidate();
                       },
                   .contentRect = [this] { return shell_.ComputeContentRect(); }}),
-      prompts_({.state = state_, .host = host_, .changed = [this] { platform_.window.Invalidate(); }}),
+      prompts_({.state = state_,
+                .host = host_,
+                .changed = [this] { platform_.window.Invalidate(); },
+                .certificatePassed =
+                    [this](const std::u16string& url) {
+                      security_.OnCertificatePassed(url);
+                      platform_.window.Invalidate();
+                    }}),
       fullscreen_({.window = platform_.window,
                    .shell = shell_,
                    .host = host_,
@@ -257,6 +264,7 @@ void BrowserApp::ApplyTheme(Theme theme) {
 
 void BrowserApp::OpenCommandBar(bool newTab) {
   commandBar_.Open(newTab, CommandBarInitialText(state_, newTab), shell_.ComputeContentRect());
+  platform_.window.Invalidate();  // the field shows the whole address while it is edited
 }
 
 void BrowserApp::OnCommandBarSubmit(const std::u16string& text, bool newTab) {
@@ -319,6 +327,11 @@ void BrowserApp::Paint(Canvas& canvas, float width, float height) {
                     shell_.ScrollRequest()};
   MainWindowPaint paint{width, height, state_, settings_, palette_, input, HasWebViews()};
   input.loading = host_.LoadingTabs();
+  const Space* space = state_.ActiveSpace();
+  if (const Tab* shown = space && space->activeTabId ? state_.FindTab(*space->activeTabId) : nullptr) {
+    input.addressWarning = security_.WarningFor(shown->url);
+  }
+  input.addressEditing = commandBar_.Visible() && !commandBar_.NewTabMode();
   for (const WebViewHost::CrashedPane& crashed : host_.CrashedPanes()) {
     const Rect& b = crashed.bounds;
     paint.crashedPanes.push_back({crashed.id, RectF{static_cast<float>(b.left), static_cast<float>(b.top),
