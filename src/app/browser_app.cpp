@@ -132,6 +132,11 @@ void BrowserApp::Start() {
   }
   ApplyTheme(settings_.theme);
   shell_.UpdateLayout();
+  // The tab the active space showed when the browser ended loads again; the
+  // other tabs wait unloaded until they are chosen.
+  if (const Space* space = state_.ActiveSpace(); space && space->activeTabId) {
+    ApplyLifecycle(state_.ActivateTab(*space->activeTabId, platform_.clock()));
+  }
   shell.latestStats = platform_.sampleMemory();
   if (!content_.notice.empty()) shell.statusText = content_.notice;
 }
