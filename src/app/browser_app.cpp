@@ -49,7 +49,16 @@ BrowserApp::BrowserApp(LaunchOptions options, DataPaths paths, BrowserPlatform p
                       },
                   .clock = platform_.clock,
                   .contentRect = [this] { return shell_.ComputeContentRect(); },
-                  .structureChanged = [this] { StructureChanged(); }}),
+                  .structureChanged = [this] { StructureChanged(); },
+                  .dialogs = &platform_.dialogs,
+                  .downloads = &downloads_,
+                  .saveFolder = [this] { return settings_.saveFolder; },
+                  .rememberSaveFolder =
+                      [this](const std::u16string& folder) {
+                        if (folder == settings_.saveFolder) return;
+                        settings_.saveFolder = folder;
+                        SaveSession();
+                      }}),
       downloads_({.folder = platform_.downloadFolder,
                   .status =
                       [this](const std::u16string& text) {

@@ -62,8 +62,10 @@ void AppendSettings(std::string& out, const AppSettings& s) {
   // Written only when changed, so a file with the shipped value stays the
   // documented one byte for byte.
   const bool pressureChanged = s.memoryPressurePercent != AppSettings{}.memoryPressurePercent;
-  line("pinsAllowUnload", BoolText(s.pinsAllowUnload), !pressureChanged);
-  if (pressureChanged) line("memoryPressurePercent", std::to_string(s.memoryPressurePercent), true);
+  const bool folderKept = !s.saveFolder.empty();
+  line("pinsAllowUnload", BoolText(s.pinsAllowUnload), !pressureChanged && !folderKept);
+  if (pressureChanged) line("memoryPressurePercent", std::to_string(s.memoryPressurePercent), !folderKept);
+  if (folderKept) line("saveFolder", Quoted(s.saveFolder), true);
   out += "  },\n";
 }
 
@@ -172,6 +174,11 @@ void ReadSettings(const JsonValue& json, AppSettings& s) {
   readBool("pinsAllowLightSleep", s.pinsAllowLightSleep, true);
   readBool("pinsAllowUnload", s.pinsAllowUnload, false);
   readInt("memoryPressurePercent", s.memoryPressurePercent, 15, 0, 100);
+  // A folder is only ever a place to start the dialogs in; one that is gone
+  // or not text is simply not used.
+  if (const JsonValue* v = json.Find("saveFolder"); v && v->kind == JsonKind::String) {
+    s.saveFolder = Utf8ToUtf16(v->stringValue, UtfRule::Lenient);
+  }
 }
 
 // Builds the space directly rather than through the model's Add calls,
