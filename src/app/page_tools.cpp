@@ -116,6 +116,9 @@ std::string PageTools::StartFolder() const {
   const std::string kept = setup_.saveFolder ? Utf16ToUtf8(setup_.saveFolder(), UtfRule::Lenient) : std::string();
   std::error_code error;
   if (!kept.empty() && std::filesystem::is_directory(kept, error)) return kept;
+  // Made if missing, as a download would make it: a dialog cannot start in
+  // a folder that is not there.
+  std::filesystem::create_directories(setup_.downloadFolder, error);
   return setup_.downloadFolder;
 }
 

@@ -19,12 +19,15 @@ import unittest
 
 import browser_e2e as e2e
 from browser_e2e import EVENT_TIMEOUT, wait_for
-from commands_e2e import EMPTY_SIDEBAR, MAIN_TITLE
+from commands_e2e import EMPTY_SIDEBAR, MAIN_TITLE, PANEL
+from downloads_e2e import INDICATOR
 from local_pages import LocalPages, LocalPagesTestCase
 
 WORD = "zelmachado"
 MATCHES = 17
 PDF_TITLE = "Relatorio Zelm 4242"
+PRINT_TITLE = "Imprimir"
+SAVE_TITLE = "Salvar p\u00e1gina como"
 STREAM_SECONDS = 20
 
 # Each match in a block of its own, far apart, after a screen of space: the
@@ -207,7 +210,7 @@ class PageEndToEnd(LocalPagesTestCase):
                                 "Escape did not stop the load: the server sent the whole page")
 
     @unittest.skipUnless(shutil.which("pdftotext"), "pdftotext (poppler-utils) is not installed")
-    def test_ctrl_p_and_ctrl_s_write_the_page_into_the_download_folder(self):
+    def test_ctrl_p_and_ctrl_s_ask_where_and_list_the_files_they_write(self):
         b = self.start()
         self.open_page("/print", PDF_TITLE)
         downloads = os.path.join(self.home, "Downloads")
@@ -219,24 +222,43 @@ class PageEndToEnd(LocalPagesTestCase):
             done = subprocess.run(["pdftotext", pdf, "-"], capture_output=True, text=True)
             return done.stdout if done.returncode == 0 else None
 
+        # No printer here: the dialog offers the PDF file in the download
+        # folder, and Enter prints to it.
+        window = b.wait_window(MAIN_TITLE)
         b.keys("ctrl+p")
+        dialog = b.wait_window(PRINT_TITLE)
+        b.shot("print dialog")
+        b._xdotool("windowfocus", "--sync", dialog)
+        b.keys("Return")
         text = wait_for(pdf_text, EVENT_TIMEOUT, f"the PDF {pdf}", b.explain)
         self.assertIn(PDF_TITLE, text)
-        b.keys("ctrl+p")
-        second = os.path.join(downloads, PDF_TITLE + " (1).pdf")
-        wait_for(lambda: os.path.exists(second) and os.path.getsize(second) > 0, EVENT_TIMEOUT,
-                 "a second PDF beside the first", b.explain)
-        self.assertIn(PDF_TITLE, pdf_text(), "the first PDF was not replaced")
+        self.assertIn("Uma p\u00e1gina para imprimir.", text)
+        self.assertFalse([n for n in os.listdir(downloads) if n.endswith(".part")], "no partial file is left")
+        # The downloads list holds it: one row, "Abrir" and "Mostrar na pasta".
+        width, height = b.size()
+        b.click(width - INDICATOR[0], height - INDICATOR[1])
+        corner = (10 + 460, 10 + 38 + 8 + 8 + 64 + 44)
+        wait_for(lambda: b.pixel(width - corner[0], height - corner[1]) == PANEL["light"], EVENT_TIMEOUT,
+                 "the downloads list with the PDF", b.explain)
+        b.shot("downloads list with the pdf")
 
+        # Ctrl+S: a name typed over the suggested one, "Somente HTML" chosen.
+        page = os.path.join(downloads, "so o html.html")
+        b.click_in(window, *EMPTY_SIDEBAR)
         b.keys("ctrl+s")
-        page = os.path.join(downloads, PDF_TITLE + ".html")
-        # The file is made empty first and then filled: wait for the heading,
-        # not for the file.
+        dialog = b.wait_window(SAVE_TITLE)
+        b._xdotool("windowfocus", "--sync", dialog)
+        b.keys("ctrl+a")
+        b.type(page)
+        b.keys("Tab", "Down")  # the file type list: from "Página completa" to "Somente HTML"
+        b.shot("save dialog")
+        b.keys("Return")
         wait_for(lambda: f"<h1>{PDF_TITLE}</h1>" in e2e.read_text(page), EVENT_TIMEOUT,
                  f"the saved page {page} with its heading", b.explain)
-        # Besides the page, only the folder of its resources, when it has any.
-        names = set(os.listdir(downloads)) - {PDF_TITLE + "_files"}
-        self.assertEqual(names, {PDF_TITLE + ".pdf", PDF_TITLE + " (1).pdf", PDF_TITLE + ".html"})
+        self.assertEqual(sorted(os.listdir(downloads)), [PDF_TITLE + ".pdf", "so o html.html"],
+                         "the HTML alone: no resource folder, no partial file")
+        wait_for(lambda: b.read_session()["settings"].get("saveFolder") == downloads, EVENT_TIMEOUT,
+                 "the folder kept in session.json", b.explain)
 
     def test_an_unloaded_tab_comes_back_with_its_text_scroll_and_history(self):
         b = self.browser
