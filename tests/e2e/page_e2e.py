@@ -260,6 +260,44 @@ class PageEndToEnd(LocalPagesTestCase):
         wait_for(lambda: b.read_session()["settings"].get("saveFolder") == downloads, EVENT_TIMEOUT,
                  "the folder kept in session.json", b.explain)
 
+    def field_pixels(self, position):
+        """The pixels of the bar's address field (the bar's default height in
+        the default window), as "RRGGBB" strings."""
+        b = self.browser
+        ox, oy = b.window_origin()
+        _, height = b.size()
+        top = 9 if position == "top" else height - 42 + 9
+        out = subprocess.run(["import", "-window", "root", "-crop", f"270x24+{ox + 134}+{oy + top}", "-depth", "8",
+                              "txt:-"], env=dict(os.environ, DISPLAY=self.display.name), capture_output=True,
+                             text=True).stdout
+        return [line.split("#", 1)[1][:6].upper() for line in out.splitlines()[1:] if "#" in line]
+
+    def test_the_bars_field_holds_the_shown_tabs_address_and_marks_plain_http(self):
+        for position, theme in (("top", "light"), ("bottom", "dark")):
+            with self.subTest(position=position, theme=theme):
+                self.browser.kill()
+                b = self.browser
+                b.write_session(e2e.one_space([]), theme=theme, tabBarPosition=position)
+                b.start()
+                placeholder = wait_for(lambda: self.field_pixels(position), EVENT_TIMEOUT, "the field drawn")
+                b.shot(f"{position} bar {theme} empty")
+                b.open_address("http://pages.test/print", new_tab=False)
+                b.wait_title("http://pages.test/print", PDF_TITLE)
+                first = wait_for(lambda: (lambda p: p != placeholder and p)(self.field_pixels(position)),
+                                 EVENT_TIMEOUT, "the field to show the address")
+                # "Não seguro" before the host, in the theme's danger colour.
+                danger = {"light": (0xE5, 0x48, 0x4D), "dark": (0xFF, 0x6B, 0x6B)}[theme]
+                near = lambda p: sum(abs(int(p[i:i + 2], 16) - danger[i // 2]) for i in (0, 2, 4)) < 60
+                self.assertTrue(any(near(p) for p in first), "no \"N\u00e3o seguro\" mark for a plain http page")
+                b.open_address("http://pages.test/tall", new_tab=True)
+                b.wait_title("http://pages.test/tall", "Tall page")
+                wait_for(lambda: self.field_pixels(position) not in (first, placeholder), EVENT_TIMEOUT,
+                         "the field to follow the new tab")
+                b.shot(f"{position} bar {theme} second tab")
+                b.keys("ctrl+1")  # back to the first tab
+                wait_for(lambda: self.field_pixels(position) == first, EVENT_TIMEOUT,
+                         "the field to show the first tab's address again")
+
     def test_an_unloaded_tab_comes_back_with_its_text_scroll_and_history(self):
         b = self.browser
         b.write_session([{"name": "Test", "folders": [], "tabs": []},
