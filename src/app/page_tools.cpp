@@ -113,7 +113,7 @@ void PageTools::ChangeZoom(TabId tab, int direction) {
 }
 
 std::string PageTools::StartFolder() const {
-  const std::string kept = setup_.saveFolder ? Utf16ToUtf8(setup_.saveFolder(), UtfRule::Lenient) : std::string();
+  std::string kept = setup_.saveFolder ? Utf16ToUtf8(setup_.saveFolder(), UtfRule::Lenient) : std::string();
   std::error_code error;
   if (!kept.empty() && std::filesystem::is_directory(kept, error)) return kept;
   // Made if missing, as a download would make it: a dialog cannot start in

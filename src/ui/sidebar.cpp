@@ -238,6 +238,7 @@ void DrawFooter(const ChromeFrame& f, SidebarSpan span) {
   const auto& spaces = f.state.spaces;
   if (spaces.empty()) return;
   std::vector<float> natural;
+  natural.reserve(spaces.size());
   for (const Space& space : spaces) natural.push_back(f.canvas.MeasureText(space.name, smallCenteredFormat) + 16);
   const std::vector<float> widths = FitSpaceChips(natural, ActiveSpaceIndex(f.state), w - 50);
   float x = sx + 10;

@@ -322,12 +322,14 @@ class PageEndToEnd(LocalPagesTestCase):
             return before if before == self.pages.last("scroll") else None
         left_at = wait_for(settled_scroll, EVENT_TIMEOUT, "the scroll to settle")
 
-        # The other space's chip, then back: leaving a space unloads its tabs.
-        b.click(155, 738)
+        # The other space's chip (each as wide as its name: "Test" from 10 to
+        # about 50, "Outro" from about 55 to 105), then back: leaving a space
+        # unloads its tabs.
+        b.click(80, 738)
         b.click(120, 122)  # its one tab, the first row of the sidebar
         self.wait_report("scroll", lambda v: v == "0", "the other space's page")
         back_at = len(self.pages.reports)
-        b.click(57, 738)
+        b.click(25, 738)
 
         def restored():
             draft, scroll = self.pages.reported("draft", back_at), self.pages.reported("scroll", back_at)
