@@ -126,6 +126,16 @@ inline constexpr std::u16string_view kNothingToSave = u"Esta aba n\u00e3o tem p\
 inline constexpr std::u16string_view kPdfNotSaved = u"N\u00e3o foi poss\u00edvel salvar o PDF.";
 inline constexpr std::u16string_view kPageNotSaved = u"N\u00e3o foi poss\u00edvel salvar a p\u00e1gina.";
 inline constexpr std::u16string_view kPageFileFallbackStem = u"pagina";
+inline constexpr std::u16string_view kSavePageTitle = u"Salvar p\u00E1gina como";
+inline constexpr std::u16string_view kSaveCompletePage = u"P\u00E1gina completa";
+inline constexpr std::u16string_view kSaveHtmlOnly = u"Somente HTML";
+inline constexpr std::u16string_view kSaveSingleFile = u"Arquivo \u00FAnico (MHTML)";
+inline constexpr std::u16string_view kPrintTitle = u"Imprimir";
+inline constexpr std::u16string_view kWritingPageFile = u"Gravando\u2026";
+inline constexpr std::u16string_view kPrinting = u"Enviando para a impressora\u2026";
+inline constexpr std::u16string_view kPrinted = u"Enviada para a impressora";
+inline constexpr std::u16string_view kNotPrinted = u"N\u00E3o foi impressa";
+inline constexpr std::u16string_view kPrintJobSuffix = u" (impress\u00E3o)";
 std::u16string DownloadFolderUnusable(std::u16string_view folder);
 std::u16string SavingPdf(std::u16string_view path);
 std::u16string SavingPage(std::u16string_view path);

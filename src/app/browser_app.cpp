@@ -46,7 +46,16 @@ BrowserApp::BrowserApp(LaunchOptions options, DataPaths paths, BrowserPlatform p
                       },
                   .clock = platform_.clock,
                   .contentRect = [this] { return shell_.ComputeContentRect(); },
-                  .structureChanged = [this] { StructureChanged(); }}),
+                  .structureChanged = [this] { StructureChanged(); },
+                  .dialogs = &platform_.dialogs,
+                  .downloads = &downloads_,
+                  .saveFolder = [this] { return settings_.saveFolder; },
+                  .rememberSaveFolder =
+                      [this](const std::u16string& folder) {
+                        if (folder == settings_.saveFolder) return;
+                        settings_.saveFolder = folder;
+                        SaveSession();
+                      }}),
       downloads_({.folder = platform_.downloadFolder,
                   .status =
                       [this](const std::u16string& text) {
@@ -54,7 +63,14 @@ BrowserApp::BrowserApp(LaunchOptions options, DataPaths paths, BrowserPlatform p
                         platform_.window.Invalidate();
                       },
                   .contentRect = [this] { return shell_.ComputeContentRect(); }}),
-      prompts_({.state = state_, .host = host_, .changed = [this] { platform_.window.Invalidate(); }}),
+      prompts_({.state = state_,
+                .host = host_,
+                .changed = [this] { platform_.window.Invalidate(); },
+                .certificatePassed =
+                    [this](const std::u16string& url) {
+                      security_.OnCertificatePassed(url);
+                      platform_.window.Invalidate();
+                    }}),
       fullscreen_({.window = platform_.window,
                    .shell = shell_,
                    .host = host_,
@@ -122,6 +138,11 @@ void BrowserApp::Start() {
   }
   ApplyTheme(settings_.theme);
   shell_.UpdateLayout();
+  // The tab the active space showed when the browser ended loads again; the
+  // other tabs wait unloaded until they are chosen.
+  if (const Space* space = state_.ActiveSpace(); space && space->activeTabId) {
+    ApplyLifecycle(state_.ActivateTab(*space->activeTabId, platform_.clock()));
+  }
   shell.latestStats = platform_.sampleMemory();
   if (!content_.notice.empty()) shell.statusText = content_.notice;
 }
@@ -267,6 +288,7 @@ void BrowserApp::LockVault() {
 
 void BrowserApp::OpenCommandBar(bool newTab) {
   commandBar_.Open(newTab, CommandBarInitialText(state_, newTab), shell_.ComputeContentRect());
+  platform_.window.Invalidate();  // the field shows the whole address while it is edited
 }
 
 void BrowserApp::OnCommandBarSubmit(const std::u16string& text, bool newTab) {
@@ -329,6 +351,11 @@ void BrowserApp::Paint(Canvas& canvas, float width, float height) {
                     shell_.ScrollRequest()};
   MainWindowPaint paint{width, height, state_, settings_, palette_, input, HasWebViews()};
   input.loading = host_.LoadingTabs();
+  const Space* space = state_.ActiveSpace();
+  if (const Tab* shown = space && space->activeTabId ? state_.FindTab(*space->activeTabId) : nullptr) {
+    input.addressWarning = security_.WarningFor(shown->url);
+  }
+  input.addressEditing = commandBar_.Visible() && !commandBar_.NewTabMode();
   for (const WebViewHost::CrashedPane& crashed : host_.CrashedPanes()) {
     const Rect& b = crashed.bounds;
     paint.crashedPanes.push_back({crashed.id, RectF{static_cast<float>(b.left), static_cast<float>(b.top),

@@ -13,6 +13,7 @@
 #include "app/launch_options.h"
 #include "app/page_fullscreen.h"
 #include "app/page_prompts.h"
+#include "app/page_security.h"
 #include "app/page_tools.h"
 #include "app/page_windows.h"
 #include "app/private_window.h"
@@ -203,6 +204,7 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   PrivateWindows privateWindows_;
   PageTools pageTools_;
   Downloads downloads_;
+  PageSecurity security_;
   PagePrompts prompts_;
   PageFullscreen fullscreen_;
   PageWindows pageWindows_;

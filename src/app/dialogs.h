@@ -1,6 +1,6 @@
 // The modal dialogs the browser asks the user with: message boxes, the
-// master password dialog, web pages' own dialogs and the vault manager
-// window. (Saving a login is asked on a bar of the window instead, never
+// master password dialog, web pages' own dialogs, the print and save
+// dialogs and the vault manager window. (Saving a login is asked on a bar of the window instead, never
 // modally.) All are owned by
 // the main window and return only when the user has answered; the front
 // end implements them, tests script the answers.
@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "web/engine.h"
 
 namespace zelm {
 
@@ -26,6 +28,12 @@ struct PageDialogRequest {
   std::u16string acceptLabel;
   std::u16string rejectLabel;
   std::optional<std::u16string> input;
+};
+
+// Where the user chose to save a page (UTF-8), and how.
+struct SavePageAnswer {
+  std::string path;
+  SavePageFormat format = SavePageFormat::Complete;
 };
 
 class Dialogs {
@@ -57,6 +65,14 @@ class Dialogs {
   // A web page's dialog; true when the user accepted it (for a dialog with
   // one button, always once it is closed).
   virtual bool AskPage(PageDialogRequest& request) = 0;
+
+  // The save dialog of a page: name, folder and format, starting at
+  // `suggested` (a path, UTF-8) in `format`. Nothing when cancelled. A file
+  // chosen that exists has been confirmed by the user to be replaced.
+  virtual std::optional<SavePageAnswer> AskSavePage(const std::string& suggested, SavePageFormat format) = 0;
+  // The print dialog: a printer, or a PDF file starting at `suggestedPdf`,
+  // with its page setup. Nothing when cancelled.
+  virtual std::optional<PrintJob> AskPrint(const std::string& suggestedPdf, std::u16string_view documentName) = 0;
 
   // The vault manager window over an unlocked vault; returns when closed.
   virtual void ShowVaultManager(PasswordVault& vault) = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "app/app_texts.h"
 #include "base/decimal_text.h"
@@ -19,6 +21,8 @@ std::u16string ShownName(const DownloadEntry& entry) {
   return Utf8ToUtf16(entry.name.stem + entry.name.extension, UtfRule::Lenient);
 }
 
+std::string Utf8FromName(const std::u16string& name) { return Utf16ToUtf8(name, UtfRule::Lenient); }
+
 // How the engine's states map onto the list's: an interrupted transfer
 // (network, disk) has failed.
 DownloadState EndStateOf(TransferState state) {
@@ -31,7 +35,7 @@ Downloads::Downloads(DownloadsSetup setup) : setup_(std::move(setup)) {}
 
 Downloads::~Downloads() {
   for (DownloadEntry& entry : entries_) {
-    if (entry.state != DownloadState::Running) continue;
+    if (entry.state != DownloadState::Running || entry.pageFile) continue;
     transfers_[entry.id]->Cancel();
     std::remove(entry.path.c_str());
   }
@@ -66,6 +70,33 @@ void Downloads::Start(std::unique_ptr<DownloadTransfer> transfer) {
   setup_.status(texts::Downloading(ShownName(entry)));
   entries_.insert(entries_.begin(), std::move(entry));
   transfers_[id] = std::move(transfer);
+  Refresh();
+}
+
+std::uint64_t Downloads::StartPageFile(const std::u16string& name, const std::string& path) {
+  DownloadEntry entry;
+  entry.id = nextId_++;
+  entry.pageFile = true;
+  entry.path = path;
+  const std::string utf8 = Utf8FromName(name);
+  const std::string::size_type dot = utf8.rfind('.');
+  entry.name = dot == std::string::npos || dot == 0 ? DownloadName{utf8, ""}
+                                                    : DownloadName{utf8.substr(0, dot), utf8.substr(dot)};
+  const std::uint64_t id = entry.id;
+  entries_.insert(entries_.begin(), std::move(entry));
+  Refresh();
+  return id;
+}
+
+void Downloads::FinishPageFile(std::uint64_t id, bool written) {
+  DownloadEntry* entry = Find(id);
+  if (!entry || !entry->pageFile || entry->state != DownloadState::Running) return;
+  entry->state = written ? DownloadState::Finished : DownloadState::Failed;
+  if (written && !entry->path.empty()) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(entry->path, error);
+    entry->total = entry->received = error ? 0 : static_cast<std::int64_t>(size);
+  }
   Refresh();
 }
 
@@ -106,12 +137,15 @@ void Downloads::Drop(DownloadEntry& entry, DownloadState state) {
 void Downloads::Cancel(std::uint64_t id) {
   const DownloadEntry* entry = Find(id);
   // The engine answers with the cancelled state, which removes the file.
-  if (entry && entry->state == DownloadState::Running) transfers_[id]->Cancel();
+  if (entry && entry->state == DownloadState::Running && !entry->pageFile) transfers_[id]->Cancel();
 }
 
 bool Downloads::Retry(std::uint64_t id) {
   DownloadEntry* entry = Find(id);
-  if (!entry || (entry->state != DownloadState::Cancelled && entry->state != DownloadState::Failed)) return false;
+  if (!entry || entry->pageFile ||
+      (entry->state != DownloadState::Cancelled && entry->state != DownloadState::Failed)) {
+    return false;
+  }
   if (!transfers_[id]->Restart()) {
     setup_.status(std::u16string(texts::kRetryImpossible));
     return false;
@@ -125,12 +159,14 @@ bool Downloads::Retry(std::uint64_t id) {
 
 void Downloads::Open(std::uint64_t id) {
   const DownloadEntry* entry = Find(id);
-  if (view_ && entry && entry->state == DownloadState::Finished) view_->OpenFile(entry->path);
+  if (view_ && entry && entry->state == DownloadState::Finished && !entry->path.empty()) view_->OpenFile(entry->path);
 }
 
 void Downloads::ShowInFolder(std::uint64_t id) {
   const DownloadEntry* entry = Find(id);
-  if (view_ && entry && entry->state == DownloadState::Finished) view_->OpenFolderOf(entry->path);
+  if (view_ && entry && entry->state == DownloadState::Finished && !entry->path.empty()) {
+    view_->OpenFolderOf(entry->path);
+  }
 }
 
 void Downloads::ClearDone() {
@@ -178,6 +214,12 @@ std::u16string ByteSizeText(std::int64_t bytes) {
 }
 
 std::u16string DownloadDetailText(const DownloadEntry& entry) {
+  if (entry.pageFile && entry.path.empty()) {
+    return std::u16string(entry.state == DownloadState::Running    ? texts::kPrinting
+                          : entry.state == DownloadState::Finished ? texts::kPrinted
+                                                                   : texts::kNotPrinted);
+  }
+  if (entry.pageFile && entry.state == DownloadState::Running) return std::u16string(texts::kWritingPageFile);
   switch (entry.state) {
     case DownloadState::Running:
       if (entry.total <= 0) return ByteSizeText(entry.received);
@@ -241,8 +283,11 @@ int ButtonWidth(DownloadAction action) {
   return 0;
 }
 
-std::vector<DownloadAction> RowActions(DownloadState state) {
-  switch (state) {
+std::vector<DownloadAction> RowActions(const DownloadEntry& entry) {
+  // What the browser writes itself cannot be stopped or fetched again; a
+  // print leaves no file to open.
+  if (entry.pageFile && (entry.state != DownloadState::Finished || entry.path.empty())) return {};
+  switch (entry.state) {
     case DownloadState::Running: return {DownloadAction::Cancel};
     case DownloadState::Finished: return {DownloadAction::Open, DownloadAction::ShowInFolder};
     case DownloadState::Cancelled:
@@ -291,7 +336,7 @@ DownloadPanelLayout LayoutDownloadPanel(const Rect& content, const std::vector<D
   AddButtons(layout.buttons, {DownloadAction::Clear, DownloadAction::Close}, width - 10, kDownloadHeaderHeight / 2, 0);
   for (std::size_t i = 0; i < layout.rows; ++i) {
     const int top = kDownloadHeaderHeight + static_cast<int>(i) * kDownloadRowHeight;
-    AddButtons(layout.buttons, RowActions(entries[i].state), width - kPad, top + 21, entries[i].id);
+    AddButtons(layout.buttons, RowActions(entries[i]), width - kPad, top + 21, entries[i].id);
   }
   return layout;
 }

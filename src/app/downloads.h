@@ -31,6 +31,9 @@ struct DownloadEntry {
   std::int64_t received = 0;
   std::int64_t total = -1;  // -1: unknown
   DownloadState state = DownloadState::Running;
+  // A file the browser writes itself (a PDF, a saved page): no transfer to
+  // cancel or start again. With an empty path, a page sent to the printer.
+  bool pageFile = false;
 };
 
 class DownloadsView {
@@ -63,6 +66,12 @@ class Downloads {
   // A page started a download: it is accepted into its partial file at
   // once, or refused with a message when the folder cannot be written.
   void Start(std::unique_ptr<DownloadTransfer> transfer);
+
+  // A PDF, a saved page or a print on its way: listed like a download while
+  // it is written (the path it will have, UTF-8; empty for a printer), with
+  // "Abrir" and "Mostrar na pasta" once a file is there. Returns its id.
+  std::uint64_t StartPageFile(const std::u16string& name, const std::string& path);
+  void FinishPageFile(std::uint64_t id, bool written);
 
   void Cancel(std::uint64_t id);
   // A cancelled or failed download starts again from its address, as a new

@@ -52,7 +52,7 @@ void DrawSplitGutters(const ChromeFrame& f, const RectF& content) {
     const bool hovered = f.input.hoverKind == HitKind::HitSplitGutter && f.input.hoverId == i;
     f.canvas.FillRect(gutter, p.panelBackground);
     f.canvas.DrawLine(point(centre, alongFrom), point(centre, alongTo), p.border, 1);
-    Register(f.regions, gutter, HitKind::HitSplitGutter, i);
+    Register(f.regions, gutter, HitKind::HitSplitGutter, i, ButtonTooltip(f, HitKind::HitSplitGutter));
     f.canvas.FillRoundedRect(rect(at + 1, at + 9, middle - 22, middle + 22), 4,
                              hovered ? p.accent : p.border);
     for (float d : {-6.0f, 0.0f, 6.0f}) {
@@ -72,7 +72,7 @@ void DrawEmptyContentCard(const ChromeFrame& f, const RectF& content) {
   const float x = content.left + (cw - w) / 2;
   const float y = content.top + std::max((ch - 46) / 3, 48.0f);
   const RectF card{x, y, x + w, y + 46};
-  Register(f.regions, card, HitKind::HitAddress);
+  Register(f.regions, card, HitKind::HitAddress, 0, ButtonTooltip(f, HitKind::HitAddress));
   f.canvas.FillRoundedRect(card, 12, p.raisedFill);
   f.canvas.OutlineRoundedRect(card, 12, p.border, 1.25f);
   f.canvas.DrawText(texts::kEmptyPageAddress, bodyFormat, {x + 16, y, x + w - 16, y + 46}, p.mutedText);

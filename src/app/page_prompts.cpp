@@ -118,7 +118,8 @@ void PagePrompts::OnButton(PromptButton button) {
         }
       }
     }
-  } else if (std::holds_alternative<CertificateProblem>(question)) {
+  } else if (const auto* problem = std::get_if<CertificateProblem>(&question)) {
+    if (accept && problem->proceed && setup_.certificatePassed) setup_.certificatePassed(problem->url);
     Settle(question, accept);
     // "Voltar" goes back to where the user came from; with nowhere to go,
     // the engine's own error page stays.

@@ -63,6 +63,8 @@ class PagePrompts {
     BrowserState& state;
     WebViewHost& host;
     std::function<void()> changed;  // a card came or went: redraw
+    // The user let a page with an untrusted certificate through.
+    std::function<void(const std::u16string& url)> certificatePassed = {};
   };
 
   explicit PagePrompts(Setup setup) : setup_(std::move(setup)) {}

@@ -1,8 +1,11 @@
 #include "app/page_tools.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "app/app_texts.h"
+#include "app/download_files.h"
 #include "app/page_files.h"
 #include "app/page_progress.h"
 #include "base/utf.h"
@@ -39,8 +42,8 @@ bool PageTools::Run(ShellCommand command, TabId tab) {
     case ShellCommand::ZoomIn: ChangeZoom(tab, 1); return true;
     case ShellCommand::ZoomOut: ChangeZoom(tab, -1); return true;
     case ShellCommand::ZoomReset: ChangeZoom(tab, 0); return true;
-    case ShellCommand::PrintToPdf: WriteFile(tab, true); return true;
-    case ShellCommand::SavePage: WriteFile(tab, false); return true;
+    case ShellCommand::PrintToPdf: PrintPage(tab); return true;
+    case ShellCommand::SavePage: SavePage(tab); return true;
     case ShellCommand::ViewSource: return OpenViewSource(tab);
     case ShellCommand::StopLoading: return setup_.host.StopLoading(tab);
     default: return false;
@@ -109,33 +112,126 @@ void PageTools::ChangeZoom(TabId tab, int direction) {
   if (view_) view_->FlashZoomIndicator(PlaceZoomIndicator(setup_.contentRect(), find_.IsOpen(tab)), level);
 }
 
-void PageTools::WriteFile(TabId tab, bool pdf) {
+std::string PageTools::StartFolder() const {
+  std::string kept = setup_.saveFolder ? Utf16ToUtf8(setup_.saveFolder(), UtfRule::Lenient) : std::string();
+  std::error_code error;
+  if (!kept.empty() && std::filesystem::is_directory(kept, error)) return kept;
+  // Made if missing, as a download would make it: a dialog cannot start in
+  // a folder that is not there.
+  std::filesystem::create_directories(setup_.downloadFolder, error);
+  return setup_.downloadFolder;
+}
+
+void PageTools::Remember(const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  if (!folder.empty() && setup_.rememberSaveFolder) setup_.rememberSaveFolder(Utf8ToUtf16(folder, UtfRule::Lenient));
+}
+
+namespace {
+
+std::u16string FileNameOf(const std::string& path) {
+  return Utf8ToUtf16(std::filesystem::path(path).filename().string(), UtfRule::Lenient);
+}
+
+std::string Joined(const std::string& folder, const std::string& name) {
+  return folder.empty() ? name : (std::filesystem::path(folder) / name).string();
+}
+
+}  // namespace
+
+void PageTools::PrintPage(TabId tab) {
   const Tab* shown = setup_.state.FindTab(tab);
-  if (!shown || !HasPage(tab)) {
+  if (!shown || !HasPage(tab) || !setup_.dialogs) {
     setup_.status(std::u16string(texts::kNothingToSave));
     return;
   }
   const std::string stem = PageFileStem(shown->title, shown->url);
-  const std::optional<std::string> path =
-      ReserveDownloadFile(setup_.downloadFolder, stem, pdf ? ".pdf" : ".html", pdf ? "" : "_files");
-  if (!path) {
-    setup_.status(texts::DownloadFolderUnusable(Utf8ToUtf16(setup_.downloadFolder, UtfRule::Lenient)));
+  std::optional<PrintJob> job = setup_.dialogs->AskPrint(Joined(StartFolder(), stem + ".pdf"), shown->title);
+  if (!job || !HasPage(tab)) return;  // cancelled, or the page went meanwhile
+  if (!job->pdfPath.empty()) {
+    Remember(job->pdfPath);
+    const PrintJob chosen = *job;
+    WriteReplacing(job->pdfPath, true, [this, tab, chosen](const std::string& partial, FileCompletion done) {
+      PrintJob toPartial = chosen;
+      toPartial.pdfPath = partial;
+      return setup_.host.PrintTab(tab, toPartial, std::move(done));
+    });
     return;
   }
-  const std::u16string shownPath = Utf8ToUtf16(*path, UtfRule::Lenient);
-  setup_.status(pdf ? texts::SavingPdf(shownPath) : texts::SavingPage(shownPath));
-  FileCompletion done = [this, path = *path, shownPath, pdf](bool written) {
-    if (written) {
-      setup_.status(pdf ? texts::PdfSaved(shownPath) : texts::PageSaved(shownPath));
-      return;
-    }
-    // Only the empty file made for it goes; nothing else had that name.
-    std::remove(path.c_str());
-    setup_.status(std::u16string(pdf ? texts::kPdfNotSaved : texts::kPageNotSaved));
+  // On paper: listed while it goes to the printer, with nothing to open.
+  const std::uint64_t id = setup_.downloads
+                               ? setup_.downloads->StartPageFile(
+                                     Utf8ToUtf16(stem, UtfRule::Lenient) + std::u16string(texts::kPrintJobSuffix), "")
+                               : 0;
+  const bool started = setup_.host.PrintTab(tab, *job, [this, id](bool sent) {
+    if (setup_.downloads) setup_.downloads->FinishPageFile(id, sent);
+  });
+  if (!started && setup_.downloads) setup_.downloads->FinishPageFile(id, false);
+}
+
+void PageTools::SavePage(TabId tab) {
+  const Tab* shown = setup_.state.FindTab(tab);
+  if (!shown || !HasPage(tab) || !setup_.dialogs) {
+    setup_.status(std::u16string(texts::kNothingToSave));
+    return;
+  }
+  const std::string stem = PageFileStem(shown->title, shown->url);
+  const std::optional<SavePageAnswer> answer =
+      setup_.dialogs->AskSavePage(Joined(StartFolder(), stem + ".html"), SavePageFormat::Complete);
+  if (!answer || answer->path.empty() || !HasPage(tab)) return;
+  Remember(answer->path);
+  const SavePageFormat format = answer->format;
+  const auto save = [this, tab, format](const std::string& path, FileCompletion done) {
+    return setup_.host.SaveTabPage(tab, path, format, std::move(done));
   };
-  const bool started = pdf ? setup_.host.PrintTabToPdf(tab, *path, std::move(done))
-                           : setup_.host.SaveTabPage(tab, *path, std::move(done));
-  if (!started) std::remove(path->c_str());
+  if (format != SavePageFormat::Complete) {
+    WriteReplacing(answer->path, false, save);
+    return;
+  }
+  // A complete page names its resource folder after its own file, so it is
+  // written in place: the user confirmed replacing what had that name.
+  const std::string path = answer->path;
+  const std::u16string shownPath = Utf8ToUtf16(path, UtfRule::Lenient);
+  const std::uint64_t id = setup_.downloads ? setup_.downloads->StartPageFile(FileNameOf(path), path) : 0;
+  setup_.status(texts::SavingPage(shownPath));
+  const bool started = save(path, [this, id, shownPath](bool written) {
+    if (setup_.downloads) setup_.downloads->FinishPageFile(id, written);
+    setup_.status(written ? texts::PageSaved(shownPath) : std::u16string(texts::kPageNotSaved));
+  });
+  if (!started && setup_.downloads) setup_.downloads->FinishPageFile(id, false);
+}
+
+void PageTools::WriteReplacing(const std::string& path, bool pdf,
+                               const std::function<bool(const std::string&, FileCompletion)>& write) {
+  const std::filesystem::path target(path);
+  const std::string folder = target.parent_path().string();
+  const std::u16string shownPath = Utf8ToUtf16(path, UtfRule::Lenient);
+  const std::optional<std::string> partial = ReservePartialFile(
+      folder, {target.stem().string().empty() ? Utf16ToUtf8(texts::kPageFileFallbackStem, UtfRule::Lenient)
+                                              : target.stem().string(),
+               target.extension().string()});
+  if (!partial) {
+    setup_.status(texts::DownloadFolderUnusable(Utf8ToUtf16(folder, UtfRule::Lenient)));
+    return;
+  }
+  const std::uint64_t id = setup_.downloads ? setup_.downloads->StartPageFile(FileNameOf(path), path) : 0;
+  setup_.status(pdf ? texts::SavingPdf(shownPath) : texts::SavingPage(shownPath));
+  FileCompletion done = [this, id, path, partial = *partial, shownPath, pdf](bool written) {
+    // The partial file was made for this write alone; it becomes the file
+    // asked for only once complete.
+    const bool kept = written && std::rename(partial.c_str(), path.c_str()) == 0;
+    if (!kept) std::remove(partial.c_str());
+    if (setup_.downloads) setup_.downloads->FinishPageFile(id, kept);
+    if (kept) {
+      setup_.status(pdf ? texts::PdfSaved(shownPath) : texts::PageSaved(shownPath));
+    } else {
+      setup_.status(std::u16string(pdf ? texts::kPdfNotSaved : texts::kPageNotSaved));
+    }
+  };
+  if (!write(*partial, std::move(done))) {
+    std::remove(partial->c_str());
+    if (setup_.downloads) setup_.downloads->FinishPageFile(id, false);
+  }
 }
 
 bool PageTools::OpenViewSource(TabId tab) {

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "app/dialogs.h"
+#include "app/downloads.h"
 #include "app/page_find.h"
 #include "app/page_zoom.h"
 #include "app/shell_commands.h"
@@ -34,11 +36,18 @@ struct PageToolsSetup {
   BrowserState& state;
   WebViewHost& host;
   bool isPrivate = false;
-  std::string downloadFolder;  // UTF-8; where PDFs and saved pages go
+  std::string downloadFolder;  // UTF-8; where the print and save dialogs start the first time
   std::function<void(const std::u16string&)> status;
   std::function<SteadyNanos()> clock;
   std::function<Rect()> contentRect;
   std::function<void()> structureChanged;  // a tab was added: save and redraw
+  // The print and save dialogs, and the list their files are shown in.
+  Dialogs* dialogs = nullptr;
+  Downloads* downloads = nullptr;
+  // The folder the dialogs start in next time (AppSettings::saveFolder),
+  // kept with the session.
+  std::function<std::u16string()> saveFolder = {};
+  std::function<void(const std::u16string&)> rememberSaveFolder = {};
 };
 
 class PageTools {
@@ -75,7 +84,19 @@ class PageTools {
   bool HasPage(TabId tab) const;
   void ShowFind(bool focus);
   void ChangeZoom(TabId tab, int direction);
-  void WriteFile(TabId tab, bool pdf);
+  // Ctrl+P and Ctrl+S: the dialog, then the file (or the printer), shown
+  // in the downloads list while it is written.
+  void PrintPage(TabId tab);
+  void SavePage(TabId tab);
+  // Where the dialogs start: the last folder used when it is still there,
+  // else the download folder.
+  std::string StartFolder() const;
+  void Remember(const std::string& path);
+  // Writes through a partial file beside `path` that replaces it only once
+  // complete, so a failed write leaves what was there; `write` starts the
+  // engine on the path it is given.
+  void WriteReplacing(const std::string& path, bool pdf,
+                      const std::function<bool(const std::string&, FileCompletion)>& write);
   bool OpenViewSource(TabId tab);
 
   PageToolsSetup setup_;

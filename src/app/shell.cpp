@@ -31,6 +31,9 @@ Rect Shell::ComputeContentRect() const {
 void Shell::UpdateLayout() {
   if (!window_.Exists()) return;
   content_.SetContentRect(ComputeContentRect());
+  // The lists were laid out anew (another position, size or form): the
+  // next paint brings the shown tab into view again.
+  shell_.revealedTab = 0;
   // A bar at the top is itself the caption: no header over it.
   if (settings_.tabBarPosition == TabBarPosition::Top) shell_.headerShown = false;
   PlaceOverlays();
@@ -99,10 +102,12 @@ FrameHit Shell::HitTestFrame(Point p) const {
   const Rect client = window_.ClientRect();
   const FrameHit band = ResizeBandAt(client, p.x, p.y, window_.IsMaximized());
   if (band != FrameHit::Client) return band;
+  const auto region = FindHitRegion(shell_.hitRegions, p);
+  if (region && region->kind == HitKind::HitMoveWindow) return FrameHit::Caption;
   if (IsInCaptionStrip(client, p.x, p.y, settings_, ChromeShown()) &&
       !IsOnResizeEdge(client, p.x, p.y, settings_, ChromeShown())) {
     // Buttons, tabs and the address field inside the strip stay clickable.
-    return FindHitRegion(shell_.hitRegions, p) ? FrameHit::Client : FrameHit::Caption;
+    return region ? FrameHit::Client : FrameHit::Caption;
   }
   return FrameHit::Client;
 }
@@ -176,6 +181,8 @@ void Shell::OnLeftPress(Point p, KeyModifiers modifiers) {
     case HitKind::HitClose: window_.RequestClose(); break;
     // The settings popup is its own window with its own regions.
     case HitKind::HitSettingsControl:
+    // The window moves from the grip before the press reaches the shell.
+    case HitKind::HitMoveWindow:
     case HitKind::None: break;
   }
 }

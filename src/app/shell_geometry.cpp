@@ -54,7 +54,7 @@ bool IsInCaptionStrip(const Rect& client, int x, int y, const AppSettings& s, bo
     case TabBarPosition::Right:
       return client.right - width <= x && x <= client.right && client.top <= y && y < client.top + 32;
     case TabBarPosition::Top: return client.top <= y && y < client.top + BarHeight(s);
-    case TabBarPosition::Bottom: return false;
+    case TabBarPosition::Bottom: return client.bottom - BarHeight(s) <= y && y < client.bottom;
     case TabBarPosition::Left:
     default: return client.left <= x && x < client.left + width && client.top <= y && y < client.top + 32;
   }

@@ -19,7 +19,7 @@ Rect ComputeContentRect(const Rect& client, const AppSettings& settings, bool ch
 bool IsOnResizeEdge(const Rect& client, int x, int y, const AppSettings& settings, bool chromeShown);
 
 // The strip that moves the window: the top 32 pixels of a sidebar, the
-// whole bar at the top, nothing for a bar at the bottom.
+// whole bar at the top or the bottom.
 bool IsInCaptionStrip(const Rect& client, int x, int y, const AppSettings& settings, bool chromeShown);
 
 // 0 outside the content; 3 top band, 4 bottom band (28 % each), else 1

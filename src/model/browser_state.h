@@ -85,6 +85,10 @@ struct AppSettings {
   // Below this share of the machine's memory still available, tabs in light
   // sleep are discarded; 0 turns it off, 100 discards them whatever is free.
   std::int32_t memoryPressurePercent = 15;
+  // The folder the last page or PDF was saved in (UTF-16, as typed in the
+  // dialog); empty until one was, and the dialogs then start in the
+  // download folder.
+  std::u16string saveFolder;
 
   LifecycleSettings Lifecycle() const {
     return {lightSleepSeconds, unloadSeconds, pinsAllowLightSleep, pinsAllowUnload};

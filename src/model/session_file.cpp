@@ -62,8 +62,10 @@ void AppendSettings(std::string& out, const AppSettings& s) {
   // Written only when changed, so a file with the shipped value stays the
   // documented one byte for byte.
   const bool pressureChanged = s.memoryPressurePercent != AppSettings{}.memoryPressurePercent;
-  line("pinsAllowUnload", BoolText(s.pinsAllowUnload), !pressureChanged);
-  if (pressureChanged) line("memoryPressurePercent", std::to_string(s.memoryPressurePercent), true);
+  const bool folderKept = !s.saveFolder.empty();
+  line("pinsAllowUnload", BoolText(s.pinsAllowUnload), !pressureChanged && !folderKept);
+  if (pressureChanged) line("memoryPressurePercent", std::to_string(s.memoryPressurePercent), !folderKept);
+  if (folderKept) line("saveFolder", Quoted(s.saveFolder), true);
   out += "  },\n";
 }
 
@@ -79,6 +81,22 @@ std::string CutUtf8(std::string text, std::size_t limit) {
 void AppendSpace(std::string& out, const Space& space, bool persistLooseTabs, bool last) {
   out += "    {\n      \"name\": ";
   out += Quoted(space.name);
+  // The tab the space shows, as its place among the tabs written below; a
+  // later start shows it again. Only written when the space shows one.
+  std::int64_t shownIndex = -1, written = 0;
+  const auto inFolder = [&space](const Tab& tab) {
+    return tab.folderId && std::any_of(space.folders.begin(), space.folders.end(),
+                                       [&tab](const Folder& f) { return f.id == *tab.folderId; });
+  };
+  for (const Tab& tab : space.tabs) {
+    if (!persistLooseTabs && !tab.pinned && !inFolder(tab)) continue;
+    if (space.activeTabId == tab.id) shownIndex = written;
+    ++written;
+  }
+  if (shownIndex >= 0) {
+    out += ",\n      \"activeTabIndex\": ";
+    out += std::to_string(shownIndex);
+  }
   out += ",\n      \"folders\": [";
   std::unordered_map<std::uint64_t, std::int64_t> folderIndex;
   for (std::size_t i = 0; i < space.folders.size(); ++i) {
@@ -156,6 +174,11 @@ void ReadSettings(const JsonValue& json, AppSettings& s) {
   readBool("pinsAllowLightSleep", s.pinsAllowLightSleep, true);
   readBool("pinsAllowUnload", s.pinsAllowUnload, false);
   readInt("memoryPressurePercent", s.memoryPressurePercent, 15, 0, 100);
+  // A folder is only ever a place to start the dialogs in; one that is gone
+  // or not text is simply not used.
+  if (const JsonValue* v = json.Find("saveFolder"); v && v->kind == JsonKind::String) {
+    s.saveFolder = Utf8ToUtf16(v->stringValue, UtfRule::Lenient);
+  }
 }
 
 // Builds the space directly rather than through the model's Add calls,
@@ -193,6 +216,12 @@ Space ReadSpace(const JsonValue& json, std::uint64_t& nextId) {
     tab.title = Utf8ToUtf16(StringMember(t, "title", "Tab"), UtfRule::Lenient);
     tab.url = Utf8ToUtf16(StringMember(t, "url", ""), UtfRule::Lenient);
     space.tabs.push_back(std::move(tab));
+  }
+  if (const JsonValue* shown = json.Find("activeTabIndex")) {
+    const std::int32_t index = shown->AsInt(-1);
+    if (index >= 0 && static_cast<std::size_t>(index) < space.tabs.size()) {
+      space.activeTabId = space.tabs[static_cast<std::size_t>(index)].id;
+    }
   }
   return space;
 }
@@ -293,7 +322,7 @@ FileResult WriteSessionText(const std::string& path, std::string_view text, File
 }
 
 bool LoadSessionFromText(std::string_view text, BrowserState& state, AppSettings& settings,
-                         SteadyNanos now) {
+                         SteadyNanos /*now: a load shows nothing yet*/) {
   JsonValue root;
   if (!ParseJsonDocument(text, root) || root.kind != JsonKind::Object) return false;
   const JsonValue* spaces = root.Find("spaces");
@@ -315,8 +344,9 @@ bool LoadSessionFromText(std::string_view text, BrowserState& state, AppSettings
   const std::int32_t wanted = active ? active->AsInt(0) : 0;
   const auto index =
       std::clamp<std::int64_t>(wanted, 0, static_cast<std::int64_t>(loaded.spaces.size()) - 1);
-  // Nothing of a freshly loaded model is shown, so the actions are empty.
-  loaded.SwitchSpace(loaded.spaces[static_cast<std::size_t>(index)].id, now);
+  // Nothing of a freshly loaded model is shown yet: the start shows the
+  // active space's tab once the web views can be made.
+  loaded.activeSpaceId = loaded.spaces[static_cast<std::size_t>(index)].id;
 
   state = std::move(loaded);
   settings = loadedSettings;

@@ -108,10 +108,10 @@ bool RenderPopup(Theme theme, const QString& folder) {
   stats.webViewProcessCount = 5;
   OpenSettingsPopup(popup, settings, MakePopupStats(stats, 1234), {});
   popup.hoverIndex = 11;  // the unload-delay stepper
-  QImage image(480, 555, QImage::Format_RGB32);
+  QImage image(kSettingsPopupWidth, kSettingsPopupHeight, QImage::Format_RGB32);
   QPainter painter(&image);
   QPainterCanvas canvas(painter);
-  PaintSettingsPopup(popup, canvas, 480, 555);
+  PaintSettingsPopup(popup, canvas, kSettingsPopupWidth, kSettingsPopupHeight);
   painter.end();
   return Save(image, folder, std::string("popup") + (theme == Theme::Dark ? "_dark" : "_light"));
 }

@@ -1,5 +1,9 @@
 #include "qt/qt_chrome_style.h"
 
+#include <QHelpEvent>
+#include <QToolTip>
+#include <QWidget>
+
 #include <QFontDatabase>
 
 namespace zelm {
@@ -11,6 +15,18 @@ QFont ChromeFont(int pixelSize, int weight) {
   font.setPixelSize(pixelSize);
   font.setWeight(static_cast<QFont::Weight>(weight));
   return font;
+}
+
+void ShowRegionTooltip(QWidget& widget, const HitRegions& regions, const QHelpEvent& help) {
+  const auto region = FindHitRegion(regions, static_cast<float>(help.pos().x()), static_cast<float>(help.pos().y()));
+  if (!region || region->tooltip.empty()) {
+    QToolTip::hideText();
+    return;
+  }
+  const RectF& b = region->box;
+  const QRect area(static_cast<int>(b.left), static_cast<int>(b.top), static_cast<int>(b.Width()) + 1,
+                   static_cast<int>(b.Height()) + 1);
+  QToolTip::showText(help.globalPos(), ToQString(region->tooltip), &widget, area);
 }
 
 }  // namespace zelm

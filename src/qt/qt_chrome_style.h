@@ -11,6 +11,10 @@
 #include <string_view>
 
 #include "ui/canvas.h"
+#include "ui/hit_region.h"
+
+class QHelpEvent;
+class QWidget;
 
 namespace zelm {
 
@@ -29,6 +33,10 @@ inline QString ToQString(std::u16string_view text) {
 inline std::u16string ToU16(const QString& text) {
   return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
 }
+
+// Shows the tooltip of the region under a tooltip event's point, only while
+// the cursor stays on that region, or hides any tooltip shown.
+void ShowRegionTooltip(QWidget& widget, const HitRegions& regions, const QHelpEvent& help);
 
 // "Segoe UI", or the system's sans-serif face where it is missing.
 QFont ChromeFont(int pixelSize, int weight = 400);

@@ -3,18 +3,23 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinterInfo>
 #include <QVBoxLayout>
 
 #include "app/app_texts.h"
 #include "app/sign_in.h"
 
 #include "qt/qt_chrome_style.h"
+#include "qt/qt_printer_choice.h"
 #include "qt/vault_dialog_widgets.h"
 #include "ui/chrome_texts.h"
 
@@ -119,6 +124,81 @@ bool QtDialogs::AskPage(PageDialogRequest& request) {
 void QtDialogs::ShowVaultManager(PasswordVault& vault) {
   VaultManagerDialog dialog(owner_, vault, palette_(), clipboardClearMs_);
   dialog.exec();
+}
+
+namespace {
+
+// The save dialog's choices, in SavePageFormat order, and the extension
+// each gives a name typed without one.
+constexpr SavePageFormat kSaveFormats[] = {SavePageFormat::Complete, SavePageFormat::HtmlOnly,
+                                           SavePageFormat::SingleFile};
+
+QString SaveFilter(SavePageFormat format) {
+  switch (format) {
+    case SavePageFormat::Complete: return ToQString(texts::kSaveCompletePage) + QStringLiteral(" (*.html *.htm)");
+    case SavePageFormat::HtmlOnly: return ToQString(texts::kSaveHtmlOnly) + QStringLiteral(" (*.html *.htm)");
+    case SavePageFormat::SingleFile: return ToQString(texts::kSaveSingleFile) + QStringLiteral(" (*.mhtml *.mht)");
+  }
+  return {};
+}
+
+QString SuffixOf(SavePageFormat format) {
+  return format == SavePageFormat::SingleFile ? QStringLiteral("mhtml") : QStringLiteral("html");
+}
+
+}  // namespace
+
+std::optional<SavePageAnswer> QtDialogs::AskSavePage(const std::string& suggested, SavePageFormat format) {
+  QFileDialog dialog(&owner_, ToQString(texts::kSavePageTitle));
+  dialog.setObjectName(QStringLiteral("ZelmSavePageDialog"));
+  // Qt's own dialog: the same everywhere, and one a test can type into.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  QStringList filters;
+  for (const SavePageFormat f : kSaveFormats) filters << SaveFilter(f);
+  dialog.setNameFilters(filters);
+  dialog.selectNameFilter(SaveFilter(format));
+  const QFileInfo start(QString::fromStdString(suggested));
+  dialog.setDirectory(start.absolutePath());
+  dialog.selectFile(start.fileName());
+  dialog.setDefaultSuffix(SuffixOf(format));
+  // Another format gives the name its extension, as the user would expect.
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+    for (const SavePageFormat f : kSaveFormats) {
+      if (SaveFilter(f) != filter) continue;
+      dialog.setDefaultSuffix(SuffixOf(f));
+    }
+  });
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  SavePageAnswer answer;
+  answer.path = dialog.selectedFiles().front().toStdString();
+  const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
+  answer.format = chosen >= 0 ? kSaveFormats[chosen] : format;
+  return answer;
+}
+
+std::optional<PrintJob> QtDialogs::AskPrint(const std::string& suggestedPdf, std::u16string_view documentName) {
+  auto choice = std::make_shared<QtPrinterChoice>();
+  QPrinter& printer = choice->printer;
+  printer.setDocName(ToQString(documentName));
+  // Without a printer, the dialog offers the PDF file where the user saved
+  // last; with one, that printer comes first and the file is a choice.
+  if (QPrinterInfo::availablePrinters().isEmpty()) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(suggestedPdf));
+  }
+  QPrintDialog dialog(&printer, &owner_);
+  dialog.setObjectName(QStringLiteral("ZelmPrintDialog"));
+  dialog.setWindowTitle(ToQString(texts::kPrintTitle));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  PrintJob job;
+  if (printer.outputFormat() == QPrinter::PdfFormat) {
+    job.pdfPath = printer.outputFileName().toStdString();
+    if (job.pdfPath.empty()) return std::nullopt;
+  }
+  job.printer = std::move(choice);
+  return job;
 }
 
 }  // namespace zelm

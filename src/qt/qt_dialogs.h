@@ -25,6 +25,10 @@ class QtDialogs final : public Dialogs {
   bool PromptMasterPassword(bool createMode, std::u16string_view prompt, std::u16string& password) override;
   bool PromptSignIn(std::u16string_view text, std::u16string& user, std::u16string& password) override;
   bool AskPage(PageDialogRequest& request) override;
+  // Qt's own dialogs, not the desktop's: they speak Portuguese with Qt's
+  // translations and look the same everywhere.
+  std::optional<SavePageAnswer> AskSavePage(const std::string& suggested, SavePageFormat format) override;
+  std::optional<PrintJob> AskPrint(const std::string& suggestedPdf, std::u16string_view documentName) override;
   void ShowVaultManager(PasswordVault& vault) override;
 
  private:

@@ -33,6 +33,24 @@ std::u16string TrimWithEllipsis(std::u16string_view text, const TextFormat& form
   return result;
 }
 
+std::vector<std::u16string> WrapText(std::u16string_view text, const TextFormat& format, float maxWidth,
+                                     std::size_t maxLines, Canvas& measurer) {
+  std::vector<std::u16string> lines;
+  while (!text.empty() && lines.size() + 1 < maxLines && measurer.MeasureText(text, format) > maxWidth) {
+    // The last space before which the line still fits.
+    std::size_t cut = std::u16string_view::npos;
+    for (std::size_t at = text.find(u' '); at != std::u16string_view::npos; at = text.find(u' ', at + 1)) {
+      if (measurer.MeasureText(text.substr(0, at), format) > maxWidth) break;
+      cut = at;
+    }
+    if (cut == std::u16string_view::npos || cut == 0) break;
+    lines.emplace_back(text.substr(0, cut));
+    text = text.substr(cut + 1);
+  }
+  if (!text.empty()) lines.emplace_back(text);
+  return lines;
+}
+
 void Canvas::DrawText(std::u16string_view text, const TextFormat& format, const RectF& box,
                       Color color) {
   if (!format.trimmed) {

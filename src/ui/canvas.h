@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/geometry.h"
 
@@ -63,5 +64,11 @@ class Canvas {
 // split. When not even the ellipsis fits, the result is the ellipsis alone.
 std::u16string TrimWithEllipsis(std::u16string_view text, const TextFormat& format,
                                 float maxWidth, Canvas& measurer);
+
+// The text broken at spaces into lines no wider than maxWidth, at most
+// `maxLines` of them; what is left over goes into the last line, which the
+// trimmed format then ends with an ellipsis.
+std::vector<std::u16string> WrapText(std::u16string_view text, const TextFormat& format, float maxWidth,
+                                     std::size_t maxLines, Canvas& measurer);
 
 }  // namespace zelm

@@ -14,6 +14,9 @@
 
 namespace zelm {
 
+// Why the shown page's address carries the "Não seguro" mark, if it does.
+enum class AddressWarning { None, PlainHttp, Certificate };
+
 // The shell's hover and selection state as the paint sees it.
 struct ChromeInput {
   std::vector<TabId> selection;
@@ -24,6 +27,8 @@ struct ChromeInput {
   bool peeking = false;
   ChromeScroll scroll;
   std::vector<TabId> loading = {};  // tabs whose page is loading
+  AddressWarning addressWarning = AddressWarning::None;  // of the shown tab's page
+  bool addressEditing = false;                           // the command bar is open on the shown tab's address
 };
 
 struct ChromeFrame {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,10 +17,16 @@ namespace zelm {
 inline constexpr HitKind kWindowButtonKinds[3] = {HitKind::HitMinimize, HitKind::HitMaximize,
                                                   HitKind::HitClose};
 
-void Register(HitRegions& regions, const RectF& box, HitKind kind, std::uint64_t id = 0);
+void Register(HitRegions& regions, const RectF& box, HitKind kind, std::uint64_t id = 0, std::u16string tooltip = {});
 // Registers the part of the box inside `clip`; nothing when none of it is.
-void RegisterClipped(HitRegions& regions, const RectF& box, const RectF& clip, HitKind kind,
-                     std::uint64_t id = 0);
+void RegisterClipped(HitRegions& regions, const RectF& box, const RectF& clip, HitKind kind, std::uint64_t id = 0,
+                     std::u16string tooltip = {});
+
+// What a button of this kind does, with its shortcut, in this frame's state
+// (maximise or restore, reload or stop, hide or keep the bar).
+std::u16string ButtonTooltip(const ChromeFrame& f, HitKind kind);
+// A tab: its whole title, its address and what its state mark means.
+std::u16string TabTooltip(const ChromeFrame& f, const Tab& tab);
 bool Intersects(const RectF& a, const RectF& b);
 
 // A thin thumb along the list's far edge that shows which part of an
@@ -43,6 +50,9 @@ bool ContainsTab(const std::vector<TabId>& ids, TabId id);
 // while hovered (the close button in the danger colour), then its glyph.
 void DrawWindowButton(const ChromeFrame& f, HitKind kind, const RectF& box, float radius);
 
+// Six dots that say "hold here to move the window".
+void DrawMoveGrip(const ChromeFrame& f, const RectF& box);
+
 // A glyph button that is filled while active or hovered and whose glyph
 // takes the accent colour while active.
 // The reload button draws a stop cross while the shown tab loads.
@@ -59,9 +69,22 @@ void DrawStateDot(const ChromeFrame& f, const Tab& tab, PointF centre, float rad
 bool IsLoadingTab(const ChromeInput& input, TabId id);
 bool IsShownTabLoading(const ChromeFrame& f);
 
+// The widths of a row of space chips in `room` pixels, 4 apart: each as
+// wide as its name (`natural`) when all fit; else the active one keeps its
+// name (up to half the row) and the others share what is left alike, down
+// to 26 pixels: chips that would be narrower are left out (fewer widths
+// than spaces, the first spaces kept).
+inline constexpr float kSpaceChipGap = 4;
+inline constexpr float kMinSpaceChip = 26;
+// Below this a chip shows the name's initial instead of the cut name.
+inline constexpr float kMinNamedChip = 34;
+std::vector<float> FitSpaceChips(const std::vector<float>& natural, std::size_t active, float room);
+std::size_t ActiveSpaceIndex(const BrowserState& state);
+
 // A space chip that switches to spaceId when clicked: drawn raised and
-// outlined when it stands for the active space, flat otherwise.
-void DrawSpaceChip(const ChromeFrame& f, std::uint64_t spaceId, const RectF& box, float radius,
-                   bool active, std::u16string_view label);
+// outlined when it stands for the active space, flat otherwise; a label
+// that does not fit ends with an ellipsis (the tooltip holds the name).
+void DrawSpaceChip(const ChromeFrame& f, std::uint64_t spaceId, const RectF& box, float radius, bool active,
+                   std::u16string_view label, std::u16string tooltip);
 
 }  // namespace zelm

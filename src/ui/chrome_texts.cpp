@@ -26,6 +26,35 @@ std::u16string ListUpdated(unsigned day, unsigned month, int year) {
   return JoinText({u" (", TwoDigits(day), u"/", TwoDigits(month), u"/", SignedDecimalText(year), u")"});
 }
 
+std::u16string_view PopupControlTip(std::int32_t id) {
+  static constexpr std::u16string_view kTips[] = {
+      u"Fechar (Esc)",
+      u"Tema claro (Ctrl+Shift+D alterna)",
+      u"Tema escuro (Ctrl+Shift+D alterna)",
+      u"Barra de abas \u00E0 esquerda",
+      u"Barra de abas \u00E0 direita",
+      u"Barra de abas em cima",
+      u"Barra de abas embaixo",
+      u"Ocultar a barra at\u00E9 o mouse encostar na borda (Ctrl+B)",
+      u"Modo Ultraleve: liga ou desliga",
+      u"Bloqueio de an\u00FAncios e rastreadores: liga ou desliga",
+      u"Minutos at\u00E9 uma aba oculta entrar em sleep leve",
+      u"Minutos at\u00E9 uma aba oculta ser descarregada",
+      u"Abas fixadas tamb\u00E9m entram em sleep leve",
+      u"Abas fixadas tamb\u00E9m s\u00E3o descarregadas",
+      u"Guardar as abas fora de pastas ao fechar o navegador",
+  };
+  return id >= 0 && static_cast<std::size_t>(id) < std::size(kTips) ? kTips[id] : std::u16string_view();
+}
+
+std::u16string FolderTooltip(std::u16string_view name, bool open) {
+  return JoinText({u"Pasta ", name, u"\n", open ? kFolderOpen : kFolderClosed});
+}
+
+std::u16string NextSpaceTooltip(std::u16string_view active, std::u16string_view next) {
+  return JoinText({u"Espa\u00E7o ", active, u"\nClique para ir a ", next});
+}
+
 std::u16string SaveLoginQuestion(std::u16string_view site, std::u16string_view user) {
   return JoinText({u"Salvar login para ", site, u"? Usuario: ", user});
 }

@@ -16,6 +16,48 @@ inline constexpr std::u16string_view kTabBarAddress = u"URL / Search";
 inline constexpr std::u16string_view kSidebarNewTab = u"+  New tab";
 inline constexpr std::u16string_view kSidebarTitle = u"Zelm";
 inline constexpr std::u16string_view kCloseTabMark = u"\u00D7";
+// The mark before the host of a page that is not private to its site: over
+// plain http, or reached past a certificate warning.
+inline constexpr std::u16string_view kNotSecure = u"N\u00E3o seguro";
+inline constexpr std::u16string_view kNotSecureHttp = u"N\u00E3o seguro: a conex\u00E3o n\u00E3o \u00E9 criptografada";
+inline constexpr std::u16string_view kNotSecureCertificate =
+    u"N\u00E3o seguro: o certificado do site n\u00E3o \u00E9 confi\u00E1vel";
+
+// Tooltips: what a control does, with its shortcut, and what a mark means.
+inline constexpr std::u16string_view kTipBack = u"Voltar (Alt+\u2190)";
+inline constexpr std::u16string_view kTipForward = u"Avan\u00E7ar (Alt+\u2192)";
+inline constexpr std::u16string_view kTipReload = u"Recarregar (F5)";
+inline constexpr std::u16string_view kTipStop = u"Parar o carregamento (Esc)";
+inline constexpr std::u16string_view kTipHideBar = u"Ocultar a barra (Ctrl+B)";
+inline constexpr std::u16string_view kTipShowBar = u"Manter a barra vis\u00EDvel (Ctrl+B)";
+inline constexpr std::u16string_view kTipSettings = u"Configura\u00E7\u00F5es (Ctrl+,)";
+inline constexpr std::u16string_view kTipAddress = u"Endere\u00E7o ou pesquisa (Ctrl+L)";
+inline constexpr std::u16string_view kTipNewTab = u"Nova aba (Ctrl+T)";
+inline constexpr std::u16string_view kTipCloseTab = u"Fechar aba (Ctrl+W)";
+inline constexpr std::u16string_view kTipMinimize = u"Minimizar";
+inline constexpr std::u16string_view kTipMaximize = u"Maximizar";
+inline constexpr std::u16string_view kTipRestore = u"Restaurar";
+inline constexpr std::u16string_view kTipCloseWindow = u"Fechar a janela";
+inline constexpr std::u16string_view kTipScrollBack = u"Mostrar as abas anteriores";
+inline constexpr std::u16string_view kTipScrollForward = u"Mostrar as abas seguintes";
+inline constexpr std::u16string_view kTipSplitGutter = u"Alternar entre lado a lado e empilhado";
+inline constexpr std::u16string_view kTipReloadCrashed = u"Recarregar a p\u00E1gina";
+inline constexpr std::u16string_view kTipMoveWindow = u"Arraste para mover a janela; clique duplo maximiza";
+// A tab's state, as its mark says it.
+inline constexpr std::u16string_view kTabLoaded = u"\u2022 Ativa: a p\u00E1gina est\u00E1 carregada";
+inline constexpr std::u16string_view kTabSleeping = u"\u2218 Em sleep leve: pausada, volta na hora";
+inline constexpr std::u16string_view kTabUnloaded = u"Descarregada: carrega de novo ao abrir";
+inline constexpr std::u16string_view kTabLoading = u"Carregando\u2026";
+inline constexpr std::u16string_view kTabPinned = u"Fixada";
+// A folder row, its open mark and its keep-open dot.
+inline constexpr std::u16string_view kFolderOpen = u"v aberta: clique para fechar";
+inline constexpr std::u16string_view kFolderClosed = u"> fechada: clique para abrir";
+inline constexpr std::u16string_view kFolderKeepOpen = u"Manter a pasta aberta ao reabrir o navegador";
+inline constexpr std::u16string_view kFolderKeptOpen =
+    u"\u25CF Pasta mantida aberta ao reabrir o navegador: clique para deixar de manter";
+std::u16string FolderTooltip(std::u16string_view name, bool open);
+// The compact column's one chip: the active space, and where a click goes.
+std::u16string NextSpaceTooltip(std::u16string_view active, std::u16string_view next);
 
 // The settings popup.
 inline constexpr std::u16string_view kSettingsTitle = u"Configura\u00E7\u00F5es";
@@ -41,6 +83,8 @@ inline constexpr std::u16string_view kPinsUnload = u"Pins descarregam ap\u00F3s 
 inline constexpr std::u16string_view kSessionSection = u"SESS\u00C3O";
 inline constexpr std::u16string_view kPersistLooseTabs = u"Persistir abas fora de folders";
 std::u16string Minutes(std::int32_t minutes);
+// What a control of the settings popup does, by its id.
+std::u16string_view PopupControlTip(std::int32_t id);
 // "RAM: 412.3 MB Priv (WS 530.0 MB)  ·  5 processos  ·  17 bloqueados";
 // the sizes come already written with their one decimal digit.
 std::u16string StatsLine(std::u16string_view privateMB, std::u16string_view workingSetMB, std::uint64_t processes,

@@ -4,6 +4,7 @@
 
 #include "ui/chrome_parts.h"
 #include "ui/chrome_text.h"
+#include "ui/chrome_texts.h"
 #include "ui/sidebar.h"
 #include "ui/text_formats.h"
 
@@ -65,8 +66,8 @@ class CompactColumn {
       });
       const bool found = active != spaces.end();
       const Space& next = !found || active + 1 == spaces.end() ? spaces.front() : *(active + 1);
-      DrawSpaceChip(f_, next.id, {x_, h - 66, x_ + s_, h - 40}, 7, true,
-                    found ? InitialOf(active->name) : u"S");
+      DrawSpaceChip(f_, next.id, {x_, h - 66, x_ + s_, h - 40}, 7, true, found ? InitialOf(active->name) : u"S",
+                    texts::NextSpaceTooltip(found ? std::u16string_view(active->name) : u"", next.name));
     }
     const float top = spaces.empty() ? h - 66 : h - 34;
     DrawToolButton(f_, HitKind::HitSettings, {x_, top, x_ + s_, top + 28}, 7, false);
@@ -130,7 +131,7 @@ class CompactColumn {
       if (!tab) continue;
       const float top = y + 26 * static_cast<float>(j);
       const RectF member{x_, top, x_ + s_, top + 26};
-      RegisterClipped(f_.regions, member, f_.scroll.list.viewport, HitKind::HitTab, tab->id);
+      RegisterClipped(f_.regions, member, f_.scroll.list.viewport, HitKind::HitTab, tab->id, TabTooltip(f_, *tab));
       if (j > 0) f_.canvas.DrawLine({x_ + 5, top}, {x_ + s_ - 5, top}, p_.border, 1);
       f_.canvas.DrawText(InitialOf(tab->title), smallCenteredFormat, member, p_.accent);
     }
@@ -138,7 +139,7 @@ class CompactColumn {
 
   void Tile(const Tab& tab, float y) {
     const RectF box{x_, y, x_ + s_, y + s_};
-    RegisterClipped(f_.regions, box, f_.scroll.list.viewport, HitKind::HitTab, tab.id);
+    RegisterClipped(f_.regions, box, f_.scroll.list.viewport, HitKind::HitTab, tab.id, TabTooltip(f_, tab));
     DrawTabTile(f_, tab, box, 9);
     f_.canvas.DrawText(InitialOf(tab.title), bodyBoldCenteredFormat, box,
                        tab.visible ? p_.accent : p_.text);

@@ -30,14 +30,20 @@ void DrawCrashCard(Canvas& canvas, const ThemePalette& p, const RectF& pane, Tab
   canvas.FillRoundedRect(card, 12, p.raisedFill);
   canvas.OutlineRoundedRect(card, 12, p.border, 1.25f);
   canvas.DrawText(texts::kCrashTitle, bodyBoldCenteredFormat, {x + 16, y + 18, x + w - 16, y + 44}, p.text);
-  canvas.DrawText(texts::kCrashNote, smallCenteredFormat, {x + 16, y + 46, x + w - 16, y + 70}, p.mutedText);
+  // The note takes a second line rather than losing its end.
+  const std::vector<std::u16string> note = WrapText(texts::kCrashNote, smallCenteredFormat, w - 32, 2, canvas);
+  const float lineHeight = note.size() > 1 ? 16.0f : 24.0f;
+  for (std::size_t i = 0; i < note.size(); ++i) {
+    const float top = y + 46 + lineHeight * static_cast<float>(i);
+    canvas.DrawText(note[i], smallCenteredFormat, {x + 16, top, x + w - 16, top + lineHeight}, p.mutedText);
+  }
   const float bx = x + (w - kButtonWidth) / 2;
   const float by = y + h - kButtonHeight - 22;
   const RectF button{bx, by, bx + kButtonWidth, by + kButtonHeight};
   canvas.FillRoundedRect(button, 8, reloadHovered ? p.accent : p.accentSoft);
   canvas.DrawText(texts::kCrashReload, bodyBoldCenteredFormat, button, reloadHovered ? p.windowBackground : p.text);
   canvas.PopClip();
-  RegisterClipped(regions, button, pane, HitKind::HitReloadCrashed, tab);
+  RegisterClipped(regions, button, pane, HitKind::HitReloadCrashed, tab, std::u16string(texts::kTipReloadCrashed));
 }
 
 }  // namespace zelm

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "base/geometry.h"
@@ -41,12 +42,19 @@ enum class HitKind : std::int32_t {
   HitReloadCrashed = 19,
   // A control of the settings popup; the id is the control's.
   HitSettingsControl = 20,
+  // A grip that moves the window, wherever the chrome stands: a press on it
+  // is a press on the caption.
+  HitMoveWindow = 21,
 };
 
 struct HitRegion {
   RectF box;
   HitKind kind = HitKind::None;
   std::uint64_t id = 0;
+  // What the control does (with its shortcut) or the whole text it shows
+  // cut; the window shows it while the cursor rests on the region. A
+  // region of kind None only explains a text: a click on it does nothing.
+  std::u16string tooltip = {};
 };
 
 using HitRegions = std::vector<HitRegion>;

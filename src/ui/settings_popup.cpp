@@ -98,7 +98,8 @@ void ApplyPopupControl(AppSettings& s, std::int32_t id) {
 
 PopupClick ClickSettingsPopup(SettingsPopup& popup, float x, float y) {
   const std::optional<HitRegion> control = FindHitRegion(popup.controls, x, y);
-  if (!control) return PopupClick::None;
+  // A note's region only explains its text.
+  if (!control || control->kind != HitKind::HitSettingsControl) return PopupClick::None;
   const auto id = static_cast<std::int32_t>(control->id);
   if (id == kPopupClose) {
     CloseSettingsPopup(popup);

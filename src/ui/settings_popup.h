@@ -45,6 +45,10 @@ enum PopupControlId : std::int32_t {
   kPopupPersistLoose = 14,
 };
 
+// The popup's size: wide enough for the notes' own words.
+inline constexpr int kSettingsPopupWidth = 520;
+inline constexpr int kSettingsPopupHeight = 555;
+
 struct SettingsPopup {
   using ApplyCallback = std::function<void(const AppSettings&)>;
 
@@ -54,7 +58,9 @@ struct SettingsPopup {
   std::u16string adblockLists;  // FormatAdblockLists; empty until the lists have loaded
   ThemePalette palette = MakePalette(Theme::Light);
   ApplyCallback apply;
-  HitRegions controls;  // HitSettingsControl regions, rebuilt by every paint
+  // HitSettingsControl regions, and a region of kind None under each note
+  // that holds its whole text; rebuilt by every paint.
+  HitRegions controls;
   int hoverIndex = -1;
 };
 

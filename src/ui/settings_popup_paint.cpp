@@ -38,8 +38,9 @@ void DrawToggleRow(PopupPainter& p, std::u16string_view label, std::u16string_vi
                    bool value, std::int32_t id) {
   p.canvas.DrawText(label, popupLabelFormat, {22, p.y, p.w - 110, p.y + 20}, p.palette.text);
   if (!note.empty()) {
-    p.canvas.DrawText(note, popupNoteFormat, {22, p.y + 18, p.w - 110, p.y + 34},
-                      p.palette.mutedText);
+    const RectF box{22, p.y + 18, p.w - 110, p.y + 34};
+    p.canvas.DrawText(note, popupRowNoteFormat, box, p.palette.mutedText);
+    p.controls.push_back({box, HitKind::None, 0, std::u16string(note)});
   }
   DrawPill(p, {p.w - 96, p.y + 3, p.w - 22, p.y + 29}, value ? texts::kOn : texts::kOff, id, value);
   p.y += note.empty() ? 34 : 42;
@@ -48,7 +49,8 @@ void DrawToggleRow(PopupPainter& p, std::u16string_view label, std::u16string_vi
 void DrawPill(PopupPainter& p, const RectF& box, std::u16string_view label, std::int32_t id,
               bool selected) {
   const int index = static_cast<int>(p.controls.size());
-  p.controls.push_back({box, HitKind::HitSettingsControl, static_cast<std::uint64_t>(id)});
+  p.controls.push_back(
+      {box, HitKind::HitSettingsControl, static_cast<std::uint64_t>(id), std::u16string(texts::PopupControlTip(id))});
   const ThemePalette& c = p.palette;
   const Color fill = selected ? c.accentSoft : index == p.hoverIndex ? c.hoverFill : c.controlFill;
   p.canvas.FillRoundedRect(box, 7, fill);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/utf.h"
+#include "ui/address_field.h"
 #include "ui/chrome_metrics.h"
 #include "ui/chrome_parts.h"
 #include "ui/chrome_text.h"
@@ -120,7 +121,7 @@ class SidebarRows {
       const std::size_t row = n / 3;
       const float top = 108 + static_cast<float>(row) * 48;
       const RectF box{left, top, left + cell, top + 42};
-      Register(f_.regions, box, HitKind::HitTab, tab.id);
+      Register(f_.regions, box, HitKind::HitTab, tab.id, TabTooltip(f_, tab));
       DrawTabTile(f_, tab, box, 9);
       f_.canvas.DrawText(Head(tab.title, 7), smallCenteredFormat, box,
                          tab.visible ? p_.accent : p_.text);
@@ -143,15 +144,15 @@ class SidebarRows {
     if (open || hovered) f_.canvas.FillRoundedRect(row, 7, p_.hoverFill);
     f_.canvas.DrawText((open ? u"v " : u"> ") + folder.name, bodyFormat,
                        {sx_ + 18, v, sx_ + w_ - 38, v + 28}, p_.text);
-    RegisterClipped(f_.regions, {sx_ + w_ - 34, v + 2, sx_ + w_ - 12, v + 26}, View(),
-                    HitKind::HitFolderKeepOpen, folder.id);
+    RegisterClipped(f_.regions, {sx_ + w_ - 34, v + 2, sx_ + w_ - 12, v + 26}, View(), HitKind::HitFolderKeepOpen,
+                    folder.id, std::u16string(folder.expandedPinned ? texts::kFolderKeptOpen : texts::kFolderKeepOpen));
     const PointF dot{sx_ + w_ - 23, v + 14};
     if (folder.expandedPinned) {
       f_.canvas.FillEllipse(dot, 3.5f, 3.5f, p_.accent);
     } else {
       f_.canvas.OutlineEllipse(dot, 3.5f, 3.5f, p_.mutedText, 1.2f);
     }
-    RegisterClipped(f_.regions, row, View(), HitKind::HitFolder, folder.id);
+    RegisterClipped(f_.regions, row, View(), HitKind::HitFolder, folder.id, texts::FolderTooltip(folder.name, open));
   }
 
   void SplitGroup(const Space& space, float v) {
@@ -174,11 +175,12 @@ class SidebarRows {
                          space.activeTabId == tab->id ? p_.accent : p_.text);
       if (withClose) {
         const RectF close{right - 19, v + 4, right - 3, v + 28};
-        RegisterClipped(f_.regions, close, View(), HitKind::HitTabClose, tab->id);
+        RegisterClipped(f_.regions, close, View(), HitKind::HitTabClose, tab->id,
+                        ButtonTooltip(f_, HitKind::HitTabClose));
         f_.canvas.DrawText(texts::kCloseTabMark, smallCenteredFormat, close,
                            IsCloseHovered(f_.input, tab->id) ? p_.danger : p_.mutedText);
       }
-      RegisterClipped(f_.regions, {left, v, right, v + 32}, View(), HitKind::HitTab, tab->id);
+      RegisterClipped(f_.regions, {left, v, right, v + 32}, View(), HitKind::HitTab, tab->id, TabTooltip(f_, *tab));
     }
   }
 
@@ -207,16 +209,16 @@ class SidebarRows {
                        {row.left + 8, v, textRight, v + 28}, tab.visible ? p_.text : p_.mutedText);
     if (hovered) {
       const RectF close{r_ - 24, v + 3, r_ - 4, v + 25};
-      RegisterClipped(f_.regions, close, View(), HitKind::HitTabClose, tab.id);
+      RegisterClipped(f_.regions, close, View(), HitKind::HitTabClose, tab.id, ButtonTooltip(f_, HitKind::HitTabClose));
       f_.canvas.DrawText(texts::kCloseTabMark, bodyBoldCenteredFormat, close,
                          IsCloseHovered(f_.input, tab.id) ? p_.danger : p_.mutedText);
     }
-    RegisterClipped(f_.regions, row, View(), HitKind::HitTab, tab.id);
+    RegisterClipped(f_.regions, row, View(), HitKind::HitTab, tab.id, TabTooltip(f_, tab));
   }
 
   void NewTabRow(float v) {
     const RectF row{l_, v + 2, r_, v + 28};
-    RegisterClipped(f_.regions, row, View(), HitKind::HitNewTab);
+    RegisterClipped(f_.regions, row, View(), HitKind::HitNewTab, 0, ButtonTooltip(f_, HitKind::HitNewTab));
     if (f_.input.hoverKind == HitKind::HitNewTab) f_.canvas.FillRoundedRect(row, 7, p_.hoverFill);
     f_.canvas.DrawText(texts::kSidebarNewTab, smallFormat, {sx_ + 20, v + 2, sx_ + w_ - 18, v + 28}, p_.mutedText);
   }
@@ -229,37 +231,25 @@ class SidebarRows {
   std::vector<ListRow> rows_;
 };
 
-void DrawAddressField(const ChromeFrame& f, SidebarSpan span) {
-  const float sx = span.left, w = span.width;
-  const RectF box{sx + 10, 68, sx + w - 10, 98};
-  Register(f.regions, box, HitKind::HitAddress);
-  f.canvas.FillRoundedRect(box, 8,
-                           f.input.hoverKind == HitKind::HitAddress ? f.palette.hoverFill
-                                                                    : f.palette.controlFill);
-  const Space* space = f.state.ActiveSpace();
-  const Tab* shown = space && space->activeTabId ? f.state.FindTab(*space->activeTabId) : nullptr;
-  f.canvas.DrawText(shown ? DisplayHost(shown->url) : std::u16string(texts::kAddressPlaceholder), smallFormat,
-                    {sx + 20, 68, sx + w - 20, 98}, f.palette.mutedText);
-}
-
 void DrawFooter(const ChromeFrame& f, SidebarSpan span) {
   const float sx = span.left, w = span.width, h = f.height;
   f.canvas.DrawLine({sx, h - 44}, {sx + w, h - 44}, f.palette.border, 1);
   DrawToolButton(f, HitKind::HitSettings, {sx + w - 36, h - 35, sx + w - 10, h - 9}, 6, false);
   const auto& spaces = f.state.spaces;
   if (spaces.empty()) return;
-  const float n = static_cast<float>(spaces.size());
-  const float chip = std::max((w - 52 - 4 * (n - 1)) / n, 26.0f);
-  for (std::size_t i = 0; i < spaces.size(); ++i) {
-    const float x = sx + 10 + static_cast<float>(i) * (chip + 4);
-    if (x + chip > sx + w - 40) break;
+  std::vector<float> natural;
+  natural.reserve(spaces.size());
+  for (const Space& space : spaces) natural.push_back(f.canvas.MeasureText(space.name, smallCenteredFormat) + 16);
+  const std::vector<float> widths = FitSpaceChips(natural, ActiveSpaceIndex(f.state), w - 50);
+  float x = sx + 10;
+  for (std::size_t i = 0; i < spaces.size() && i < widths.size(); ++i) {
     const Space& space = spaces[i];
-    DrawSpaceChip(f, space.id, {x, h - 35, x + chip, h - 9}, 7,
-                  space.id == f.state.activeSpaceId,
-                  chip < 46 ? InitialOf(space.name) : space.name);
+    const float chip = widths[i];
+    DrawSpaceChip(f, space.id, {x, h - 35, x + chip, h - 9}, 7, space.id == f.state.activeSpaceId,
+                  chip < kMinNamedChip ? InitialOf(space.name) : space.name, space.name);
+    x += chip + kSpaceChipGap;
   }
 }
-
 }  // namespace
 
 SidebarSpan SidebarSpanOf(const ChromeFrame& f) {
@@ -278,6 +268,8 @@ void DrawSidebar(const ChromeFrame& f) {
   const SidebarSpan span = SidebarSpanOf(f);
   const float sx = span.left, w = span.width;
   DrawSidebarPanel(f, span);
+  // The title strip moves the window; the grip region says so.
+  Register(f.regions, {sx + 10, 6, sx + w - 90, 28}, HitKind::HitMoveWindow, 0, std::u16string(texts::kTipMoveWindow));
   f.canvas.DrawText(texts::kSidebarTitle, smallFormat, {sx + 10, 6, sx + w - 86, 28}, f.palette.mutedText);
   for (int i = 0; i < 3; ++i) {
     const float x = sx + w - 86 + 26.0f * static_cast<float>(i);
@@ -290,7 +282,7 @@ void DrawSidebar(const ChromeFrame& f) {
   tool(HitKind::HitForward, sx + 38, false);
   tool(HitKind::HitReload, sx + 66, false);
   tool(HitKind::HitToggleSidebar, sx + w - 36, !f.settings.sidebarVisible);
-  DrawAddressField(f, span);
+  DrawAddressField(f, {sx + 10, 68, sx + w - 10, 98}, 8, 10, AddressStyle::Host);
   if (const Space* space = f.state.ActiveSpace()) SidebarRows(f, span).Draw(*space);
   DrawFooter(f, span);
 }

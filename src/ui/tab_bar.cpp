@@ -1,9 +1,11 @@
 #include "ui/tab_bar.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 
+#include "ui/address_field.h"
 #include "ui/chrome_metrics.h"
 #include "ui/chrome_parts.h"
 #include "ui/chrome_text.h"
@@ -17,14 +19,18 @@ namespace {
 class TabBarPainter {
  public:
   explicit TabBarPainter(const ChromeFrame& f)
-      : f_(f), p_(f.palette), g_(TabBarGeometryOf(f.settings, f.height)),
-        top_(g_.BandTop()), bottom_(g_.BandBottom()), x0_(g_.compact ? 128.0f : 264.0f),
+      : f_(f),
+        p_(f.palette),
+        g_(TabBarGeometryOf(f.settings, f.height)),
+        top_(g_.BandTop()),
+        bottom_(g_.BandBottom()),
+        x0_(128 + TabBarAddressWidth(f.width) + 6),
         t_(f.width - 8) {}
 
   void Draw() {
     Background();
     LeftButtons();
-    if (!g_.compact) AddressButton();
+    DrawAddressField(f_, Band(128, 128 + TabBarAddressWidth(f_.width)), 7, 8, AddressStyle::Centred);
     RightSide();
     const Space* space = f_.state.ActiveSpace();
     if (!space) return;
@@ -51,36 +57,31 @@ class TabBarPainter {
     for (const auto& [kind, x] : buttons) DrawToolButton(f_, kind, Band(x, x + 26), 6, false);
   }
 
-  void AddressButton() {
-    const RectF box = Band(128, 258);
-    Register(f_.regions, box, HitKind::HitAddress);
-    f_.canvas.FillRoundedRect(
-        box, 7, f_.input.hoverKind == HitKind::HitAddress ? p_.hoverFill : p_.controlFill);
-    f_.canvas.DrawText(texts::kTabBarAddress, smallCenteredFormat, box, p_.mutedText);
-  }
-
   // Built from the right edge inwards; t_ ends as the tab area's right limit.
+  // The window has no frame: the bar carries its buttons and a grip to move
+  // it wherever it stands.
   void RightSide() {
-    if (f_.settings.tabBarPosition == TabBarPosition::Top) {
-      for (int i = 2; i >= 0; --i) {
-        t_ -= 30;
-        DrawWindowButton(f_, kWindowButtonKinds[i], Band(t_, t_ + 28), 6);
-      }
-      t_ -= 6;
+    for (int i = 2; i >= 0; --i) {
+      t_ -= 30;
+      DrawWindowButton(f_, kWindowButtonKinds[i], Band(t_, t_ + 28), 6);
     }
+    t_ -= 6;
     t_ -= 28;
     DrawToolButton(f_, HitKind::HitSettings, Band(t_, t_ + 28), 6, false);
     t_ -= 30;
     DrawToolButton(f_, HitKind::HitToggleSidebar, Band(t_, t_ + 28), 6,
                    !f_.settings.sidebarVisible);
-    const float chip = g_.compact ? 30.0f : 60.0f;
+    t_ -= 20;
+    DrawMoveGrip(f_, Band(t_, t_ + 16));
     const auto& spaces = f_.state.spaces;
     // The last spaces keep their chips when room runs out.
     for (auto it = spaces.rbegin(); it != spaces.rend(); ++it) {
+      const float chip =
+          g_.compact ? 30.0f : std::clamp(f_.canvas.MeasureText(it->name, smallCenteredFormat) + 18, 60.0f, 120.0f);
       t_ -= chip + 4;
       if (t_ < x0_ + 80) break;
       DrawSpaceChip(f_, it->id, Band(t_, t_ + chip), 6, it->id == f_.state.activeSpaceId,
-                    g_.compact ? InitialOf(it->name) : it->name);
+                    g_.compact ? InitialOf(it->name) : it->name, it->name);
     }
     t_ -= 10;
   }
@@ -103,7 +104,7 @@ class TabBarPainter {
       } else {
         f_.canvas.DrawText(tab->title, smallFormat, Band(left + 6, left + k - 4), p_.text);
       }
-      Register(f_.regions, segment, HitKind::HitTab, tab->id);
+      Register(f_.regions, segment, HitKind::HitTab, tab->id, TabTooltip(f_, *tab));
     }
     x0_ += n * k + 6;
   }
@@ -159,7 +160,7 @@ class TabBarPainter {
   };
 
   void Arrow(HitKind kind, const RectF& box) {
-    Register(f_.regions, box, kind);
+    Register(f_.regions, box, kind, 0, ButtonTooltip(f_, kind));
     const bool hovered = IsButtonHovered(f_.input, kind);
     if (hovered) f_.canvas.FillRoundedRect(box, 6, p_.hoverFill);
     const float cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
@@ -182,7 +183,7 @@ class TabBarPainter {
       f_.canvas.DrawText(std::u16string(StatePrefix(tab.state)) + tab.title, smallFormat,
                          Band(x + 8, x + w - 6), color);
     }
-    RegisterClipped(f_.regions, box, f_.scroll.bar.viewport, HitKind::HitTab, tab.id);
+    RegisterClipped(f_.regions, box, f_.scroll.bar.viewport, HitKind::HitTab, tab.id, TabTooltip(f_, tab));
   }
 
   const ChromeFrame& f_;
@@ -200,6 +201,8 @@ TabBarGeometry TabBarGeometryOf(const AppSettings& settings, float targetHeight)
   return {settings.tabBarPosition == TabBarPosition::Bottom ? targetHeight - e : 0.0f, e,
           std::max((e - 28) / 2, 5.0f), e <= 38};
 }
+
+float TabBarAddressWidth(float targetWidth) { return std::clamp(std::floor(targetWidth * 0.22f), 130.0f, 320.0f); }
 
 void DrawTabBar(const ChromeFrame& f) { TabBarPainter(f).Draw(); }
 

@@ -16,6 +16,9 @@ struct TabBarGeometry {
 };
 TabBarGeometry TabBarGeometryOf(const AppSettings& settings, float targetHeight);
 
+// The address field's width; it starts at x = 128 and the tabs 6 after it.
+float TabBarAddressWidth(float targetWidth);
+
 // Draws the bar and registers its regions in drawing order.
 void DrawTabBar(const ChromeFrame& f);
 

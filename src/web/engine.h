@@ -40,6 +40,24 @@ struct FindResult {
 using FindCompletion = std::function<void(const FindResult& result)>;
 using FileCompletion = std::function<void(bool written)>;
 
+// The printer and page setup a print dialog chose. Only the front end that
+// made it reads it; the core hands it on.
+class PrinterChoice {
+ public:
+  virtual ~PrinterChoice() = default;
+};
+
+// Where a print goes: a PDF file at `pdfPath` (UTF-8), or, with no path,
+// the chosen printer. `printer` may also carry the page setup of a PDF.
+struct PrintJob {
+  std::string pdfPath;
+  std::shared_ptr<const PrinterChoice> printer;
+};
+
+// How a page is saved: with everything it shows (its resources in a
+// folder beside it), its HTML alone, or all of it in one MHTML file.
+enum class SavePageFormat { Complete, HtmlOnly, SingleFile };
+
 // One tab's page. Destroying the object only releases it (its events stop);
 // Close also ends the page and lets the engine free its processes.
 class WebPage {
@@ -102,12 +120,11 @@ class WebPage {
   virtual void FindText(std::u16string_view text, bool backward, FindCompletion done) = 0;
   // 1.0 is the page's own size.
   virtual void SetZoomFactor(double factor) = 0;
-  // Writes the page as a PDF to `path` (UTF-8); `done` says whether it was
-  // written.
-  virtual void PrintToPdf(const std::string& path, FileCompletion done) = 0;
-  // Writes the page with everything it shows (its resources in a folder
-  // beside it) to `path` (UTF-8).
-  virtual void SaveCompletePage(const std::string& path, FileCompletion done) = 0;
+  // Prints the page in its own print layout: as a PDF file, or on a
+  // printer; `done` says whether it was written (or sent).
+  virtual void Print(const PrintJob& job, FileCompletion done) = 0;
+  // Writes the page to `path` (UTF-8) in the format asked for.
+  virtual void SavePage(const std::string& path, SavePageFormat format, FileCompletion done) = 0;
 };
 
 // A null page means the creation failed.

@@ -327,17 +327,17 @@ bool WebViewHost::SetTabZoom(TabId id, double factor) {
   return true;
 }
 
-bool WebViewHost::PrintTabToPdf(TabId id, const std::string& path, FileCompletion done) {
+bool WebViewHost::PrintTab(TabId id, const PrintJob& job, FileCompletion done) {
   WebPage* page = PageOf(id);
   if (page == nullptr) return false;
-  page->PrintToPdf(path, std::move(done));
+  page->Print(job, std::move(done));
   return true;
 }
 
-bool WebViewHost::SaveTabPage(TabId id, const std::string& path, FileCompletion done) {
+bool WebViewHost::SaveTabPage(TabId id, const std::string& path, SavePageFormat format, FileCompletion done) {
   WebPage* page = PageOf(id);
   if (page == nullptr) return false;
-  page->SaveCompletePage(path, std::move(done));
+  page->SavePage(path, format, std::move(done));
   return true;
 }
 

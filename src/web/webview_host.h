@@ -153,8 +153,8 @@ class WebViewHost {
   // never called).
   bool FindInTab(TabId id, std::u16string_view text, bool backward, FindCompletion done);
   bool SetTabZoom(TabId id, double factor);
-  bool PrintTabToPdf(TabId id, const std::string& path, FileCompletion done);
-  bool SaveTabPage(TabId id, const std::string& path, FileCompletion done);
+  bool PrintTab(TabId id, const PrintJob& job, FileCompletion done);
+  bool SaveTabPage(TabId id, const std::string& path, SavePageFormat format, FileCompletion done);
   // Runs `script` in the browser's isolated world of the tab's page, only if
   // that page still has `origin` when the script runs. False when the tab
   // has no web view.

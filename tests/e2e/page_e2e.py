@@ -19,12 +19,15 @@ import unittest
 
 import browser_e2e as e2e
 from browser_e2e import EVENT_TIMEOUT, wait_for
-from commands_e2e import EMPTY_SIDEBAR, MAIN_TITLE
+from commands_e2e import EMPTY_SIDEBAR, MAIN_TITLE, PANEL
+from downloads_e2e import INDICATOR
 from local_pages import LocalPages, LocalPagesTestCase
 
 WORD = "zelmachado"
 MATCHES = 17
 PDF_TITLE = "Relatorio Zelm 4242"
+PRINT_TITLE = "Imprimir"
+SAVE_TITLE = "Salvar p\u00e1gina como"
 STREAM_SECONDS = 20
 
 # Each match in a block of its own, far apart, after a screen of space: the
@@ -207,7 +210,7 @@ class PageEndToEnd(LocalPagesTestCase):
                                 "Escape did not stop the load: the server sent the whole page")
 
     @unittest.skipUnless(shutil.which("pdftotext"), "pdftotext (poppler-utils) is not installed")
-    def test_ctrl_p_and_ctrl_s_write_the_page_into_the_download_folder(self):
+    def test_ctrl_p_and_ctrl_s_ask_where_and_list_the_files_they_write(self):
         b = self.start()
         self.open_page("/print", PDF_TITLE)
         downloads = os.path.join(self.home, "Downloads")
@@ -219,24 +222,81 @@ class PageEndToEnd(LocalPagesTestCase):
             done = subprocess.run(["pdftotext", pdf, "-"], capture_output=True, text=True)
             return done.stdout if done.returncode == 0 else None
 
+        # No printer here: the dialog offers the PDF file in the download
+        # folder, and Enter prints to it.
+        window = b.wait_window(MAIN_TITLE)
         b.keys("ctrl+p")
+        dialog = b.wait_window(PRINT_TITLE)
+        b.shot("print dialog")
+        b._xdotool("windowfocus", "--sync", dialog)
+        b.keys("Return")
         text = wait_for(pdf_text, EVENT_TIMEOUT, f"the PDF {pdf}", b.explain)
         self.assertIn(PDF_TITLE, text)
-        b.keys("ctrl+p")
-        second = os.path.join(downloads, PDF_TITLE + " (1).pdf")
-        wait_for(lambda: os.path.exists(second) and os.path.getsize(second) > 0, EVENT_TIMEOUT,
-                 "a second PDF beside the first", b.explain)
-        self.assertIn(PDF_TITLE, pdf_text(), "the first PDF was not replaced")
+        self.assertIn("Uma p\u00e1gina para imprimir.", text)
+        self.assertFalse([n for n in os.listdir(downloads) if n.endswith(".part")], "no partial file is left")
+        # The downloads list holds it: one row, "Abrir" and "Mostrar na pasta".
+        width, height = b.size()
+        b.click(width - INDICATOR[0], height - INDICATOR[1])
+        corner = (10 + 460, 10 + 38 + 8 + 8 + 64 + 44)
+        wait_for(lambda: b.pixel(width - corner[0], height - corner[1]) == PANEL["light"], EVENT_TIMEOUT,
+                 "the downloads list with the PDF", b.explain)
+        b.shot("downloads list with the pdf")
 
+        # Ctrl+S: a name typed over the suggested one, "Somente HTML" chosen.
+        page = os.path.join(downloads, "so o html.html")
+        b.click_in(window, *EMPTY_SIDEBAR)
         b.keys("ctrl+s")
-        page = os.path.join(downloads, PDF_TITLE + ".html")
-        # The file is made empty first and then filled: wait for the heading,
-        # not for the file.
+        dialog = b.wait_window(SAVE_TITLE)
+        b._xdotool("windowfocus", "--sync", dialog)
+        b.keys("ctrl+a")
+        b.type(page)
+        b.keys("Tab", "Down")  # the file type list: from "Página completa" to "Somente HTML"
+        b.shot("save dialog")
+        b.keys("Return")
         wait_for(lambda: f"<h1>{PDF_TITLE}</h1>" in e2e.read_text(page), EVENT_TIMEOUT,
                  f"the saved page {page} with its heading", b.explain)
-        # Besides the page, only the folder of its resources, when it has any.
-        names = set(os.listdir(downloads)) - {PDF_TITLE + "_files"}
-        self.assertEqual(names, {PDF_TITLE + ".pdf", PDF_TITLE + " (1).pdf", PDF_TITLE + ".html"})
+        self.assertEqual(sorted(os.listdir(downloads)), [PDF_TITLE + ".pdf", "so o html.html"],
+                         "the HTML alone: no resource folder, no partial file")
+        wait_for(lambda: b.read_session()["settings"].get("saveFolder") == downloads, EVENT_TIMEOUT,
+                 "the folder kept in session.json", b.explain)
+
+    def field_pixels(self, position):
+        """The pixels of the bar's address field (the bar's default height in
+        the default window), as "RRGGBB" strings."""
+        b = self.browser
+        ox, oy = b.window_origin()
+        _, height = b.size()
+        top = 9 if position == "top" else height - 42 + 9
+        out = subprocess.run(["import", "-window", "root", "-crop", f"270x24+{ox + 134}+{oy + top}", "-depth", "8",
+                              "txt:-"], env=dict(os.environ, DISPLAY=self.display.name), capture_output=True,
+                             text=True).stdout
+        return [line.split("#", 1)[1][:6].upper() for line in out.splitlines()[1:] if "#" in line]
+
+    def test_the_bars_field_holds_the_shown_tabs_address_and_marks_plain_http(self):
+        for position, theme in (("top", "light"), ("bottom", "dark")):
+            with self.subTest(position=position, theme=theme):
+                self.browser.kill()
+                b = self.browser
+                b.write_session(e2e.one_space([]), theme=theme, tabBarPosition=position)
+                b.start()
+                placeholder = wait_for(lambda: self.field_pixels(position), EVENT_TIMEOUT, "the field drawn")
+                b.shot(f"{position} bar {theme} empty")
+                b.open_address("http://pages.test/print", new_tab=False)
+                b.wait_title("http://pages.test/print", PDF_TITLE)
+                first = wait_for(lambda: (lambda p: p != placeholder and p)(self.field_pixels(position)),
+                                 EVENT_TIMEOUT, "the field to show the address")
+                # "Não seguro" before the host, in the theme's danger colour.
+                danger = {"light": (0xE5, 0x48, 0x4D), "dark": (0xFF, 0x6B, 0x6B)}[theme]
+                near = lambda p: sum(abs(int(p[i:i + 2], 16) - danger[i // 2]) for i in (0, 2, 4)) < 60
+                self.assertTrue(any(near(p) for p in first), "no \"N\u00e3o seguro\" mark for a plain http page")
+                b.open_address("http://pages.test/tall", new_tab=True)
+                b.wait_title("http://pages.test/tall", "Tall page")
+                wait_for(lambda: self.field_pixels(position) not in (first, placeholder), EVENT_TIMEOUT,
+                         "the field to follow the new tab")
+                b.shot(f"{position} bar {theme} second tab")
+                b.keys("ctrl+1")  # back to the first tab
+                wait_for(lambda: self.field_pixels(position) == first, EVENT_TIMEOUT,
+                         "the field to show the first tab's address again")
 
     def test_an_unloaded_tab_comes_back_with_its_text_scroll_and_history(self):
         b = self.browser
@@ -262,12 +322,14 @@ class PageEndToEnd(LocalPagesTestCase):
             return before if before == self.pages.last("scroll") else None
         left_at = wait_for(settled_scroll, EVENT_TIMEOUT, "the scroll to settle")
 
-        # The other space's chip, then back: leaving a space unloads its tabs.
-        b.click(155, 738)
+        # The other space's chip (each as wide as its name: "Test" from 10 to
+        # about 50, "Outro" from about 55 to 105), then back: leaving a space
+        # unloads its tabs.
+        b.click(80, 738)
         b.click(120, 122)  # its one tab, the first row of the sidebar
         self.wait_report("scroll", lambda v: v == "0", "the other space's page")
         back_at = len(self.pages.reports)
-        b.click(57, 738)
+        b.click(25, 738)
 
         def restored():
             draft, scroll = self.pages.reported("draft", back_at), self.pages.reported("scroll", back_at)

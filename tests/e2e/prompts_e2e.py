@@ -26,6 +26,7 @@ from local_pages import LocalPages, LocalPagesTestCase
 
 ACCENT = {"light": "007AFF", "dark": "5DA9FF"}
 CONTROL = {"light": "EAEAEA", "dark": "22252C"}
+DANGER = {"light": (0xE5, 0x48, 0x4D), "dark": (0xFF, 0x6B, 0x6B)}
 SIGN_IN_TITLE = "Fazer login"
 USER, PASSWORD = "zelm", "pw-8812"
 
@@ -188,6 +189,16 @@ class PromptsEndToEnd(LocalPagesTestCase):
         wait_for(lambda: self.pages.reported("size") and predicate(self.pages.reported("size")[-1]), EVENT_TIMEOUT,
                  what, self.explain)
 
+    def not_secure_mark(self, theme):
+        """Whether the sidebar's address field shows "Não seguro" in the
+        theme's danger colour."""
+        ox, oy = self.browser.window_origin()
+        out = subprocess.run(["import", "-window", "root", "-crop", f"80x24+{ox + 18}+{oy + 71}", "-depth", "8",
+                              "txt:-"], env=dict(os.environ, DISPLAY=self.display.name), capture_output=True,
+                             text=True).stdout
+        pixels = [line.split("#", 1)[1][:6] for line in out.splitlines()[1:] if "#" in line]
+        return any(sum(abs(int(p[i:i + 2], 16) - DANGER[theme][i // 2]) for i in (0, 2, 4)) < 60 for p in pixels)
+
     def test_an_untrusted_certificate_is_not_passed_until_the_user_continues(self):
         for theme in ("light", "dark"):
             with self.subTest(theme=theme):
@@ -198,9 +209,14 @@ class PromptsEndToEnd(LocalPagesTestCase):
                 self.wait_pixel(BACK_BUTTON_EDGE, ACCENT[theme], "the certificate warning")
                 b.shot(f"certificate warning {theme}")
                 self.assertNotIn("/secret", self.pages.paths, "nothing was sent before the user chose")
+                self.assertFalse(self.not_secure_mark(theme), "an https address is not marked before a choice")
                 b.click(*CONTINUE_BUTTON)
                 wait_for(lambda: "/secret" in self.pages.paths, EVENT_TIMEOUT, "the page's request", self.explain)
                 b.wait_title(url, "Secret page")
+                # Reached past the warning: the address says so.
+                wait_for(lambda: self.not_secure_mark(theme), EVENT_TIMEOUT, "the \"N\u00e3o seguro\" mark",
+                         self.explain)
+                b.shot(f"not secure after the warning {theme}")
 
     def test_a_resource_with_an_untrusted_certificate_is_refused_without_asking(self):
         b = self.start()

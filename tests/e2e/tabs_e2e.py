@@ -70,7 +70,7 @@ class TabsBrowser(Browser):
     def open_chip_menu_entry(self, downs):
         """Chooses an entry of the first space chip's menu by keys, once the menu is there."""
         ox, oy = self.window_origin()
-        self._xdotool("mousemove", str(ox + 100), str(oy + 738), "click", "3")
+        self._xdotool("mousemove", str(ox + 25), str(oy + 738), "click", "3")
         menu = self.wait_popup("the space chip's menu")
         self.keys(*["Down"] * downs, "Return")
         self.wait_popup_closed(menu, "the menu to close")
@@ -182,10 +182,11 @@ class TabsEndToEnd(BrowserTestCase):
         self.browser.keys("Return")
         names = lambda: [s["name"] for s in self.browser.read_session()["spaces"]]
         wait_for(lambda: names() == ["Test", "Viagem"], EVENT_TIMEOUT, "the named space in session.json")
-        # Two chips of 94 share the footer: back to "Test", then drag its first row onto "Viagem".
-        self.browser.click(57, 738)
+        # Each chip as wide as its name: back to "Test" (10 to about 50), then
+        # drag its first row onto "Viagem" (from about 55 to 115).
+        self.browser.click(25, 738)
         time.sleep(0.5)  # the repaint that registers the shown space's rows, which the drag starts on
-        self.browser.drag((ROW_X, row_y(0)), (155, 738))
+        self.browser.drag((ROW_X, row_y(0)), (80, 738))
         moved = lambda: [t["url"] for t in self.browser.read_session()["spaces"][1]["tabs"]]
         wait_for(lambda: moved() == [tab(0)["url"]], EVENT_TIMEOUT, "the moved tab in the new space")
         self.assertEqual(self.browser.close(), 0)

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "local_http_server.h"
+#include "qt/qt_printer_choice.h"
 #include "qt/web/engine_switches.h"
 #include "qt/web/qt_web_engine.h"
 #include "web/engine.h"
@@ -665,17 +666,41 @@ TEST_F(WebEngineTest, FindZoomProgressAndFilesWorkOnARealPage) {
 
   std::optional<bool> pdfWritten, pageWritten;
   const std::string pdf = Folder("page.pdf").toStdString();
-  const std::string html = Folder("page.html").toStdString();
-  view.PrintToPdf(pdf, [&](bool written) { pdfWritten = written; });
+  view.Print({pdf, nullptr}, [&](bool written) { pdfWritten = written; });
   ASSERT_TRUE(WaitFor([&] { return pdfWritten.has_value(); }));
   EXPECT_TRUE(*pdfWritten);
   EXPECT_GT(QFileInfo(QString::fromStdString(pdf)).size(), 0);
-  view.SaveCompletePage(html, [&](bool written) { pageWritten = written; });
-  ASSERT_TRUE(WaitFor([&] { return pageWritten.has_value(); }));
-  EXPECT_TRUE(*pageWritten);
-  QFile saved(QString::fromStdString(html));
-  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(saved.readAll().contains("three"));
+  // The print dialog's page setup goes with a PDF too.
+  auto choice = std::make_shared<QtPrinterChoice>();
+  choice->printer.setPageOrientation(QPageLayout::Landscape);
+  const std::string landscape = Folder("landscape.pdf").toStdString();
+  pdfWritten.reset();
+  view.Print({landscape, choice}, [&](bool written) { pdfWritten = written; });
+  ASSERT_TRUE(WaitFor([&] { return pdfWritten.has_value(); }));
+  EXPECT_TRUE(*pdfWritten);
+  QFile landscapeFile(QString::fromStdString(landscape));
+  ASSERT_TRUE(landscapeFile.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(landscapeFile.read(5) == "%PDF-");
+  // Each save format: the complete page with its resource folder, the HTML
+  // alone, or one MHTML file.
+  const struct {
+    SavePageFormat format;
+    const char* name;
+    const char* holds;
+  } formats[] = {{SavePageFormat::Complete, "page.html", "three"},
+                 {SavePageFormat::HtmlOnly, "only.html", "three"},
+                 {SavePageFormat::SingleFile, "one.mhtml", "MIME-Version"}};
+  for (const auto& f : formats) {
+    SCOPED_TRACE(f.name);
+    pageWritten.reset();
+    view.SavePage(Folder(f.name).toStdString(), f.format, [&](bool written) { pageWritten = written; });
+    ASSERT_TRUE(WaitFor([&] { return pageWritten.has_value(); }));
+    EXPECT_TRUE(*pageWritten);
+    QFile saved(Folder(f.name));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains(f.holds));
+  }
+  EXPECT_FALSE(QFileInfo::exists(Folder("only_files"))) << "the HTML alone brings no resource folder";
 }
 
 // ---------------------------------------------------------------------------
@@ -753,7 +778,8 @@ TEST_F(WebEngineTest, DownloadsOfAPageStreamToTheAcceptedPathAndSavePageIsOneOfT
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
   EXPECT_TRUE(saved.readAll().contains("Salva inteira"));
   std::optional<bool> pageWritten;
-  view.SaveCompletePage(Folder("ctrl-s.html").toStdString(), [&](bool written) { pageWritten = written; });
+  view.SavePage(Folder("ctrl-s.html").toStdString(), SavePageFormat::Complete,
+                [&](bool written) { pageWritten = written; });
   ASSERT_TRUE(WaitFor([&] { return pageWritten.has_value(); }));
   EXPECT_TRUE(*pageWritten);
   EXPECT_EQ(downloads.transfers.size(), 2u);

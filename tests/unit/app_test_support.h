@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/browser_app.h"
@@ -131,6 +132,22 @@ struct FakeDialogs : Dialogs {
     user = signIn->first;
     password = signIn->second;
     return true;
+  }
+
+  // Print and save: each suggestion recorded; the next answer given, none
+  // cancels.
+  std::vector<std::string> printSuggestions, saveSuggestions;
+  std::vector<SavePageFormat> saveFormats;
+  std::optional<PrintJob> printAnswer;
+  std::optional<SavePageAnswer> saveAnswer;
+  std::optional<SavePageAnswer> AskSavePage(const std::string& suggested, SavePageFormat format) override {
+    saveSuggestions.push_back(suggested);
+    saveFormats.push_back(format);
+    return std::exchange(saveAnswer, std::nullopt);
+  }
+  std::optional<PrintJob> AskPrint(const std::string& suggested, std::u16string_view) override {
+    printSuggestions.push_back(suggested);
+    return std::exchange(printAnswer, std::nullopt);
   }
 
   // Page dialogs: each recorded; accepted with `pageText` typed when given.

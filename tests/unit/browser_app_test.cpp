@@ -37,12 +37,22 @@ struct RecordingVaultViews : VaultViews {
 
 class BrowserAppTest : public ::testing::Test {
  protected:
-  explicit BrowserAppTest(std::string_view commandLine = "")
-      : paths(DeriveDataPaths(folder.Path())),
+  // With `sessionText`, the browser starts from that session.json.
+  explicit BrowserAppTest(std::string_view commandLine = "", const std::string& sessionText = "")
+      : paths(WithSession(DeriveDataPaths(folder.Path()), sessionText)),
         app(ParseLaunchOptions(commandLine, folder.Path()), paths,
             {engine, window, nullptr, [this] { return now; }, [this] { return Sample(); }, dialogs, commandBar,
              settingsView}) {
     app.Start();
+  }
+
+  static DataPaths WithSession(DataPaths paths, const std::string& text) {
+    if (text.empty()) return paths;
+    std::filesystem::create_directories(std::filesystem::path(paths.sessionPath).parent_path());
+    std::FILE* file = std::fopen(paths.sessionPath.c_str(), "w");
+    std::fputs(text.c_str(), file);
+    std::fclose(file);
+    return paths;
   }
 
   MemoryStats Sample() {
@@ -369,6 +379,35 @@ TEST_F(BrowserAppTest, CtrlWAsksThePageAndClosesTheTabWhenThePageAgrees) {
   page.pageEvents.closeRequested();
   EXPECT_EQ(app.Model().FindTab(tab), nullptr);
   EXPECT_TRUE(page.closed);
+}
+
+class RestartedBrowserAppTest : public BrowserAppTest {
+ protected:
+  RestartedBrowserAppTest()
+      : BrowserAppTest("", R"({"version": 1, "activeSpaceIndex": 1, "spaces": [
+          {"name": "A", "activeTabIndex": 0, "folders": [], "tabs": [
+            {"title": "a", "url": "https://a.example/", "pinned": false, "folderIndex": -1}]},
+          {"name": "B", "activeTabIndex": 1, "folders": [], "tabs": [
+            {"title": "b1", "url": "https://b1.example/", "pinned": false, "folderIndex": -1},
+            {"title": "b2", "url": "https://b2.example/", "pinned": false, "folderIndex": -1}]}]})") {}
+};
+
+TEST_F(RestartedBrowserAppTest, TheShownTabOfTheActiveSpaceLoadsAtTheStartAndNoOtherDoes) {
+  CompleteWebViews();
+  const Space& active = *app.Model().ActiveSpace();
+  ASSERT_EQ(active.name, u"B");
+  ASSERT_TRUE(active.activeTabId.has_value());
+  const Tab& shown = *app.Model().FindTab(*active.activeTabId);
+  EXPECT_EQ(shown.title, u"b2");
+  EXPECT_TRUE(shown.visible);
+  ASSERT_EQ(engine.views.size(), 1u) << "one page, for the shown tab";
+  EXPECT_EQ(engine.views[0]->navigations, (std::vector<std::u16string>{u"https://b2.example/"}));
+  for (const Space& space : app.Model().spaces) {
+    for (const Tab& tab : space.tabs) {
+      if (tab.id != shown.id)
+        EXPECT_EQ(tab.state, TabState::Unloaded) << std::string(tab.title.begin(), tab.title.end());
+    }
+  }
 }
 
 class PrivateBrowserAppTest : public BrowserAppTest {

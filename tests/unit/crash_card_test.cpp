@@ -3,6 +3,7 @@
 // page back. Other tabs, and hidden ones, are left as they are.
 #include <gtest/gtest.h>
 
+#include "ui/chrome_texts.h"
 #include "ui/crash_card.h"
 #include "ui/text_formats.h"
 #include "ui_recording_canvas.h"
@@ -105,6 +106,26 @@ TEST(CrashCard, SaysWhatHappenedAndRegistersItsButtonForTheTabInBothThemes) {
     EXPECT_EQ(Box(regions[0]), button->rect) << "the words are the button";
     EXPECT_GT(regions[0].box.left, pane.left);
     EXPECT_LT(regions[0].box.right, pane.right);
+  }
+}
+
+TEST(CrashCard, ANoteTooLongForTheCardTakesASecondLineAndKeepsEveryWord) {
+  const ThemePalette palette = MakePalette(Theme::Light);
+  for (const float width : {1036.0f, 300.0f}) {
+    SCOPED_TRACE(width);
+    RecordingCanvas canvas;
+    HitRegions regions;
+    DrawCrashCard(canvas, palette, {0, 0, width, 600}, 7, false, regions);
+    std::u16string note;
+    std::size_t lines = 0;
+    for (const uitest::Call& call : canvas.All(Op::Text)) {
+      if (call.color != palette.mutedText) continue;
+      EXPECT_FALSE(call.text.ends_with(u"\u2026")) << "cut: " << std::string(call.text.begin(), call.text.end());
+      note += (lines++ == 0 ? u"" : u" ") + call.text;
+    }
+    EXPECT_EQ(note, texts::kCrashNote);
+    // 62 units of 5.75 fit the 388 of a whole card, not the 236 of a narrow one.
+    EXPECT_EQ(lines, width > 1000 ? 1u : 2u);
   }
 }
 

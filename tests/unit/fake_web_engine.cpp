@@ -182,12 +182,12 @@ class FakePage final : public WebPage {
     view_->zoomFactors.push_back(factor);
     view_->Log("zoom=" + std::to_string(static_cast<int>(factor * 100 + 0.5)));
   }
-  void PrintToPdf(const std::string& path, FileCompletion done) override {
-    view_->pdfs.push_back({path, std::move(done)});
-    view_->Log("pdf=" + path);
+  void Print(const PrintJob& job, FileCompletion done) override {
+    view_->pdfs.push_back({job.pdfPath, std::move(done), job.printer});
+    view_->Log("pdf=" + job.pdfPath);
   }
-  void SaveCompletePage(const std::string& path, FileCompletion done) override {
-    view_->saves.push_back({path, std::move(done)});
+  void SavePage(const std::string& path, SavePageFormat format, FileCompletion done) override {
+    view_->saves.push_back({path, std::move(done), nullptr, format});
     view_->Log("save=" + path);
   }
 

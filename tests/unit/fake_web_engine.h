@@ -64,10 +64,13 @@ class FakeView {
   };
   std::vector<FindCall> finds;
   std::deque<FindCompletion> findCompletions;
-  // PrintToPdf and SaveCompletePage: the path asked for, completed by the test.
+  // Print and SavePage: the path asked for (empty for a printer), what
+  // was chosen with it, completed by the test.
   struct FileCall {
     std::string path;
     FileCompletion done;
+    std::shared_ptr<const PrinterChoice> printer = {};
+    SavePageFormat format = SavePageFormat::Complete;
   };
   std::vector<FileCall> pdfs, saves;
   // The events the host installed; a test may also raise one by calling

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "app/page_files.h"
+#include "app_test_support.h"
 #include "app/page_tools.h"
 #include "base/utf.h"
 #include "session_test_support.h"
@@ -51,7 +52,11 @@ class PageToolsTest : public ::testing::Test {
                    [] {
                      return Rect{240, 0, 1240, 700};
                    },
-               .structureChanged = [this] { ++structureChanges; }}) {
+               .structureChanged = [this] { ++structureChanges; },
+               .dialogs = &dialogs,
+               .downloads = &list,
+               .saveFolder = [this] { return saveFolder; },
+               .rememberSaveFolder = [this](const std::u16string& folder) { saveFolder = folder; }}) {
     tools.AttachView(overlays);
     f.host.onRepaint = [this] { tools.Refresh(); };
   }
@@ -66,8 +71,34 @@ class PageToolsTest : public ::testing::Test {
   std::vector<std::u16string> statuses;
   int structureChanges = 0;
   RecordingOverlays overlays;
+  apptest::FakeDialogs dialogs;
+  Downloads list{{.folder = downloads.Path() + "/Downloads",
+                  .status = [](const std::u16string&) {},
+                  .contentRect =
+                      [] {
+                        return Rect{240, 0, 1240, 700};
+                      }}};
+  std::u16string saveFolder;
   PageTools tools;
 };
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+// The buttons the downloads list gives an entry.
+std::vector<DownloadAction> ButtonsOf(const Downloads& list, std::uint64_t id) {
+  std::vector<DownloadAction> actions;
+  for (const DownloadButton& b : LayoutDownloadPanel({0, 0, 1000, 700}, list.Entries()).buttons) {
+    if (b.id == id) actions.push_back(b.action);
+  }
+  return actions;
+}
+
+struct StandInPrinter : PrinterChoice {};
 
 TEST_F(PageToolsTest, FindBarCountsFollowsItsTabAndClosesBackToThePage) {
   const TabId a = f.OpenTab(u"https://a.example/");
@@ -167,32 +198,112 @@ TEST_F(PageToolsTest, AWebViewStillBeingMadeGetsTheKeyboardOnceShown) {
   EXPECT_EQ(f.engine.views.back()->focusMoves, 0) << "a hidden page never takes the keyboard";
 }
 
-TEST_F(PageToolsTest, PdfAndSavedPagesGoIntoTheDownloadFolderUnderFreeNames) {
+TEST_F(PageToolsTest, PrintAsksWhereAndAPdfReplacesTheChosenFileOnlyOnceComplete) {
   const TabId a = f.OpenTab(u"https://a.example/");
   fake::FakeView& view = f.ViewOf(a);
   f.model.SetTabTitleAndUrl(a, u"Relat\u00f3rio 2/3", u"https://a.example/r");
   const std::string folder = downloads.Path() + "/Downloads";
 
+  // Cancelled: asked where, nothing printed, nothing listed.
   EXPECT_TRUE(Key(ShellCommand::PrintToPdf));
-  ASSERT_EQ(view.pdfs.size(), 1u);
-  EXPECT_EQ(view.pdfs[0].path, folder + "/Relat\u00f3rio 2_3.pdf");
-  EXPECT_TRUE(std::filesystem::exists(view.pdfs[0].path)) << "the name is taken at once";
+  EXPECT_EQ(dialogs.printSuggestions, (std::vector<std::string>{folder + "/Relat\u00f3rio 2_3.pdf"}));
+  EXPECT_TRUE(view.pdfs.empty());
+  EXPECT_TRUE(list.Entries().empty());
+
+  const std::string other = downloads.Path() + "/Outra";
+  std::filesystem::create_directories(other);
+  const std::string chosen = other + "/r.pdf";
+  Write(chosen, "old");
+  dialogs.printAnswer = PrintJob{chosen, nullptr};
   Key(ShellCommand::PrintToPdf);
-  ASSERT_EQ(view.pdfs.size(), 2u);
-  EXPECT_EQ(view.pdfs[1].path, folder + "/Relat\u00f3rio 2_3 (1).pdf");
+  ASSERT_EQ(view.pdfs.size(), 1u);
+  // Written beside it first, under a partial name no file has.
+  EXPECT_EQ(view.pdfs[0].path, other + "/r (1).pdf.part");
+  EXPECT_EQ(Read(chosen), "old");
+  EXPECT_EQ(saveFolder, Utf8ToUtf16(other, UtfRule::Lenient)) << "the folder is remembered";
+  ASSERT_EQ(list.Entries().size(), 1u);
+  const DownloadEntry running = list.Entries()[0];
+  EXPECT_EQ(running.state, DownloadState::Running);
+  EXPECT_EQ(running.path, chosen);
+  EXPECT_EQ(DownloadDetailText(running), u"Gravando\u2026");
+  EXPECT_TRUE(ButtonsOf(list, running.id).empty()) << "nothing to cancel";
 
+  Write(view.pdfs[0].path, "%PDF-new");
   view.pdfs[0].done(true);
-  EXPECT_EQ(statuses.back(), u"PDF salvo em " + Utf8ToUtf16(view.pdfs[0].path, UtfRule::Lenient));
-  view.pdfs[1].done(false);
-  EXPECT_FALSE(std::filesystem::exists(view.pdfs[1].path)) << "a failed PDF leaves no empty file";
-  EXPECT_EQ(statuses.back(), u"N\u00e3o foi poss\u00edvel salvar o PDF.");
-  EXPECT_TRUE(std::filesystem::exists(view.pdfs[0].path)) << "and takes nothing else with it";
+  EXPECT_EQ(Read(chosen), "%PDF-new");
+  EXPECT_FALSE(std::filesystem::exists(chosen + ".part"));
+  EXPECT_EQ(list.Entries()[0].state, DownloadState::Finished);
+  EXPECT_EQ(list.Entries()[0].total, 8);
+  // Laid out from the right: "Mostrar na pasta", then "Abrir" left of it.
+  EXPECT_EQ(ButtonsOf(list, running.id),
+            (std::vector<DownloadAction>{DownloadAction::ShowInFolder, DownloadAction::Open}));
+  EXPECT_EQ(statuses.back(), u"PDF salvo em " + Utf8ToUtf16(chosen, UtfRule::Lenient));
 
-  std::filesystem::create_directories(folder + "/Relat\u00f3rio 2_3_files");
+  // The next dialog starts where the last file went; a failed PDF leaves
+  // the file there as it was and no partial file.
+  dialogs.printAnswer = PrintJob{chosen, nullptr};
+  Key(ShellCommand::PrintToPdf);
+  EXPECT_EQ(dialogs.printSuggestions.back(), other + "/Relat\u00f3rio 2_3.pdf");
+  ASSERT_EQ(view.pdfs.size(), 2u);
+  Write(view.pdfs[1].path, "%PDF-ha");
+  view.pdfs[1].done(false);
+  EXPECT_EQ(Read(chosen), "%PDF-new");
+  EXPECT_FALSE(std::filesystem::exists(view.pdfs[1].path));
+  EXPECT_EQ(list.Entries()[0].state, DownloadState::Failed);
+  EXPECT_TRUE(ButtonsOf(list, list.Entries()[0].id).empty()) << "nothing to fetch again";
+  EXPECT_EQ(statuses.back(), u"N\u00e3o foi poss\u00edvel salvar o PDF.");
+
+  // On paper: the printer chosen goes to the page; the list says where it went.
+  const auto printer = std::make_shared<StandInPrinter>();
+  dialogs.printAnswer = PrintJob{"", printer};
+  Key(ShellCommand::PrintToPdf);
+  ASSERT_EQ(view.pdfs.size(), 3u);
+  EXPECT_TRUE(view.pdfs[2].path.empty());
+  EXPECT_EQ(view.pdfs[2].printer, printer);
+  view.pdfs[2].done(true);
+  EXPECT_EQ(DownloadDetailText(list.Entries()[0]), u"Enviada para a impressora");
+  EXPECT_TRUE(ButtonsOf(list, list.Entries()[0].id).empty());
+
+  // A remembered folder that is gone: the dialog starts in the download folder.
+  std::filesystem::remove_all(other);
+  Key(ShellCommand::PrintToPdf);
+  EXPECT_EQ(dialogs.printSuggestions.back(), folder + "/Relat\u00f3rio 2_3.pdf");
+}
+
+TEST_F(PageToolsTest, SaveAsksNameFolderAndFormatAndWritesItThatWay) {
+  const TabId a = f.OpenTab(u"https://a.example/");
+  fake::FakeView& view = f.ViewOf(a);
+  f.model.SetTabTitleAndUrl(a, u"Artigo", u"https://a.example/r");
+  const std::string folder = downloads.Path() + "/Downloads";
+  std::filesystem::create_directories(folder);
+
   EXPECT_TRUE(Key(ShellCommand::SavePage));
-  ASSERT_EQ(view.saves.size(), 1u);
-  EXPECT_EQ(view.saves[0].path, folder + "/Relat\u00f3rio 2_3 (1).html")
-      << "a resource folder already there is not written into";
+  EXPECT_EQ(dialogs.saveSuggestions, (std::vector<std::string>{folder + "/Artigo.html"}));
+  EXPECT_EQ(dialogs.saveFormats, (std::vector<SavePageFormat>{SavePageFormat::Complete}));
+  EXPECT_TRUE(view.saves.empty()) << "cancelled";
+
+  struct Row {
+    SavePageFormat format;
+    const char* name;
+    bool inPlace;  // a complete page names its resource folder after its file
+  };
+  for (const Row row :
+       {Row{SavePageFormat::HtmlOnly, "so.html", false}, Row{SavePageFormat::SingleFile, "um.mhtml", false},
+        Row{SavePageFormat::Complete, "tudo.html", true}}) {
+    SCOPED_TRACE(row.name);
+    const std::string path = folder + "/" + row.name;
+    dialogs.saveAnswer = SavePageAnswer{path, row.format};
+    Key(ShellCommand::SavePage);
+    const fake::FakeView::FileCall& call = view.saves.back();
+    EXPECT_EQ(call.format, row.format);
+    EXPECT_EQ(call.path, row.inPlace ? path : path + ".part");
+    Write(call.path, "<h1>Artigo</h1>");
+    call.done(true);
+    EXPECT_EQ(Read(path), "<h1>Artigo</h1>");
+    EXPECT_EQ(list.Entries()[0].path, path);
+    EXPECT_EQ(list.Entries()[0].state, DownloadState::Finished);
+  }
+  EXPECT_EQ(list.Entries().size(), 3u);
 }
 
 TEST_F(PageToolsTest, ATabWithoutAPageSavesNothing) {

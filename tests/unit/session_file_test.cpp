@@ -187,6 +187,48 @@ TEST(SessionFile, LooseTabsAreDroppedWhenNotPersisted) {
             std::string::npos);
 }
 
+TEST(SessionFile, EachSpaceKeepsTheTabItShowsAmongTheTabsWritten) {
+  BrowserState m;
+  const auto a = m.AddSpace(u"A");
+  const auto b = m.AddSpace(u"B");
+  const auto folder = m.AddFolder(a, u"F");
+  m.AddTab(a, u"loose", u"", false);
+  const TabId foldered = m.AddTab(a, u"foldered", u"", false, folder);
+  m.FindSpace(a)->activeTabId = foldered;
+  m.AddTab(b, u"b", u"", false);  // B shows nothing
+  for (const bool persistLoose : {true, false}) {
+    SCOPED_TRACE(persistLoose);
+    AppSettings s;
+    s.persistTabsOutsideFolders = persistLoose;
+    const std::string text = FormatSessionText(m, s);
+    // Without the loose tab, the shown one is the first written.
+    EXPECT_NE(text.find(persistLoose ? "\"activeTabIndex\": 1" : "\"activeTabIndex\": 0"), std::string::npos);
+    EXPECT_EQ(text.find("activeTabIndex"), text.rfind("activeTabIndex")) << "only a space that shows a tab";
+    BrowserState loaded;
+    AppSettings loadedSettings;
+    ASSERT_TRUE(LoadSessionFromText(text, loaded, loadedSettings, kNow));
+    ASSERT_TRUE(loaded.spaces[0].activeTabId.has_value());
+    const Tab* shown = loaded.FindTab(*loaded.spaces[0].activeTabId);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->title, u"foldered");
+    EXPECT_EQ(shown->state, TabState::Unloaded) << "loaded later, by the start";
+    EXPECT_FALSE(shown->visible);
+    EXPECT_FALSE(loaded.spaces[1].activeTabId.has_value());
+  }
+}
+
+TEST(SessionFile, AShownTabIndexThatNamesNoTabIsIgnored) {
+  for (const char* index : {"-1", "2", "\"0\"", "99999999999", "null"}) {
+    SCOPED_TRACE(index);
+    BrowserState m;
+    AppSettings s;
+    const std::string text = std::string(R"({"spaces": [{"name": "A", "activeTabIndex": )") + index +
+                             R"(, "tabs": [{"title": "x"}, {"title": "y"}]}]})";
+    ASSERT_TRUE(LoadSessionFromText(text, m, s, kNow));
+    EXPECT_FALSE(m.spaces[0].activeTabId.has_value());
+  }
+}
+
 // Loads `{"spaces": [<spaces>]}` (plus `extra` top-level members) and
 // expects success.
 BrowserState LoadSpaces(const std::string& spaces, const std::string& extra = "") {

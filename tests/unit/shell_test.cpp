@@ -153,7 +153,8 @@ TEST(ShellGeometryTest, CaptionStripPerBarPosition) {
       {"right sidebar top strip", TabBarPosition::Right, 1280, 0, true},
       {"top bar, whole bar", TabBarPosition::Top, 900, 41, true},
       {"top bar, below", TabBarPosition::Top, 900, 42, false},
-      {"bottom bar never", TabBarPosition::Bottom, 900, 740, false},
+      {"bottom bar, whole bar", TabBarPosition::Bottom, 900, 718, true},
+      {"bottom bar, above", TabBarPosition::Bottom, 900, 717, false},
   };
   for (const auto& row : rows) {
     s.tabBarPosition = row.position;
@@ -195,6 +196,43 @@ TEST_F(ShellTest, CaptionStripDragsTheWindowExceptOverClickableRegions) {
   EXPECT_EQ(shell.HitTestFrame({100, 20}), FrameHit::Caption);
   EXPECT_EQ(shell.HitTestFrame({210, 20}), FrameHit::Client);
   EXPECT_EQ(shell.HitTestFrame({3, 20}), FrameHit::Left);
+}
+
+TEST_F(ShellTest, TheGripAndTheEmptyBarMoveTheWindowInEveryBarPosition) {
+  for (const TabBarPosition position : {TabBarPosition::Top, TabBarPosition::Bottom}) {
+    SCOPED_TRACE(static_cast<int>(position));
+    settings.tabBarPosition = position;
+    const int y = position == TabBarPosition::Top ? 20 : 740;
+    shell.State().hitRegions = {{{1098, float(y - 14), 1114, float(y + 14)}, HitKind::HitMoveWindow, 0},
+                                {{1242, float(y - 14), 1270, float(y + 14)}, HitKind::HitClose, 0}};
+    EXPECT_EQ(shell.HitTestFrame({1105, y}), FrameHit::Caption) << "the grip";
+    EXPECT_EQ(shell.HitTestFrame({900, y}), FrameHit::Caption) << "the bar where nothing is";
+    EXPECT_EQ(shell.HitTestFrame({1250, y}), FrameHit::Client) << "a window button";
+    EXPECT_EQ(shell.HitTestFrame({900, 400}), FrameHit::Client) << "the page";
+  }
+  // A grip outside any strip (the sidebar's title) moves the window too.
+  settings.tabBarPosition = TabBarPosition::Left;
+  shell.State().hitRegions = {{{10, 40, 150, 60}, HitKind::HitMoveWindow, 0}};
+  EXPECT_EQ(shell.HitTestFrame({100, 50}), FrameHit::Caption);
+}
+
+TEST_F(ShellTest, ALayoutChangeBringsTheShownTabIntoViewAgain) {
+  content.calls.clear();
+  state.ActivateTab(loose2, now);
+  ScrollAreas drawn;
+  drawn.list = {{0, 108, 244, 708}, 100, 0, true};
+  shell.OnPainted(drawn);
+  ASSERT_EQ(shell.ScrollRequest().reveal, 0u) << "shown once; the user may scroll away";
+  // Another bar position lays out other lists, where the tab may be out of view.
+  settings.tabBarPosition = TabBarPosition::Bottom;
+  shell.UpdateLayout();
+  EXPECT_EQ(shell.ScrollRequest().reveal, loose2);
+  drawn = {};
+  drawn.bar = {{200, 718, 1000, 760}, 2000, 0, false};
+  shell.OnPainted(drawn);
+  EXPECT_EQ(shell.ScrollRequest().reveal, 0u);
+  shell.CycleTabBarPosition();
+  EXPECT_EQ(shell.ScrollRequest().reveal, loose2);
 }
 
 TEST_F(ShellTest, PressNearTheInnerEdgeResizesEvenOverARegion) {

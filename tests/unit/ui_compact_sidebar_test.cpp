@@ -81,7 +81,7 @@ TEST_F(UiCompactSidebar, SpaceChipCyclesToTheNextSpace) {
     EXPECT_EQ(Box(chips[0]), (RectF{14, 694, 50, 720}));
     const auto* label = h.canvas.Text(c.label);
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->rect, Box(chips[0]));
+    EXPECT_EQ(label->rect, (RectF{19, 694, 45, 720})) << "the chip inset by 5";
     EXPECT_EQ(label->color, p.accent);
   }
 }

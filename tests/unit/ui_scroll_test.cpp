@@ -168,25 +168,25 @@ TEST_F(UiScroll, CompactColumnScrollsAndRevealsTheSameWay) {
 TEST_F(UiScroll, OverflowingTabBarShowsArrowsAndKeepsTheActiveTabVisible) {
   h.settings.tabBarPosition = TabBarPosition::Top;
   h.Paint();
-  // At 1280 the tab area runs from 264 to 1280 − 162 − 64 − 10 = 1044 (one chip).
+  // At 1280 the tab area runs from 415 to 1280 − 182 − 68 − 10 = 1020 (one chip).
   const ScrollArea& bar = h.scroll.bar;
   ASSERT_TRUE(bar.Overflows());
-  EXPECT_EQ(Box(h.Region(HitKind::HitBarScrollBack)), (RectF{264, 7, 286, 35}));
-  EXPECT_EQ(Box(h.Region(HitKind::HitBarScrollForward)), (RectF{1022, 7, 1044, 35}));
-  EXPECT_EQ(bar.viewport.left, 290);
-  EXPECT_EQ(bar.viewport.right, 1018);
+  EXPECT_EQ(Box(h.Region(HitKind::HitBarScrollBack)), (RectF{415, 7, 437, 35}));
+  EXPECT_EQ(Box(h.Region(HitKind::HitBarScrollForward)), (RectF{998, 7, 1020, 35}));
+  EXPECT_EQ(bar.viewport.left, 441);
+  EXPECT_EQ(bar.viewport.right, 994);
   EXPECT_EQ(bar.extent, 60 * 129 - 5);
-  EXPECT_EQ(h.Region(HitKind::HitTab, tabs[0]).box.left, 290);
+  EXPECT_EQ(h.Region(HitKind::HitTab, tabs[0]).box.left, 441);
   EXPECT_FALSE(h.Has(HitKind::HitTab, tabs[59]));
 
   h.input.scroll.reveal = tabs[59];
   h.Paint();
   const HitRegion last = h.Region(HitKind::HitTab, tabs[59]);
-  EXPECT_EQ(last.box.right, 1018) << "the active tab ends at the strip's right edge";
-  EXPECT_EQ(last.box.left, 1018 - 124);
+  EXPECT_EQ(last.box.right, 994) << "the active tab ends at the strip's right edge";
+  EXPECT_EQ(last.box.left, 994 - 124);
   for (const HitRegion& r : h.Regions(HitKind::HitTab)) {
-    EXPECT_GE(r.box.left, 290);
-    EXPECT_LE(r.box.right, 1018);
+    EXPECT_GE(r.box.left, 441);
+    EXPECT_LE(r.box.right, 994);
   }
   EXPECT_FALSE(Drawn(0));
   EXPECT_TRUE(Drawn(59));
@@ -195,7 +195,7 @@ TEST_F(UiScroll, OverflowingTabBarShowsArrowsAndKeepsTheActiveTabVisible) {
   h.input.scroll = {};
   h.Paint();
   EXPECT_FALSE(h.Has(HitKind::HitBarScrollBack, 0)) << "no arrows while every tab fits";
-  EXPECT_EQ(h.Region(HitKind::HitTab, tabs[0]).box.left, 264);
+  EXPECT_EQ(h.Region(HitKind::HitTab, tabs[0]).box.left, 415);
 }
 
 }  // namespace

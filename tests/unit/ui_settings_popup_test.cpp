@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/popup_stats.h"
+#include "ui/chrome_texts.h"
 #include "ui/settings_popup.h"
 #include "ui/settings_popup_paint.h"
 #include "ui/text_formats.h"
@@ -76,11 +77,23 @@ TEST_F(UiSettingsPopup, PillsFallOnTheirRows) {
       {kPopupPinsUnload, {384, 399, 458, 425}},
       {kPopupPersistLoose, {384, 469, 458, 495}},
   };
-  ASSERT_EQ(popup.controls.size(), std::size(expected));
-  for (std::size_t i = 0; i < popup.controls.size(); ++i) {
-    EXPECT_EQ(popup.controls[i].id, expected[i].id) << i;
-    EXPECT_EQ(popup.controls[i].box, expected[i].box) << "control " << expected[i].id;
+  HitRegions pills, notes;
+  for (const HitRegion& r : popup.controls) (r.kind == HitKind::HitSettingsControl ? pills : notes).push_back(r);
+  ASSERT_EQ(pills.size(), std::size(expected));
+  for (std::size_t i = 0; i < pills.size(); ++i) {
+    EXPECT_EQ(pills[i].id, expected[i].id) << i;
+    EXPECT_EQ(pills[i].box, expected[i].box) << "control " << expected[i].id;
+    EXPECT_FALSE(pills[i].tooltip.empty()) << "control " << expected[i].id;
   }
+  // Each note has a region that only explains it, with its whole text; a
+  // click there changes nothing.
+  ASSERT_EQ(notes.size(), 3u);
+  EXPECT_EQ(notes[1].tooltip, texts::kUltraLightNote);
+  EXPECT_EQ(notes[1].kind, HitKind::None);
+  const AppSettings before = popup.settings;
+  EXPECT_EQ(ClickSettingsPopup(popup, notes[1].box.left + 5, notes[1].box.top + 5), PopupClick::None);
+  EXPECT_TRUE(popup.open);
+  EXPECT_EQ(popup.settings.ultraLightMode, before.ultraLightMode);
   // Rows between the pills: section headers, dividers, the statistics line.
   const struct {
     std::u16string text;

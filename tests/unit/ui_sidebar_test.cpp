@@ -57,7 +57,8 @@ TEST_F(UiSidebar, FixedItemsAtLeftAndRight) {
         {HitKind::HitAddress, {sx + 10, 68, sx + 234, 98}},
         {HitKind::HitNewTab, {sx + 10, 110, sx + 234, 136}},
         {HitKind::HitSettings, {sx + 208, 725, sx + 234, 751}},
-        {HitKind::HitSpace, {sx + 10, 725, sx + 202, 751}},
+        {HitKind::HitSpace, {sx + 10, 725, sx + 72, 751}},  // as wide as "Trabalho" (46) and 16
+        {HitKind::HitMoveWindow, {sx + 10, 6, sx + 154, 28}},
     };
     for (const auto& item : items) EXPECT_EQ(Box(h.Region(item.kind, item.kind == HitKind::HitSpace ? space : 0)), item.box);
     EXPECT_EQ(h.canvas.Text(u"Zelm")->rect, (RectF{sx + 10, 6, sx + 158, 28}));
@@ -66,12 +67,37 @@ TEST_F(UiSidebar, FixedItemsAtLeftAndRight) {
   }
 }
 
-TEST_F(UiSidebar, AddressFieldShowsTheHostOfTheShownTab) {
-  const TabId a = Add(u"A");
+TEST_F(UiSidebar, AddressFieldShowsTheHostAtRestAndTheWholeAddressWhenPointedAt) {
+  const TabId a = h.state.AddTab(space, u"A", u"https://www.example.com/docs?q=1", false);
   S().activeTabId = a;
+  h.Paint();
+  ASSERT_NE(h.canvas.Text(u"example.com"), nullptr);
+  EXPECT_EQ(h.canvas.Text(u"example.com")->rect, (RectF{20, 68, 224, 98}));
+  EXPECT_EQ(h.canvas.Text(u"https://"), nullptr);
+  EXPECT_EQ(h.Region(HitKind::HitAddress).tooltip,
+            u"https://www.example.com/docs?q=1\nEndere\u00E7o ou pesquisa (Ctrl+L)");
+
+  for (const bool editing : {false, true}) {
+    SCOPED_TRACE(editing);
+    h.input.hoverKind = editing ? HitKind::None : HitKind::HitAddress;
+    h.input.addressEditing = editing;
+    h.Paint();
+    // "https://" (8 units of 5.75) muted, the host emphasised, the rest muted.
+    const auto* scheme = h.canvas.Text(u"https://");
+    const auto* host = h.canvas.Text(u"www.example.com");
+    const auto* rest = h.canvas.Text(u"/docs?q=1");
+    ASSERT_TRUE(scheme && host && rest);
+    EXPECT_EQ(scheme->rect.left, 20);
+    EXPECT_EQ(scheme->color, p.mutedText);
+    EXPECT_EQ(host->rect.left, 66);
+    EXPECT_EQ(host->color, p.text);
+    EXPECT_EQ(host->format.weight, 600);
+    EXPECT_EQ(rest->rect.left, 66 + 15 * 5.75f);
+    EXPECT_EQ(rest->color, p.mutedText);
+  }
+  EXPECT_EQ(h.canvas.On({10, 68, 234, 98})[0].color, p.controlFill);
   h.input.hoverKind = HitKind::HitAddress;
   h.Paint();
-  EXPECT_EQ(h.canvas.Text(u"example.com")->rect, (RectF{20, 68, 224, 98}));
   EXPECT_EQ(h.canvas.On({10, 68, 234, 98})[0].color, p.hoverFill);
 }
 
@@ -244,29 +270,49 @@ TEST_F(UiSidebar, SplitMembersAppearOnlyInTheSplitGroup) {
   EXPECT_EQ(group[1].stroke, 1.35f);
 }
 
-TEST_F(UiSidebar, SpaceChipWidthsDependOnTheSpaceCount) {
+TEST_F(UiSidebar, SpaceChipsKeepTheirNamesAsLongAsTheyCan) {
+  // Names of 7 units are 40.25 wide, a chip 16 more; the row has 194.
+  const float named = 7 * 5.75f + 16;
   struct Case {
     int spaces;
-    float chip;
-    std::size_t shown;
-    bool initials;
+    std::vector<float> widths;
+    const char16_t* firstLabel;  // the active space's, as drawn
   };
-  for (const Case c : {Case{3, 184.0f / 3, 3, false}, Case{4, 45, 4, true}, Case{8, 26, 6, true}}) {
+  const float share4 = (194 - 12 - named) / 3;
+  const Case cases[] = {
+      {3, {named, named, named}, u"espacoa"},  // all fit as they are
+      // The active chip keeps its name, the others share the rest and end
+      // with an ellipsis.
+      {4, {named, share4, share4, share4}, u"espacoa"},
+      // Too many even at 26: as many as fit, with initials.
+      {8, {26, 26, 26, 26, 26, 26}, u"E"},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.spaces);
     ChromeHarness local;
     for (int i = 0; i < c.spaces; ++i) local.state.AddSpace(u"espaco" + std::u16string(1, u'a' + i));
     local.Paint();
     const auto chips = local.Regions(HitKind::HitSpace);
-    ASSERT_EQ(chips.size(), c.shown);
+    ASSERT_EQ(chips.size(), c.widths.size());
+    float left = 10;
     for (std::size_t i = 0; i < chips.size(); ++i) {
-      EXPECT_NEAR(chips[i].box.left, 10 + i * (c.chip + 4), 1e-4);
-      EXPECT_NEAR(chips[i].box.right - chips[i].box.left, c.chip, 1e-4);
+      EXPECT_NEAR(chips[i].box.left, left, 1e-3);
+      EXPECT_NEAR(chips[i].box.right - chips[i].box.left, c.widths[i], 1e-3);
+      EXPECT_EQ(chips[i].tooltip, u"espaco" + std::u16string(1, u'a' + static_cast<char16_t>(i)));
+      left += c.widths[i] + 4;
     }
-    const auto* first = local.canvas.Text(c.initials ? u"E" : u"espacoa");
+    const auto* first = local.canvas.Text(c.firstLabel);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->rect, Box(chips[0]));
+    const RectF chip = Box(chips[0]);
+    EXPECT_EQ(first->rect, (RectF{chip.left + 5, chip.top, chip.right - 5, chip.bottom}));
     EXPECT_EQ(first->color, local.palette.accent);
   }
+  // A shared chip ends its name with an ellipsis rather than an initial.
+  ChromeHarness four;
+  for (int i = 0; i < 4; ++i) four.state.AddSpace(u"espaco" + std::u16string(1, u'a' + i));
+  four.Paint();
+  EXPECT_FALSE(four.canvas.Any(Op::Text, [](const auto& call) { return call.text == u"E"; }));
+  EXPECT_TRUE(four.canvas.Any(Op::Text, [](const auto& call) { return call.text.ends_with(u"\u2026"); }));
 }
 
 TEST_F(UiSidebar, RowsStopAtTheBottomLimit) {

@@ -43,7 +43,8 @@ TEST_F(UiTabBar, HeightPicksPaddingAndForm) {
     const float e = std::min<float>(c.height, 84);
     EXPECT_EQ(Box(h.Region(HitKind::HitBack)), (RectF{8, c.padding, 34, e - c.padding}));
     EXPECT_EQ(Box(h.Region(HitKind::HitNewTab)), (RectF{96, c.padding, 122, e - c.padding}));
-    EXPECT_EQ(h.Regions(HitKind::HitAddress).size(), c.compact ? 0u : 1u);
+    // Both forms show the address.
+    EXPECT_EQ(Box(h.Region(HitKind::HitAddress)), (RectF{128, c.padding, 409, e - c.padding}));
   }
 }
 
@@ -53,31 +54,33 @@ TEST_F(UiTabBar, TopRightItemsFromTheEdgeInwards) {
     HitKind kind;
     float left, right;
   } items[] = {
-      {HitKind::HitClose, 1242, 1270},       {HitKind::HitMaximize, 1212, 1240},
-      {HitKind::HitMinimize, 1182, 1210},    {HitKind::HitSettings, 1148, 1176},
-      {HitKind::HitToggleSidebar, 1118, 1146}, {HitKind::HitAddress, 128, 258},
+      {HitKind::HitClose, 1242, 1270},    {HitKind::HitMaximize, 1212, 1240},      {HitKind::HitMinimize, 1182, 1210},
+      {HitKind::HitSettings, 1148, 1176}, {HitKind::HitToggleSidebar, 1118, 1146}, {HitKind::HitMoveWindow, 1098, 1114},
+      {HitKind::HitAddress, 128, 409},  // 22 % of the width
   };
   for (const auto& item : items) {
     EXPECT_EQ(Box(h.Region(item.kind)), (RectF{item.left, 7, item.right, 35}))
         << static_cast<int>(item.kind);
   }
-  EXPECT_EQ(Box(h.Region(HitKind::HitSpace, space)), (RectF{1054, 7, 1114, 35}));
+  // As wide as its name with 18 to spare ("Trabalho" is 46), at least 60.
+  EXPECT_EQ(Box(h.Region(HitKind::HitSpace, space)), (RectF{1030, 7, 1094, 35}));
   EXPECT_EQ(h.canvas.calls[0].rect, (RectF{0, 0, 1280, 42}));
   EXPECT_EQ(h.canvas.calls[1].from, (PointF{0, 42}));
   EXPECT_EQ(h.canvas.Text(u"URL / Search")->format, smallCenteredFormat);
 }
 
-TEST_F(UiTabBar, BottomBarHasNoWindowButtons) {
+TEST_F(UiTabBar, BottomBarHasTheWindowButtonsAndTheGripToo) {
   h.settings.tabBarPosition = TabBarPosition::Bottom;
   h.height = 600;
   h.Paint();
   EXPECT_EQ(h.canvas.calls[0].rect, (RectF{0, 558, 1280, 600}));
   EXPECT_EQ(h.canvas.calls[1].from, (PointF{0, 558}));
   EXPECT_EQ(h.canvas.calls[1].to, (PointF{1280, 558}));
-  EXPECT_TRUE(h.Regions(HitKind::HitClose).empty());
-  EXPECT_TRUE(h.Regions(HitKind::HitMinimize).empty());
-  EXPECT_EQ(Box(h.Region(HitKind::HitSettings)), (RectF{1244, 565, 1272, 593}));
-  EXPECT_EQ(Box(h.Region(HitKind::HitToggleSidebar)), (RectF{1214, 565, 1242, 593}));
+  EXPECT_EQ(Box(h.Region(HitKind::HitClose)), (RectF{1242, 565, 1270, 593}));
+  EXPECT_EQ(Box(h.Region(HitKind::HitMinimize)), (RectF{1182, 565, 1210, 593}));
+  EXPECT_EQ(Box(h.Region(HitKind::HitSettings)), (RectF{1148, 565, 1176, 593}));
+  EXPECT_EQ(Box(h.Region(HitKind::HitToggleSidebar)), (RectF{1118, 565, 1146, 593}));
+  EXPECT_EQ(Box(h.Region(HitKind::HitMoveWindow)), (RectF{1098, 565, 1114, 593}));
   EXPECT_EQ(Box(h.Region(HitKind::HitBack)), (RectF{8, 565, 34, 593}));
 }
 
@@ -88,28 +91,30 @@ TEST_F(UiTabBar, TabsLaidOutFromTheAddressButton) {
   shown.state = TabState::Loaded;
   h.input.hoveredTabId = b;
   h.Paint();
-  EXPECT_EQ(Box(h.Region(HitKind::HitTab, pinned)), (RectF{264, 7, 328, 35}));
-  EXPECT_EQ(Box(h.Region(HitKind::HitTab, a)), (RectF{333, 7, 457, 35}));
-  EXPECT_EQ(Box(h.Region(HitKind::HitTab, b)), (RectF{462, 7, 586, 35}));
+  // The tabs start 6 after the address field (128 … 409).
+  EXPECT_EQ(Box(h.Region(HitKind::HitTab, pinned)), (RectF{415, 7, 479, 35}));
+  EXPECT_EQ(Box(h.Region(HitKind::HitTab, a)), (RectF{484, 7, 608, 35}));
+  EXPECT_EQ(Box(h.Region(HitKind::HitTab, b)), (RectF{613, 7, 737, 35}));
   const auto* label = h.canvas.Text(u"\u2022 Alpha");
   ASSERT_NE(label, nullptr);
-  EXPECT_EQ(label->rect, (RectF{341, 7, 451, 35}));
+  EXPECT_EQ(label->rect, (RectF{492, 7, 602, 35}));
   EXPECT_EQ(label->color, p.text);
+  ASSERT_NE(h.canvas.Text(u"  Beta"), nullptr);
   EXPECT_EQ(h.canvas.Text(u"  Beta")->color, p.mutedText);
-  EXPECT_EQ(h.canvas.On({333, 7, 457, 35})[0].color, p.raisedFill);
-  EXPECT_EQ(h.canvas.On({462, 7, 586, 35})[0].color, p.hoverFill);
+  EXPECT_EQ(h.canvas.On({484, 7, 608, 35})[0].color, p.raisedFill);
+  EXPECT_EQ(h.canvas.On({613, 7, 737, 35})[0].color, p.hoverFill);
 }
 
 TEST_F(UiTabBar, CompactTabsAreInitialTiles) {
   h.settings.horizontalBarHeight = 38;
   const TabId pinned = Add(u"pin", true), a = Add(u"alpha");
   h.Paint();
-  EXPECT_EQ(Box(h.Region(HitKind::HitTab, pinned)), (RectF{128, 5, 158, 33}));
-  EXPECT_EQ(Box(h.Region(HitKind::HitTab, a)), (RectF{163, 5, 193, 33}));
+  EXPECT_EQ(Box(h.Region(HitKind::HitTab, pinned)), (RectF{415, 5, 445, 33}));
+  EXPECT_EQ(Box(h.Region(HitKind::HitTab, a)), (RectF{450, 5, 480, 33}));
   EXPECT_EQ(h.canvas.Text(u"A")->format, smallCenteredFormat);
   EXPECT_EQ(h.canvas.Text(u"A")->color, p.text);
   // Compact chips are 30 wide and show initials.
-  EXPECT_EQ(Box(h.Region(HitKind::HitSpace, space)), (RectF{1084, 5, 1114, 33}));
+  EXPECT_EQ(Box(h.Region(HitKind::HitSpace, space)), (RectF{1064, 5, 1094, 33}));
   EXPECT_NE(h.canvas.Text(u"T"), nullptr);
 }
 
@@ -122,12 +127,14 @@ TEST_F(UiTabBar, NarrowBarDropsTheFirstChipsAndTabs) {
     std::vector<std::uint64_t> chips;  // left to right
     float firstChipLeft;
   };
-  // After the buttons t = width - 162; each chip takes 64 and must start at
-  // 264 + 80 = 344 or further right.
+  // After the buttons and the grip t = width - 182; "Casa" and "Estudos"
+  // take 60 + 4, "Trabalho" 64 + 4, and a chip must start at least 80
+  // right of the tab area's start (6 after the address field, which is 22 %
+  // of the width).
   const Case cases[] = {
-      {634, {second, third}, 344},  // exactly on the limit still fits
-      {620, {third}, 394},          // the second chip would start at 330
-      {1280, {space, second, third}, 926},
+      {700, {second, third}, 390},  // "Trabalho" would start at 322, left of 288 + 80
+      {634, {third}, 388},          // "Casa" would start at 324, left of 273 + 80
+      {1280, {space, second, third}, 902},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.width);
@@ -138,8 +145,8 @@ TEST_F(UiTabBar, NarrowBarDropsTheFirstChipsAndTabs) {
     for (std::size_t i = 0; i < chips.size(); ++i) EXPECT_EQ(chips[i].id, c.chips[chips.size() - 1 - i]);
     EXPECT_EQ(chips.back().box.left, c.firstChipLeft);
   }
-  // At 620 the tab area ends at 320, too short for a 124-wide tab at 264.
-  h.width = 620;
+  // At 634 the tab area runs from 273 to 314, too short for any tab.
+  h.width = 634;
   h.Paint();
   EXPECT_TRUE(h.Regions(HitKind::HitTab).empty());
 }
@@ -149,21 +156,21 @@ TEST_F(UiTabBar, SplitGroupPrecedesTheTabs) {
   Space& s = *h.state.FindSpace(space);
   s.split = SplitView{{b, a, 4242}, SplitOrientation::Horizontal};
   h.Paint();
-  const auto group = h.canvas.On({264, 7, 516, 35});
+  const auto group = h.canvas.On({415, 7, 667, 35});
   ASSERT_EQ(group.size(), 2u);
   EXPECT_EQ(group[1].color, p.accent);
-  EXPECT_EQ(Box(h.Region(HitKind::HitTab, b)), (RectF{264, 7, 348, 35}));
-  EXPECT_EQ(Box(h.Region(HitKind::HitTab, a)), (RectF{348, 7, 432, 35}));
+  EXPECT_EQ(Box(h.Region(HitKind::HitTab, b)), (RectF{415, 7, 499, 35}));
+  EXPECT_EQ(Box(h.Region(HitKind::HitTab, a)), (RectF{499, 7, 583, 35}));
   EXPECT_FALSE(h.Has(HitKind::HitTab, 4242));
-  EXPECT_EQ(h.canvas.Text(u"Beta")->rect, (RectF{270, 7, 344, 35}));
-  EXPECT_EQ(Box(h.Region(HitKind::HitTab, c)), (RectF{522, 7, 646, 35}));
+  EXPECT_EQ(h.canvas.Text(u"Beta")->rect, (RectF{421, 7, 495, 35}));
+  EXPECT_EQ(Box(h.Region(HitKind::HitTab, c)), (RectF{673, 7, 797, 35}));
   // When the group does not fit before the right limit, neither it nor its
   // members are drawn; the other tabs still are.
-  h.width = 700;  // t = 700 - 162 - 64 - 10 = 464 < 264 + 3·84
+  h.width = 800;  // t = 800 - 182 - 68 - 10 = 540 < 310 + 3·84
   h.Paint();
   EXPECT_FALSE(h.Has(HitKind::HitTab, a));
   EXPECT_FALSE(h.Has(HitKind::HitTab, b));
-  EXPECT_EQ(Box(h.Region(HitKind::HitTab, c)), (RectF{264, 7, 388, 35}));
+  EXPECT_EQ(Box(h.Region(HitKind::HitTab, c)), (RectF{310, 7, 434, 35}));
 }
 
 TEST_F(UiTabBar, WithoutAnActiveSpaceOnlyButtonsAndChips) {

@@ -47,6 +47,8 @@ class ScriptedDialogs : public Dialogs {
     return true;
   }
   bool PromptSignIn(std::u16string_view, std::u16string&, std::u16string&) override { return false; }
+  std::optional<SavePageAnswer> AskSavePage(const std::string&, SavePageFormat) override { return std::nullopt; }
+  std::optional<PrintJob> AskPrint(const std::string&, std::u16string_view) override { return std::nullopt; }
   bool AskPage(PageDialogRequest& request) override {
     shown.push_back(u"page|" + request.caption);
     return false;

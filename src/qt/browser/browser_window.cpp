@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QHelpEvent>
 #include <QWheelEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -358,6 +359,13 @@ void BrowserWindow::keyPressEvent(QKeyEvent* event) {
 void BrowserWindow::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
   if (callbacks_.moved) callbacks_.moved();
+}
+
+bool BrowserWindow::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip || !shell_) return QWidget::event(event);
+  PaintIfStale();
+  ShowRegionTooltip(*this, shell_->State().hitRegions, *static_cast<QHelpEvent*>(event));
+  return true;
 }
 
 void BrowserWindow::PaintIfStale() {

@@ -77,6 +77,8 @@ class BrowserWindow : public QWidget, public ShellWindow {
                    std::function<void(const std::u16string&)> done) override;
 
  protected:
+  // Tooltips come from the hit region under the cursor.
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;

@@ -1,10 +1,12 @@
 #include "qt/browser/settings_popup_window.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "qt/qpainter_canvas.h"
+#include "qt/qt_chrome_style.h"
 #include "ui/settings_popup_paint.h"
 #include "ui/vault_dialogs.h"
 
@@ -28,6 +30,12 @@ bool SettingsPopupWindow::Show() {
   activateWindow();
   setFocus(Qt::PopupFocusReason);
   update();
+  return true;
+}
+
+bool SettingsPopupWindow::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip || !popup_) return QWidget::event(event);
+  ShowRegionTooltip(*this, popup_->controls, *static_cast<QHelpEvent*>(event));
   return true;
 }
 

@@ -14,8 +14,8 @@ class SettingsPopupWindow final : public QWidget, public SettingsPopupView {
   Q_OBJECT
 
  public:
-  static constexpr int kWidth = 480;
-  static constexpr int kHeight = 555;
+  static constexpr int kWidth = kSettingsPopupWidth;
+  static constexpr int kHeight = kSettingsPopupHeight;
 
   explicit SettingsPopupWindow(QWidget& owner);
   void Attach(SettingsPopup& popup) { popup_ = &popup; }
@@ -25,6 +25,7 @@ class SettingsPopupWindow final : public QWidget, public SettingsPopupView {
   void Repaint() override { update(); }
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;

@@ -1,5 +1,7 @@
 #include "qt/web/qt_web_view.h"
 
+#include "qt/qt_printer_choice.h"
+
 #include <QAction>
 #include <QByteArray>
 #include <QDataStream>
@@ -452,18 +454,50 @@ void QtWebPage::SetZoomFactor(double factor) {
   if (page_) page_->setZoomFactor(factor);
 }
 
-void QtWebPage::PrintToPdf(const std::string& path, FileCompletion done) {
+void QtWebPage::Print(const PrintJob& job, FileCompletion done) {
   if (!page_) return;
-  const QString file = QString::fromStdString(path);
-  pdfs_.emplace(file, std::move(done));
-  page_->printToPdf(file);
+  const auto* choice = dynamic_cast<const QtPrinterChoice*>(job.printer.get());
+  if (!job.pdfPath.empty()) {
+    const QString file = QString::fromStdString(job.pdfPath);
+    pdfs_.emplace(file, std::move(done));
+    // The page's own print layout on the dialog's paper, as text a PDF
+    // reader can search.
+    if (choice) {
+      page_->printToPdf(file, choice->printer.pageLayout(), choice->printer.pageRanges());
+    } else {
+      page_->printToPdf(file);
+    }
+    return;
+  }
+  // Only a shown page has a view to print from, and one print at a time.
+  if (!choice || !view_ || printing_) {
+    QMetaObject::invokeMethod(
+        relay_.get(),
+        [done = std::move(done)] {
+          if (done) done(false);
+        },
+        Qt::QueuedConnection);
+    return;
+  }
+  printing_ = job.printer;
+  QObject::connect(
+      view_.data(), &QWebEngineView::printFinished, relay_.get(),
+      [this, done = std::move(done)](bool success) {
+        printing_.reset();
+        if (done) done(success);
+      },
+      Qt::SingleShotConnection);
+  view_->print(&choice->printer);
 }
 
-void QtWebPage::SaveCompletePage(const std::string& path, FileCompletion done) {
+void QtWebPage::SavePage(const std::string& path, SavePageFormat format, FileCompletion done) {
   if (!page_) return;
   const QString file = QString::fromStdString(path);
   saves_.emplace(file, std::move(done));
-  page_->save(file, QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
+  const auto qtFormat = format == SavePageFormat::HtmlOnly     ? QWebEngineDownloadRequest::SingleHtmlSaveFormat
+                        : format == SavePageFormat::SingleFile ? QWebEngineDownloadRequest::MimeHtmlSaveFormat
+                                                               : QWebEngineDownloadRequest::CompleteHtmlSaveFormat;
+  page_->save(file, qtFormat);
 }
 
 void QtWebPage::ShowPageMenu(const QPoint& at) {

@@ -69,8 +69,8 @@ class QtWebPage final : public WebPage {
 
   void FindText(std::u16string_view text, bool backward, FindCompletion done) override;
   void SetZoomFactor(double factor) override;
-  void PrintToPdf(const std::string& path, FileCompletion done) override;
-  void SaveCompletePage(const std::string& path, FileCompletion done) override;
+  void Print(const PrintJob& job, FileCompletion done) override;
+  void SavePage(const std::string& path, SavePageFormat format, FileCompletion done) override;
 
  private:
   QtWebPage(QWebEnginePage& page, RequestFilter& filter, MessageBridge& bridge, QWidget& parent,
@@ -124,6 +124,8 @@ class QtWebPage final : public WebPage {
   // Files on their way, by path: the engine reports each by its path.
   std::multimap<QString, FileCompletion> pdfs_;
   std::multimap<QString, FileCompletion> saves_;
+  // A print on paper: the printer lives until the view is done with it.
+  std::shared_ptr<const PrinterChoice> printing_;
 };
 
 // The script world id QtWebEngine uses for `world`.
