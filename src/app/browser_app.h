@@ -63,6 +63,8 @@ struct BrowserPlatform {
   std::function<bool(const PageNotification&)> showDesktopNotification = {};
   // What the machine can still give; none: memory pressure is never seen.
   std::function<std::optional<SystemMemory>()> readSystemMemory = {};
+  // Where the pointer is, in window pixels; none: nowhere the browser knows.
+  std::function<std::optional<Point>()> pointer = {};
 };
 
 class BrowserApp : private ShellContent, private CommandActions, private VaultViews {

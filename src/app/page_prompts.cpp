@@ -127,6 +127,10 @@ void PagePrompts::OnButton(PromptButton button) {
   Refresh();
 }
 
+void PagePrompts::OnCardInput(PromptButton button, const UserInput& input) {
+  if (guard_.Takes(input)) OnButton(button);
+}
+
 void PagePrompts::OnPageChanged(TabId tab, const std::u16string& url) {
   const auto it = waiting_.find(tab);
   if (it == waiting_.end()) return;
@@ -214,6 +218,8 @@ void PagePrompts::Refresh() {
   if (card == card_ && cardTab == cardTab_) return;
   card_ = std::move(card);
   cardTab_ = cardTab;
+  // Whatever changed on the card, the user has not seen it yet.
+  if (card_) guard_.Shown();
   if (view_) {
     if (card_) {
       view_->ShowPromptCard(*card_);

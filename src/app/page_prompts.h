@@ -23,6 +23,7 @@
 #include <utility>
 #include <variant>
 
+#include "app/input_protection.h"
 #include "app/prompt_card.h"
 #include "model/browser_state.h"
 #include "web/page_events.h"
@@ -63,9 +64,10 @@ class PagePrompts {
     BrowserState& state;
     WebViewHost& host;
     std::function<void()> changed;  // a card came or went: redraw
+    std::function<SteadyNanos()> clock;
   };
 
-  explicit PagePrompts(Setup setup) : setup_(std::move(setup)) {}
+  explicit PagePrompts(Setup setup) : setup_(std::move(setup)), guard_(setup_.clock) {}
   ~PagePrompts();  // questions still open are refused
   PagePrompts(const PagePrompts&) = delete;
   PagePrompts& operator=(const PagePrompts&) = delete;
@@ -77,6 +79,9 @@ class PagePrompts {
   void OnNotification(const PageNotification& notification);
   // A button of the card shown; Escape and closing the card refuse.
   void OnButton(PromptButton button);
+  // The user pressed on `button` of the card, or a key meaning it: it
+  // counts only when the input protection takes it.
+  void OnCardInput(PromptButton button, const UserInput& input);
   // The tab shows a new address: a site it left gets no for what it asked.
   void OnPageChanged(TabId tab, const std::u16string& url);
   // The tab is closed or unloaded: its questions are refused.
@@ -104,6 +109,7 @@ class PagePrompts {
   std::unordered_map<TabId, std::deque<Question>> waiting_;
   std::optional<PromptCard> card_;
   std::optional<TabId> cardTab_;
+  PromptInputGuard guard_;
   bool hidden_ = false;
 };
 

@@ -130,6 +130,41 @@ TEST(PermissionPromptTest, TheAnswerReachesThePageAtOnceAndIsRememberedPerSiteAn
   EXPECT_TRUE(otherSite.answers.empty());
 }
 
+TEST(PermissionPromptTest, APressOrKeyTooSoonAfterTheCardCameAnswersNothing) {
+  constexpr SteadyNanos kMs = 1'000'000;
+  PageAnswers notifications, location, certificate;
+  Browser b;
+  const TabId tab = b.Open(u"https://chat.example/");
+  // The page asks on the first half of a double-click; the second half
+  // lands on "Permitir".
+  b.AskPermission(tab, u"https://chat.example", SitePermission::Notifications, notifications);
+  b.AskPermission(tab, u"https://chat.example", SitePermission::Geolocation, location);
+  const SteadyNanos shown = b.now;
+  b.app.Prompts().OnCardInput(PromptButton::Accept, {InputKind::Press, shown - 20 * kMs});
+  b.app.Prompts().OnCardInput(PromptButton::Accept, {InputKind::SecondPress, shown + 250 * kMs});
+  b.app.Prompts().OnCardInput(PromptButton::Refuse, {InputKind::Key, shown + 300 * kMs});
+  EXPECT_TRUE(notifications.answers.empty());
+  ASSERT_TRUE(b.cards.shown);
+  // Seen long enough: the user's click counts.
+  b.now = shown + 900 * kMs;
+  b.app.Prompts().OnCardInput(PromptButton::Accept, {InputKind::Press, b.now});
+  EXPECT_EQ(notifications.answers, std::vector<bool>{true});
+  // The next question takes the card's place: it waits its own delay.
+  ASSERT_TRUE(b.cards.shown);
+  b.app.Prompts().OnCardInput(PromptButton::Accept, {InputKind::Press, b.now + 400 * kMs});
+  EXPECT_TRUE(location.answers.empty()) << "400 ms into the new question";
+  b.app.Prompts().OnCardInput(PromptButton::Accept, {InputKind::Press, b.now + 1'200 * kMs});
+  EXPECT_EQ(location.answers, std::vector<bool>{true});
+
+  // The certificate warning takes its "Continuar" the same way.
+  b.ViewOf(tab).pageEvents.certificateError(
+      {u"https://bad.example/", u"", -202, true, true, certificate.Recorder()});
+  b.app.Prompts().OnCardInput(PromptButton::Accept, {InputKind::SecondPress, b.now + 150 * kMs});
+  EXPECT_TRUE(certificate.answers.empty());
+  b.app.Prompts().OnCardInput(PromptButton::Accept, {InputKind::Press, b.now + 2'000 * kMs});
+  EXPECT_EQ(certificate.answers, std::vector<bool>{true});
+}
+
 TEST(PermissionPromptTest, EscapeRefusesAndIsRememberedButLeavesLoadingAloneOtherwise) {
   // Before the browser: questions still open are answered when it goes.
   PageAnswers page, later;

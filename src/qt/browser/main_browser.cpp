@@ -132,7 +132,8 @@ int main(int argc, char** argv) {
                             [] { return zelm::CollectMemoryStats(); }, dialogs, commandBar, settingsPopup,
                             &listFetcher,
                             zelm::DownloadFolderOfUser(), zelm::ShowDesktopNotification,
-                            [] { return zelm::ReadSystemMemory(); }});
+                            [] { return zelm::ReadSystemMemory(); },
+                            [&window]() -> std::optional<zelm::Point> { return window.CursorPosition(); }});
   commandBar.Attach(browser.GetCommandBar());
   settingsPopup.Attach(browser.GetSettingsPopup());
   browser.Start();
