@@ -86,7 +86,9 @@ std::u16string ProxyAsksSignIn(std::u16string_view proxy) {
 std::u16string SiteAsksSignIn(std::u16string_view site) {
   return JoinText({site, u" pede um usu\u00e1rio e uma senha."});
 }
-std::u16string SignInRealm(std::u16string_view realm) { return JoinText({u"\n\u00c1rea: \u201c", realm, u"\u201d"}); }
+std::u16string FrameOfOtherSiteAsksSignIn(std::u16string_view site) {
+  return JoinText({u"Um quadro de outro site nesta p\u00e1gina, ", site, u", pede um usu\u00e1rio e uma senha."});
+}
 
 std::u16string SiteSays(std::u16string_view site) { return JoinText({site, u" diz"}); }
 

@@ -155,7 +155,7 @@ inline constexpr std::u16string_view kSignInUnencrypted =
     u"\nA conex\u00e3o com este site n\u00e3o \u00e9 segura: a senha viaja sem criptografia.";
 std::u16string ProxyAsksSignIn(std::u16string_view proxy);
 std::u16string SiteAsksSignIn(std::u16string_view site);
-std::u16string SignInRealm(std::u16string_view realm);
+std::u16string FrameOfOtherSiteAsksSignIn(std::u16string_view site);
 
 // Script dialogs and leaving a page.
 inline constexpr std::u16string_view kThisPageSays = u"Esta p\u00E1gina diz";

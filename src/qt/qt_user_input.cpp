@@ -1,11 +1,17 @@
 #include "qt/qt_user_input.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <chrono>
 
 namespace zelm {
+
+SteadyNanos SteadyClockNow() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 std::optional<UserInput> UserInputOf(const QEvent& event) {
   std::optional<InputKind> kind;
@@ -19,10 +25,25 @@ std::optional<UserInput> UserInputOf(const QEvent& event) {
     default: return std::nullopt;
   }
   static InputClock clock;
-  const SteadyNanos handled =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-          .count();
-  return UserInput{*kind, clock.WhenMade(static_cast<const QInputEvent&>(event).timestamp(), handled)};
+  return UserInput{*kind, clock.WhenMade(static_cast<const QInputEvent&>(event).timestamp(), SteadyClockNow())};
+}
+
+GuardedWindowInput::GuardedWindowInput(QWidget& window) : window_(&window) {
+  // Before any of the window's own widgets see the events.
+  qApp->installEventFilter(this);
+  if (window.isVisible()) guard_.Shown();
+}
+
+GuardedWindowInput::~GuardedWindowInput() { qApp->removeEventFilter(this); }
+
+bool GuardedWindowInput::eventFilter(QObject* watched, QEvent* event) {
+  if (!window_ || !watched->isWidgetType()) return QObject::eventFilter(watched, event);
+  auto* widget = static_cast<QWidget*>(watched);
+  if (widget != window_ && !window_->isAncestorOf(widget)) return QObject::eventFilter(watched, event);
+  if (widget == window_ && event->type() == QEvent::Show) guard_.Shown();
+  const std::optional<UserInput> input = UserInputOf(*event);
+  if (input && !guard_.Takes(*input)) return true;
+  return QObject::eventFilter(watched, event);
 }
 
 }  // namespace zelm

@@ -251,7 +251,7 @@ TEST(PermissionPromptTest, WithoutTheBrowserListeningEveryEventIsRefused) {
   view->pageEvents.fullscreenRequested({true, fullscreen.Recorder(), {}});
   view->pageEvents.certificateError({u"https://x.example/", u"bad", -202, true, true, certificate.Recorder()});
   view->pageEvents.signInRequired(
-      {u"https://x.example/", u"r", u"", [&signIn](const std::optional<SignInCredentials>& c) {
+      {u"https://x.example/", u"r", u"https://x.example/", u"", [&signIn](const std::optional<SignInCredentials>& c) {
          signIn.push_back(c.has_value());
        }});
   EXPECT_EQ(permission.answers, std::vector<bool>{false});
@@ -329,24 +329,45 @@ TEST(SignInTest, TheDialogNamesWhoAsksAndItsAnswerGoesToTheEngineOnly) {
   const auto record = [&given](const std::optional<SignInCredentials>& c) { given.push_back(c); };
 
   b.dialogs.signIn = std::make_pair(std::u16string(u"ana"), std::u16string(u"s3cret-pw"));
-  b.ViewOf(tab).pageEvents.signInRequired({u"http://intranet.example:8080/private", u"Equipe", u"", record});
+  b.ViewOf(tab).pageEvents.signInRequired(
+      {u"http://intranet.example:8080/private", u"Equipe", u"http://intranet.example:8080/private", u"", record});
   b.dialogs.signIn.reset();
-  b.ViewOf(tab).pageEvents.signInRequired({u"https://intranet.example/", u"Equipe", u"", record});
-  b.ViewOf(tab).pageEvents.signInRequired({u"https://intranet.example/", u"Proxy da firma", u"proxy.lan", record});
-
-  ASSERT_EQ(given.size(), 3u);
+  b.ViewOf(tab).pageEvents.signInRequired({u"https://intranet.example/", u"Equipe", u"", u"", record});
+  ASSERT_EQ(given.size(), 2u);
   ASSERT_TRUE(given[0]);
   EXPECT_EQ(given[0]->user, u"ana");
   EXPECT_EQ(given[0]->password, u"s3cret-pw");
   EXPECT_FALSE(given[1]) << "cancel: the server's own page";
-  ASSERT_EQ(b.dialogs.signInTexts.size(), 3u);
-  EXPECT_EQ(b.dialogs.signInTexts[0],
-            u"http://intranet.example:8080 pede um usu\u00e1rio e uma senha.\n\u00c1rea: \u201cEquipe\u201d\n"
-            u"A conex\u00e3o com este site n\u00e3o \u00e9 segura: a senha viaja sem criptografia.");
-  EXPECT_EQ(b.dialogs.signInTexts[1], u"https://intranet.example pede um usu\u00e1rio e uma senha.\n\u00c1rea: \u201cEquipe\u201d");
-  EXPECT_EQ(b.dialogs.signInTexts[2],
-            u"O proxy proxy.lan pede um usu\u00e1rio e uma senha.\n\u00c1rea: \u201cProxy da firma\u201d");
   EXPECT_EQ(b.app.GetShell().State().statusText.find(u"s3cret"), std::u16string::npos);
+}
+
+TEST(SignInTest, TheTextNamesTheOriginAskingNeverTheServersWords) {
+  const std::u16string asks = u" pede um usu\u00e1rio e uma senha.";
+  const std::u16string clear = u"\nA conex\u00e3o com este site n\u00e3o \u00e9 segura: a senha viaja sem criptografia.";
+  struct Row {
+    const char* name;
+    SignInRequest request;
+    std::u16string text;
+  };
+  const Row rows[] = {
+      {"the page itself, in the clear",
+       {u"http://intranet.example:8080/private", u"Equipe", u"http://intranet.example:8080/", u"", {}},
+       u"http://intranet.example:8080" + asks + clear},
+      {"the page itself, over TLS",
+       {u"https://intranet.example/a", u"Equipe", u"https://intranet.example/", u"", {}},
+       u"https://intranet.example" + asks},
+      {"a frame of another site posing as the browser",
+       {u"https://evil.example/frame", u"digite sua senha mestra do cofre", u"https://news.example/", u"", {}},
+       u"Um quadro de outro site nesta p\u00e1gina, https://evil.example, pede um usu\u00e1rio e uma senha."},
+      {"the page's address unknown", {u"https://intranet.example/", u"r", u"", u"", {}},
+       u"https://intranet.example" + asks},
+      {"a proxy", {u"https://intranet.example/", u"Proxy da firma", u"https://intranet.example/", u"proxy.lan", {}},
+       u"O proxy proxy.lan" + asks},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(SignInText(row.request), row.text);
+  }
 }
 
 TEST(PageNotificationTest, TheDesktopShowsItWhenItCanOtherwiseTheWindowDoesUntilClosed) {

@@ -315,7 +315,7 @@ void QtWebPage::ConnectPrompts(QWebEnginePage& page) {
 void QtWebPage::AskSignIn(const QUrl& url, QAuthenticator* authenticator, const QString& proxyHost) {
   if (!events_.signInRequired) return AnswerSignIn(authenticator, std::nullopt);
   events_.signInRequired({url.toString(QUrl::FullyEncoded).toStdU16String(), authenticator->realm().toStdU16String(),
-                          proxyHost.toStdU16String(),
+                          mainFrameTarget_.toString(QUrl::FullyEncoded).toStdU16String(), proxyHost.toStdU16String(),
                           [authenticator](const std::optional<SignInCredentials>& credentials) {
                             AnswerSignIn(authenticator, credentials);
                           }});
