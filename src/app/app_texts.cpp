@@ -80,6 +80,8 @@ std::u16string ConnectionUnsafe(std::u16string_view host) {
 }
 std::u16string CertificateReasonLine(std::u16string_view reason) { return JoinText({reason, u"."}); }
 
+std::u16string InFullscreen(std::u16string_view host) { return JoinText({host, u" est\u00e1 em tela cheia"}); }
+
 std::u16string ProxyAsksSignIn(std::u16string_view proxy) {
   return JoinText({u"O proxy ", proxy, u" pede um usu\u00e1rio e uma senha."});
 }

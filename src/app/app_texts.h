@@ -146,6 +146,10 @@ std::u16string CertificateUntrustedFor(std::u16string_view host);
 std::u16string ConnectionUnsafe(std::u16string_view host);
 std::u16string CertificateReasonLine(std::u16string_view reason);
 
+// A page that took the whole screen.
+std::u16string InFullscreen(std::u16string_view host);
+inline constexpr std::u16string_view kPressEscToLeave = u"Pressione Esc para sair";
+
 // HTTP and proxy sign-in.
 inline constexpr std::u16string_view kSignInTitle = u"Fazer login";
 inline constexpr std::u16string_view kSignInUserLabel = u"Usu\u00e1rio:";

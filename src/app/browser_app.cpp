@@ -70,6 +70,12 @@ BrowserApp::BrowserApp(LaunchOptions options, DataPaths paths, BrowserPlatform p
                          pageTools_.SetHidden(pageFullscreen);
                          prompts_.SetHidden(pageFullscreen);
                          if (pageFullscreen) flows_.CloseSuggestions();
+                       },
+                   .clock = platform_.clock,
+                   .tabUrl =
+                       [this](TabId tab) {
+                         const Tab* found = state_.FindTab(tab);
+                         return found ? found->url : std::u16string();
                        }}),
       pageWindows_({.state = state_,
                     .host = host_,

@@ -83,6 +83,7 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   // Timer 4: peeking and the header overlay follow the cursor.
   void OnHoverTimer(bool inFront, std::optional<Point> cursor) {
     shell_.UpdateHover(inFront, cursor, settingsPopup_.open);
+    fullscreen_.OnHover(cursor);
   }
   void OnWindowMoved() { commandBar_.Place(shell_.ComputeContentRect()); }
   // False when the key is left to the page.

@@ -482,6 +482,51 @@ TEST(PageFullscreenTest, OnlyTheShownPageGetsTheScreenAndLosesItWhenItIsNoLonger
   EXPECT_EQ(b.window.modes.back(), WindowMode::Normal);
 }
 
+TEST(PageFullscreenTest, TheNoticeNamesTheSiteForAFewSecondsAndComesBackAtTheTopEdge) {
+  struct RecordingNotice : FullscreenNoticeView {
+    std::vector<std::optional<FullscreenNotice>> shown;  // nullopt: hidden
+    void ShowFullscreenNotice(const FullscreenNotice& notice) override { shown.push_back(notice); }
+    void HideFullscreenNotice() override { shown.push_back(std::nullopt); }
+  };
+  constexpr SteadyNanos kSecond = 1'000'000'000;
+  PageAnswers accepted;
+  Browser b;
+  RecordingNotice notices;
+  b.app.Fullscreen().AttachNoticeView(notices);
+  const TabId tab = b.Open(u"https://video.example:8443/watch");
+  b.ViewOf(tab).pageEvents.fullscreenRequested({true, accepted.Recorder(), {}});
+  ASSERT_EQ(notices.shown.size(), 1u);
+  ASSERT_TRUE(notices.shown[0]);
+  EXPECT_EQ(notices.shown[0]->lines, (std::vector<std::u16string>{u"video.example:8443 est\u00e1 em tela cheia",
+                                                                   u"Pressione Esc para sair"}));
+  const Rect& r = notices.shown[0]->rect;
+  EXPECT_EQ(r.left + r.right, 1280) << "centred in the window";
+  EXPECT_EQ(r.top, kFullscreenNoticeTop);
+
+  b.app.OnHoverTimer(true, Point{640, 400});
+  b.now += kFullscreenNoticeNanos - 1;
+  b.app.OnHoverTimer(true, Point{640, 400});
+  EXPECT_EQ(notices.shown.size(), 1u) << "still within its seconds";
+  b.now += 1;
+  b.app.OnHoverTimer(true, Point{640, 400});
+  ASSERT_EQ(notices.shown.size(), 2u);
+  EXPECT_FALSE(notices.shown[1]) << "its time is up";
+
+  b.now += 10 * kSecond;
+  b.app.OnHoverTimer(true, Point{640, kFullscreenNoticeEdge});
+  EXPECT_EQ(notices.shown.size(), 2u) << "not quite at the edge";
+  b.app.OnHoverTimer(true, Point{640, 0});
+  ASSERT_EQ(notices.shown.size(), 3u);
+  EXPECT_EQ(notices.shown[2], notices.shown[0]) << "the pointer at the top edge brings it back";
+  b.now += kSecond;
+  b.app.OnHoverTimer(true, std::nullopt);
+  EXPECT_TRUE(b.PressEscape());
+  ASSERT_EQ(notices.shown.size(), 4u);
+  EXPECT_FALSE(notices.shown[3]) << "gone with the fullscreen";
+  b.app.OnHoverTimer(true, Point{640, 0});
+  EXPECT_EQ(notices.shown.size(), 4u) << "no notice outside a page's fullscreen";
+}
+
 TEST(PageFullscreenTest, F11PutsTheWholeBrowserInFullscreenAndBackKeepingTheChrome) {
   for (const WindowMode before : {WindowMode::Normal, WindowMode::Maximized}) {
     Browser b;

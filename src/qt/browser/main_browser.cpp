@@ -21,6 +21,7 @@
 #include "qt/browser/command_bar_popup.h"
 #include "qt/browser/desktop_notifications.h"
 #include "qt/browser/download_overlays.h"
+#include "qt/browser/overlay_widgets.h"
 #include "qt/browser/page_overlays.h"
 #include "qt/browser/prompt_card_widget.h"
 #include "qt/browser/session_lock_watcher.h"
@@ -146,6 +147,8 @@ int main(int argc, char** argv) {
       [&browser] { return browser.GetShell().ComputeContentRect(); }));
   browser.Prompts().AttachView(*new zelm::PromptCardWidget(
       window, [&browser]() -> const zelm::ThemePalette& { return browser.Palette(); }, browser.Prompts()));
+  browser.Fullscreen().AttachNoticeView(*new zelm::FullscreenNoticeWindow(
+      window, [&browser]() -> const zelm::ThemePalette& { return browser.Palette(); }));
   new zelm::SessionLockWatcher(&window, [&browser] { browser.LockVault(); });
   // Also for whoever started the browser from a terminal or a script.
   if (!browser.Content().notice.empty()) {
