@@ -71,11 +71,19 @@ void PagePrompts::OnCertificateError(TabId tab, CertificateProblem problem) {
 }
 
 void PagePrompts::OnNotification(const PageNotification& notification) {
-  const Space* space = setup_.state.ActiveSpace();
-  // Nothing on screen to show it over: it is dropped, as a closed
-  // notification would be.
-  if (!space || !space->activeTabId || !setup_.host.ShownBoundsOf(*space->activeTabId)) return;
-  Ask(*space->activeTabId, notification);
+  // It waits over a tab of its own site, one on screen first; never over
+  // another site's page, whose words it would seem to be.
+  std::optional<TabId> own;
+  for (const Space& space : setup_.state.spaces) {
+    for (const Tab& tab : space.tabs) {
+      if (!setup_.host.HasPage(tab.id) || WebOrigin(tab.url) != notification.origin) continue;
+      if (!own || setup_.host.ShownBoundsOf(tab.id)) own = tab.id;
+      if (setup_.host.ShownBoundsOf(tab.id)) break;
+    }
+  }
+  // No page of that site is open: it is dropped, as a closed notification
+  // would be.
+  if (own) Ask(*own, notification);
 }
 
 void PagePrompts::Ask(TabId tab, Question question) {
@@ -183,8 +191,13 @@ PromptCard PagePrompts::CardFor(const Question& question, const Rect& bounds) co
         {texts::SiteWants(PermissionAction(permission->permission)), texts::Origin(permission->origin)});
   }
   if (const auto* notification = std::get_if<PageNotification>(&question)) {
-    return MakeNoticeCard(bounds, notification->title.empty() ? HostOf(notification->origin) : notification->title,
-                          {notification->message, texts::NotificationFrom(HostOf(notification->origin))});
+    // Titled by the browser with the site; the site's own title is a line
+    // of the card, like its message.
+    std::vector<std::u16string> lines;
+    for (const std::u16string* text : {&notification->title, &notification->message}) {
+      if (!text->empty()) lines.push_back(*text);
+    }
+    return MakeNoticeCard(bounds, texts::NotificationFrom(HostOf(notification->origin)), std::move(lines));
   }
   const auto& problem = std::get<CertificateProblem>(question);
   const std::u16string host = HostOf(problem.url);

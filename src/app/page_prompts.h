@@ -4,8 +4,8 @@
 // one of a tab that is on screen, and switching away keeps it waiting.
 //
 // A site's notification, when no notification service of the desktop
-// shows it, waits in the same line over the tab on screen when it came,
-// with "Fechar".
+// shows it, waits in the same line over a tab of that site (one on screen
+// first), titled "Notificação de <site>", with "Fechar".
 //
 // Permission answers are remembered per site and permission until the
 // browser ends, never on disk: a private window runs as its own process

@@ -381,12 +381,32 @@ TEST(PageNotificationTest, TheDesktopShowsItWhenItCanOtherwiseTheWindowDoesUntil
   b.desktopService = false;
   b.engine.notificationHandler({u"https://chat.example", u"Outra mensagem", u"Tudo bem?"});
   ASSERT_TRUE(b.cards.shown);
-  EXPECT_EQ(b.cards.shown->title, u"Outra mensagem");
+  EXPECT_EQ(b.cards.shown->title, u"Notifica\u00e7\u00e3o de chat.example") << "titled by the browser";
+  EXPECT_TRUE(Mentions(*b.cards.shown, u"Outra mensagem"));
   EXPECT_TRUE(Mentions(*b.cards.shown, u"Tudo bem?"));
-  EXPECT_TRUE(Mentions(*b.cards.shown, u"chat.example"));
   EXPECT_EQ(b.cards.shown->refuseLabel, u"Fechar");
   EXPECT_TRUE(b.cards.shown->acceptLabel.empty());
   b.app.Prompts().OnButton(PromptButton::Refuse);
+  EXPECT_FALSE(b.cards.shown);
+}
+
+TEST(PageNotificationTest, ABackgroundSitesNotificationNeverShowsOverAnotherSitesTab) {
+  Browser b;
+  b.desktopService = false;
+  const TabId chat = b.Open(u"https://chat.example/");
+  const TabId bank = b.Open(u"https://bank.example/");
+  b.engine.notificationHandler({u"https://chat.example", u"Banco: confirme sua senha", u"Clique aqui"});
+  EXPECT_FALSE(b.cards.shown) << "the bank's tab is on screen";
+  b.engine.notificationHandler({u"https://gone.example", u"Oi", u""});
+  b.app.Host().ApplyLifecycle(b.app.Model().ActivateTab(chat, b.now));
+  b.app.Prompts().Refresh();
+  ASSERT_TRUE(b.cards.shown) << "it waited for its own site's tab";
+  EXPECT_EQ(b.app.Prompts().CardTab(), chat);
+  EXPECT_EQ(b.cards.shown->title, u"Notifica\u00e7\u00e3o de chat.example");
+  b.app.Prompts().OnButton(PromptButton::Refuse);
+  EXPECT_FALSE(b.cards.shown) << "a site with no page open gets no card";
+  b.app.Host().ApplyLifecycle(b.app.Model().ActivateTab(bank, b.now));
+  b.app.Prompts().Refresh();
   EXPECT_FALSE(b.cards.shown);
 }
 
