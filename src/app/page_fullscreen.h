@@ -36,7 +36,7 @@ inline constexpr int kFullscreenNoticeTop = 24;
 inline constexpr int kFullscreenNoticeEdge = 3;
 
 struct FullscreenNotice {
-  Rect rect;  // window coordinates
+  Rect rect;                          // window coordinates
   std::vector<std::u16string> lines;  // "<host> está em tela cheia", "Pressione Esc para sair"
   bool operator==(const FullscreenNotice&) const = default;
 };

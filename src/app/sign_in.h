@@ -11,7 +11,6 @@
 
 namespace zelm {
 
-
 // What the dialog says: who asks (the site's origin, naming it a frame of
 // another site when it is not the page's own, or the proxy), and a warning
 // when the password would cross the network in the clear. The server's

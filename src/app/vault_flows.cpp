@@ -143,8 +143,8 @@ void VaultFlows::ShowSuggestionsFor(TabId tab, std::u16string site, const Rect& 
     CloseSuggestions();
     return;
   }
-  open.box = PlaceSuggestions(*view, field, static_cast<int>(labels.size()),
-                              ports_.pointer ? ports_.pointer() : std::nullopt);
+  open.box =
+      PlaceSuggestions(*view, field, static_cast<int>(labels.size()), ports_.pointer ? ports_.pointer() : std::nullopt);
   if (open.box.Width() <= 0) {
     CloseSuggestions();
     return;

@@ -121,7 +121,7 @@ struct SignInCredentials {
 struct SignInRequest {
   std::u16string url;    // what the page was loading
   std::u16string realm;  // the server's words, never shown: the server may say anything
-  std::u16string pageUrl;  // the address of the page it is for (its own load's target)
+  std::u16string pageUrl;    // the address of the page it is for (its own load's target)
   std::u16string proxyHost;  // empty for the site itself
   std::function<void(const std::optional<SignInCredentials>& credentials)> answer;
 };

@@ -12,7 +12,8 @@ const std::u16string_view kUltraLightBrowserArguments =
 
 const std::u16string_view kNormalBrowserArguments = u"--renderer-process-limit=4";
 
-const std::u16string_view kVaultScript = uR"JS((function () {
+const std::u16string_view kVaultScript =
+    uR"JS((function () {
   if (window.__zelmVaultInit) return;
   window.__zelmVaultInit = true;
   // Only the top frame's own fields: a frame is another page the user may

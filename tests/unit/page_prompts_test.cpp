@@ -157,8 +157,7 @@ TEST(PermissionPromptTest, APressOrKeyTooSoonAfterTheCardCameAnswersNothing) {
   EXPECT_EQ(location.answers, std::vector<bool>{true});
 
   // The certificate warning takes its "Continuar" the same way.
-  b.ViewOf(tab).pageEvents.certificateError(
-      {u"https://bad.example/", u"", -202, true, true, certificate.Recorder()});
+  b.ViewOf(tab).pageEvents.certificateError({u"https://bad.example/", u"", -202, true, true, certificate.Recorder()});
   b.app.Prompts().OnCardInput(PromptButton::Accept, {InputKind::SecondPress, b.now + 150 * kMs});
   EXPECT_TRUE(certificate.answers.empty());
   b.app.Prompts().OnCardInput(PromptButton::Accept, {InputKind::Press, b.now + 2'000 * kMs});
@@ -251,9 +250,8 @@ TEST(PermissionPromptTest, WithoutTheBrowserListeningEveryEventIsRefused) {
   view->pageEvents.fullscreenRequested({true, fullscreen.Recorder(), {}});
   view->pageEvents.certificateError({u"https://x.example/", u"bad", -202, true, true, certificate.Recorder()});
   view->pageEvents.signInRequired(
-      {u"https://x.example/", u"r", u"https://x.example/", u"", [&signIn](const std::optional<SignInCredentials>& c) {
-         signIn.push_back(c.has_value());
-       }});
+      {u"https://x.example/", u"r", u"https://x.example/", u"",
+       [&signIn](const std::optional<SignInCredentials>& c) { signIn.push_back(c.has_value()); }});
   EXPECT_EQ(permission.answers, std::vector<bool>{false});
   EXPECT_EQ(fullscreen.answers, std::vector<bool>{false});
   EXPECT_EQ(certificate.answers, std::vector<bool>{false});
@@ -343,7 +341,8 @@ TEST(SignInTest, TheDialogNamesWhoAsksAndItsAnswerGoesToTheEngineOnly) {
 
 TEST(SignInTest, TheTextNamesTheOriginAskingNeverTheServersWords) {
   const std::u16string asks = u" pede um usu\u00e1rio e uma senha.";
-  const std::u16string clear = u"\nA conex\u00e3o com este site n\u00e3o \u00e9 segura: a senha viaja sem criptografia.";
+  const std::u16string clear =
+      u"\nA conex\u00e3o com este site n\u00e3o \u00e9 segura: a senha viaja sem criptografia.";
   struct Row {
     const char* name;
     SignInRequest request;
@@ -359,9 +358,11 @@ TEST(SignInTest, TheTextNamesTheOriginAskingNeverTheServersWords) {
       {"a frame of another site posing as the browser",
        {u"https://evil.example/frame", u"digite sua senha mestra do cofre", u"https://news.example/", u"", {}},
        u"Um quadro de outro site nesta p\u00e1gina, https://evil.example, pede um usu\u00e1rio e uma senha."},
-      {"the page's address unknown", {u"https://intranet.example/", u"r", u"", u"", {}},
+      {"the page's address unknown",
+       {u"https://intranet.example/", u"r", u"", u"", {}},
        u"https://intranet.example" + asks},
-      {"a proxy", {u"https://intranet.example/", u"Proxy da firma", u"https://intranet.example/", u"proxy.lan", {}},
+      {"a proxy",
+       {u"https://intranet.example/", u"Proxy da firma", u"https://intranet.example/", u"proxy.lan", {}},
        u"O proxy proxy.lan" + asks},
   };
   for (const Row& row : rows) {
@@ -517,8 +518,8 @@ TEST(PageFullscreenTest, TheNoticeNamesTheSiteForAFewSecondsAndComesBackAtTheTop
   b.ViewOf(tab).pageEvents.fullscreenRequested({true, accepted.Recorder(), {}});
   ASSERT_EQ(notices.shown.size(), 1u);
   ASSERT_TRUE(notices.shown[0]);
-  EXPECT_EQ(notices.shown[0]->lines, (std::vector<std::u16string>{u"video.example:8443 est\u00e1 em tela cheia",
-                                                                   u"Pressione Esc para sair"}));
+  EXPECT_EQ(notices.shown[0]->lines,
+            (std::vector<std::u16string>{u"video.example:8443 est\u00e1 em tela cheia", u"Pressione Esc para sair"}));
   const Rect& r = notices.shown[0]->rect;
   EXPECT_EQ(r.left + r.right, 1280) << "centred in the window";
   EXPECT_EQ(r.top, kFullscreenNoticeTop);

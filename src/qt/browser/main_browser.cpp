@@ -128,13 +128,12 @@ int main(int argc, char** argv) {
   zelm::SettingsPopupWindow settingsPopup(window);
   zelm::QtDialogs dialogs(window, [&window]() -> const zelm::ThemePalette& { return window.CurrentPalette(); });
   zelm::QtListFetcher listFetcher;
-  zelm::BrowserApp browser(options, paths,
-                           {engine, window, static_cast<QWidget*>(&window), SteadyNow,
-                            [] { return zelm::CollectMemoryStats(); }, dialogs, commandBar, settingsPopup,
-                            &listFetcher,
-                            zelm::DownloadFolderOfUser(), zelm::ShowDesktopNotification,
-                            [] { return zelm::ReadSystemMemory(); },
-                            [&window]() -> std::optional<zelm::Point> { return window.CursorPosition(); }});
+  zelm::BrowserApp browser(
+      options, paths,
+      {engine, window, static_cast<QWidget*>(&window), SteadyNow, [] { return zelm::CollectMemoryStats(); }, dialogs,
+       commandBar, settingsPopup, &listFetcher, zelm::DownloadFolderOfUser(), zelm::ShowDesktopNotification,
+       [] { return zelm::ReadSystemMemory(); },
+       [&window]() -> std::optional<zelm::Point> { return window.CursorPosition(); }});
   commandBar.Attach(browser.GetCommandBar());
   settingsPopup.Attach(browser.GetSettingsPopup());
   browser.Start();

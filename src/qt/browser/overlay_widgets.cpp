@@ -84,8 +84,8 @@ void PeekHandle::paintEvent(QPaintEvent*) {
 }
 
 FullscreenNoticeWindow::FullscreenNoticeWindow(QWidget& window, PaletteSource palette)
-    : QWidget(&window, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                           Qt::WindowTransparentForInput),
+    : QWidget(&window,
+              Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput),
       window_(window),
       palette_(std::move(palette)) {
   setObjectName(QStringLiteral("ZelmFullscreenNotice"));
