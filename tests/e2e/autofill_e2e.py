@@ -99,7 +99,7 @@ class AutofillEndToEnd(BrowserTestCase):
         # The list, opened by the user's own click on the field and read
         # before choosing, fills the form.
         b.click(*PAGE_BODY)
-        b.wait_suggestions()
+        b.wait_suggestions("dark")
         b.look()
         b.click(*FIRST_SUGGESTION)
         b.wait_title(trap, "trap 2 | filled alice s3cret")
