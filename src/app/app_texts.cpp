@@ -67,6 +67,9 @@ std::u16string DownloadingFiles(std::size_t running, int percent) {
 }
 
 std::u16string SiteWants(std::u16string_view action) { return JoinText({u"Este site quer ", action, u"."}); }
+std::u16string SiteOpensScheme(std::u16string_view host, std::u16string_view scheme) {
+  return JoinText({host, u" quer abrir um link \u201c", scheme, u":\u201d fora do navegador."});
+}
 std::u16string Origin(std::u16string_view origin) { return JoinText({u"Origem: ", origin}); }
 std::u16string NotificationFrom(std::u16string_view host) { return JoinText({u"Notifica\u00e7\u00e3o de ", host}); }
 std::u16string DesktopNotificationSender(std::u16string_view host) {

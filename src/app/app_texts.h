@@ -123,7 +123,13 @@ inline constexpr std::u16string_view kCameraAndMicrophonePermission = u"usar a s
 inline constexpr std::u16string_view kScreenCapturePermission = u"ver e gravar a sua tela";
 inline constexpr std::u16string_view kPointerLockPermission = u"esconder e prender o ponteiro do mouse";
 inline constexpr std::u16string_view kOtherPermission = u"usar um recurso do computador";
+inline constexpr std::u16string_view kManyDownloadsPermission = u"baixar v\u00e1rios arquivos";
 std::u16string SiteWants(std::u16string_view action);
+// A link the page wants opened outside the browser.
+inline constexpr std::u16string_view kOpenInOtherApp = u"Abrir este link em outro aplicativo?";
+inline constexpr std::u16string_view kOpen = u"Abrir";
+inline constexpr std::u16string_view kDontOpen = u"N\u00e3o abrir";
+std::u16string SiteOpensScheme(std::u16string_view host, std::u16string_view scheme);
 std::u16string Origin(std::u16string_view origin);
 std::u16string NotificationFrom(std::u16string_view host);
 std::u16string DesktopNotificationSender(std::u16string_view host);

@@ -9,8 +9,11 @@
 #include "app/command_bar.h"
 #include "app/dialogs.h"
 #include "app/downloads.h"
+#include "app/external_links.h"
 #include "app/launch_content.h"
 #include "app/launch_options.h"
+#include "app/page_activation.h"
+#include "app/page_downloads.h"
 #include "app/page_fullscreen.h"
 #include "app/page_prompts.h"
 #include "app/page_tools.h"
@@ -176,6 +179,8 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   // The questions pages ask: permissions, certificates, sign-in, fullscreen.
   void ConnectPagePrompts();
   void OnTitleOrUrlChanged(TabId id, const std::u16string& title, const std::u16string& url);
+  // The address the tab shows; empty for none.
+  std::u16string TabUrl(TabId tab) const;
   // Also refreshes the popup's filter-list note.
   PopupStats CurrentPopupStats();
   void UpdateFilterLists();
@@ -204,6 +209,11 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   PrivateWindows privateWindows_;
   PageTools pageTools_;
   Downloads downloads_;
+  // Before the prompts: the questions still open when they go are answered
+  // no, into these.
+  PageActivation activation_;
+  PageDownloads pageDownloads_;
+  ExternalLinks externalLinks_;
   PagePrompts prompts_;
   PageFullscreen fullscreen_;
   PageWindows pageWindows_;

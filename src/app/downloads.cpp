@@ -112,6 +112,7 @@ void Downloads::Cancel(std::uint64_t id) {
 bool Downloads::Retry(std::uint64_t id) {
   DownloadEntry* entry = Find(id);
   if (!entry || (entry->state != DownloadState::Cancelled && entry->state != DownloadState::Failed)) return false;
+  if (setup_.restarting) setup_.restarting(entry->url);
   if (!transfers_[id]->Restart()) {
     setup_.status(std::u16string(texts::kRetryImpossible));
     return false;

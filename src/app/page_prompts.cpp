@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/app_texts.h"
+#include "app/external_links.h"
 #include "web/page_message.h"
 
 namespace zelm {
@@ -86,19 +87,30 @@ void PagePrompts::OnNotification(const PageNotification& notification) {
   if (own) Ask(*own, notification);
 }
 
+void PagePrompts::OnManyDownloads(TabId tab, ManyDownloadsQuestion question) { Ask(tab, std::move(question)); }
+
+void PagePrompts::OnExternalLink(TabId tab, ExternalLinkQuestion question) { Ask(tab, std::move(question)); }
+
 void PagePrompts::Ask(TabId tab, Question question) {
   waiting_[tab].push_back(std::move(question));
   Refresh();
 }
 
 void PagePrompts::Settle(Question& question, bool accept) {
-  if (auto* permission = std::get_if<PermissionRequest>(&question)) {
-    if (permission->answer) std::exchange(permission->answer, nullptr)(accept);
-    return;
-  }
-  if (auto* problem = std::get_if<CertificateProblem>(&question); problem && problem->proceed) {
-    std::exchange(problem->proceed, nullptr)(accept);
-  }
+  const auto answer = [accept](auto& reply) {
+    if (reply) std::exchange(reply, nullptr)(accept);
+  };
+  if (auto* permission = std::get_if<PermissionRequest>(&question)) answer(permission->answer);
+  if (auto* problem = std::get_if<CertificateProblem>(&question)) answer(problem->proceed);
+  if (auto* downloads = std::get_if<ManyDownloadsQuestion>(&question)) answer(downloads->answer);
+  if (auto* link = std::get_if<ExternalLinkQuestion>(&question)) answer(link->answer);
+}
+
+const std::u16string* PagePrompts::AskingOrigin(const Question& question) {
+  if (const auto* permission = std::get_if<PermissionRequest>(&question)) return &permission->origin;
+  if (const auto* downloads = std::get_if<ManyDownloadsQuestion>(&question)) return &downloads->origin;
+  if (const auto* link = std::get_if<ExternalLinkQuestion>(&question)) return &link->origin;
+  return nullptr;
 }
 
 void PagePrompts::OnButton(PromptButton button) {
@@ -126,11 +138,11 @@ void PagePrompts::OnButton(PromptButton button) {
         }
       }
     }
-  } else if (std::holds_alternative<CertificateProblem>(question)) {
+  } else {
     Settle(question, accept);
     // "Voltar" goes back to where the user came from; with nowhere to go,
     // the engine's own error page stays.
-    if (!accept) setup_.host.GoBack(tab);
+    if (!accept && std::holds_alternative<CertificateProblem>(question)) setup_.host.GoBack(tab);
   }
   Refresh();
 }
@@ -144,8 +156,8 @@ void PagePrompts::OnPageChanged(TabId tab, const std::u16string& url) {
   if (it == waiting_.end()) return;
   const std::optional<std::u16string> origin = WebOrigin(url);
   for (auto q = it->second.begin(); q != it->second.end();) {
-    auto* permission = std::get_if<PermissionRequest>(&*q);
-    if (permission && permission->origin != origin) {
+    const std::u16string* asking = AskingOrigin(*q);
+    if (asking && *asking != origin) {
       Settle(*q, false);
       q = it->second.erase(q);
     } else {
@@ -198,6 +210,18 @@ PromptCard PagePrompts::CardFor(const Question& question, const Rect& bounds) co
       if (!text->empty()) lines.push_back(*text);
     }
     return MakeNoticeCard(bounds, texts::NotificationFrom(HostOf(notification->origin)), std::move(lines));
+  }
+  if (const auto* downloads = std::get_if<ManyDownloadsQuestion>(&question)) {
+    return MakePermissionCard(bounds, HostOf(downloads->origin),
+                              {texts::SiteWants(texts::kManyDownloadsPermission), texts::Origin(downloads->origin)});
+  }
+  if (const auto* link = std::get_if<ExternalLinkQuestion>(&question)) {
+    PromptCard card = MakePermissionCard(
+        bounds, std::u16string(texts::kOpenInOtherApp),
+        {texts::SiteOpensScheme(HostOf(link->origin), SchemeOf(link->url)), texts::Origin(link->origin)});
+    card.refuseLabel = texts::kDontOpen;
+    card.acceptLabel = texts::kOpen;
+    return card;
   }
   const auto& problem = std::get<CertificateProblem>(question);
   const std::u16string host = HostOf(problem.url);

@@ -7,6 +7,11 @@
 // shows it, waits in the same line over a tab of that site (one on screen
 // first), titled "Notificação de <site>", with "Fechar".
 //
+// A page that starts downloads on its own (page_downloads.h) is asked about
+// once on the same card, and so is a link the page wants opened in another
+// program (external_links.h); the card names the site, and the link's
+// scheme.
+//
 // Permission answers are remembered per site and permission until the
 // browser ends, never on disk: a private window runs as its own process
 // and forgets them with it. A certificate is never taken without the user
@@ -39,6 +44,17 @@ std::u16string CertificateErrorText(std::int32_t code, const std::u16string& eng
 // "host:port" of a URL ("http://a.test:8080/x" -> "a.test:8080"); the URL
 // itself when it has no web origin.
 std::u16string HostOf(const std::u16string& url);
+
+// The questions of the browser's own rules about a page, answered once.
+struct ManyDownloadsQuestion {
+  std::u16string origin;
+  std::function<void(bool allowed)> answer;
+};
+struct ExternalLinkQuestion {
+  std::u16string origin;
+  std::u16string url;
+  std::function<void(bool open)> answer;
+};
 
 class PermissionMemory {
  public:
@@ -77,6 +93,8 @@ class PagePrompts {
   void OnPermissionRequested(TabId tab, PermissionRequest request);
   void OnCertificateError(TabId tab, CertificateProblem problem);
   void OnNotification(const PageNotification& notification);
+  void OnManyDownloads(TabId tab, ManyDownloadsQuestion question);
+  void OnExternalLink(TabId tab, ExternalLinkQuestion question);
   // A button of the card shown; Escape and closing the card refuse.
   void OnButton(PromptButton button);
   // The user pressed on `button` of the card, or a key meaning it: it
@@ -97,7 +115,11 @@ class PagePrompts {
   const PermissionMemory& Memory() const { return memory_; }
 
  private:
-  using Question = std::variant<PermissionRequest, CertificateProblem, PageNotification>;
+  using Question = std::variant<PermissionRequest, CertificateProblem, PageNotification, ManyDownloadsQuestion,
+                                ExternalLinkQuestion>;
+  // The origin a question asks for, which the tab leaving it refuses;
+  // nullptr for one that outlives the page (a warning, a notification).
+  static const std::u16string* AskingOrigin(const Question& question);
   void Ask(TabId tab, Question question);
   static void Settle(Question& question, bool accept);
   std::optional<TabId> TabToAsk() const;

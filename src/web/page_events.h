@@ -134,6 +134,15 @@ struct PageNotification {
   std::u16string message;
 };
 
+// The page went to an address no page can show (mailto:, tel:, an
+// application's own scheme), which the desktop hands to another program.
+// The engine gives it to that program only when `open` is called, which
+// may be later, once at most.
+struct ExternalSchemeRequest {
+  std::u16string url;
+  std::function<void()> open;
+};
+
 class WebPage;
 
 // The page asks for a new window: a link with a target, window.open, a
@@ -193,6 +202,13 @@ struct PageEvents {
 
   // Downloads.
   std::function<void(std::unique_ptr<DownloadTransfer> transfer)> downloadRequested;
+
+  // The user pressed a mouse button or a key in the page (not a held key's
+  // repeats): the window system's own input, which no script can make.
+  std::function<void()> userInput;
+  // The page went to an address of a scheme the engine leaves to other
+  // programs (see ExternalSchemeRequest).
+  std::function<void(ExternalSchemeRequest request)> externalSchemeRequested;
 
   // Permissions, fullscreen, certificates and sign-in.
   std::function<void(PermissionRequest request)> permissionRequested;

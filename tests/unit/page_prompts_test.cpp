@@ -12,6 +12,7 @@
 #include "app/prompt_card.h"
 #include "app/sign_in.h"
 #include "app_test_support.h"
+#include "download_test_support.h"
 #include "fake_web_engine.h"
 #include "web_test_support.h"
 #include "session_test_support.h"
@@ -48,7 +49,8 @@ struct Browser {
       : paths(DeriveDataPaths(folder.Path())),
         app(ParseLaunchOptions("", folder.Path()), paths,
             {engine, window, nullptr, [this] { return now; }, [] { return MemoryStats{}; }, dialogs, commandBar,
-             settingsView, nullptr, "", [this](const PageNotification& notification) {
+             settingsView, nullptr, folder.File("Downloads"),
+             [this](const PageNotification& notification) {
                if (!desktopService) return false;
                desktop.push_back(notification.title);
                return true;
@@ -162,6 +164,87 @@ TEST(PermissionPromptTest, APressOrKeyTooSoonAfterTheCardCameAnswersNothing) {
   EXPECT_TRUE(certificate.answers.empty());
   b.app.Prompts().OnCardInput(PromptButton::Accept, {InputKind::Press, b.now + 2'000 * kMs});
   EXPECT_EQ(certificate.answers, std::vector<bool>{true});
+}
+
+TEST(ManyDownloadsPromptTest, APagesSecondUnaskedDownloadAsksOnTheCardUnderInputProtection) {
+  constexpr SteadyNanos kMs = 1'000'000;
+  Browser b;
+  const TabId tab = b.Open(u"https://files.example/list");
+  std::vector<std::shared_ptr<downloadtest::TransferRecord>> records;
+  const auto download = [&](TabId from) {
+    records.push_back(std::make_shared<downloadtest::TransferRecord>());
+    b.ViewOf(from).pageEvents.downloadRequested(std::make_unique<downloadtest::FakeTransfer>(
+        u"https://files.example/" + std::u16string(1, u'a' + records.size()), u"f.bin", records.back()));
+  };
+  download(tab);
+  EXPECT_FALSE(b.cards.shown) << "the first download asks nothing";
+  download(tab);
+  download(tab);
+  ASSERT_TRUE(b.cards.shown);
+  EXPECT_EQ(b.cards.shown->title, u"files.example");
+  EXPECT_EQ(b.cards.shown->lines, (std::vector<std::u16string>{u"Este site quer baixar v\u00e1rios arquivos.",
+                                                               u"Origem: https://files.example"}));
+  EXPECT_EQ(b.cards.shown->acceptLabel, u"Permitir");
+  // A press of the user in the page lets one through even while it asks.
+  b.ViewOf(tab).FireUserInput();
+  download(tab);
+  EXPECT_EQ(b.app.GetDownloads().Entries().size(), 2u) << "the first, and the one after the user's press";
+
+  b.app.Prompts().OnCardInput(PromptButton::Accept, {InputKind::SecondPress, b.now + 200 * kMs});
+  EXPECT_EQ(records[1]->restarts + records[2]->restarts, 0) << "a hurried press allowed the downloads";
+  b.now += 900 * kMs;
+  b.app.Prompts().OnCardInput(PromptButton::Accept, {InputKind::Press, b.now});
+  EXPECT_FALSE(b.cards.shown);
+  EXPECT_EQ(records[1]->restarts, 1);
+  EXPECT_EQ(records[2]->restarts, 1);
+  EXPECT_TRUE(records[1]->acceptedPath.empty()) << "a waiting download was taken in by the engine";
+
+  // Another tab of the same site starts afresh: its second download asks
+  // again, and leaving the site refuses the question.
+  const TabId other = b.Open(u"https://files.example/other");
+  download(other);
+  download(other);
+  ASSERT_TRUE(b.cards.shown);
+  b.ViewOf(other).FireSourceChanged(u"https://elsewhere.example/");
+  EXPECT_FALSE(b.cards.shown);
+  EXPECT_EQ(records.back()->restarts, 0);
+}
+
+TEST(ExternalLinkPromptTest, ALinkForAnotherProgramOpensOnlyWhenTheUserSaysSoOnTheCard) {
+  constexpr SteadyNanos kMs = 1'000'000;
+  Browser b;
+  const TabId tab = b.Open(u"https://mail.example/inbox");
+  std::vector<std::u16string> opened;
+  const auto follow = [&](const std::u16string& url) {
+    b.ViewOf(tab).pageEvents.externalSchemeRequested({url, [&opened, url] { opened.push_back(url); }});
+  };
+  b.ViewOf(tab).FireUserInput();
+  follow(u"mailto:ana@example.com");
+  ASSERT_TRUE(b.cards.shown);
+  EXPECT_EQ(b.cards.shown->title, u"Abrir este link em outro aplicativo?");
+  EXPECT_EQ(b.cards.shown->lines,
+            (std::vector<std::u16string>{u"mail.example quer abrir um link \u201cmailto:\u201d fora do navegador.",
+                                         u"Origem: https://mail.example"}));
+  EXPECT_EQ(b.cards.shown->acceptLabel, u"Abrir");
+  EXPECT_EQ(b.cards.shown->refuseLabel, u"N\u00e3o abrir");
+  b.app.Prompts().OnCardInput(PromptButton::Accept, {InputKind::Press, b.now + 100 * kMs});
+  EXPECT_TRUE(opened.empty()) << "a press too soon opened the link";
+  EXPECT_TRUE(b.PressEscape());
+  EXPECT_TRUE(opened.empty());
+
+  b.ViewOf(tab).FireUserInput();
+  follow(u"tel:+5511999990000");
+  ASSERT_TRUE(b.cards.shown);
+  b.now += 900 * kMs;
+  b.app.Prompts().OnCardInput(PromptButton::Accept, {InputKind::Press, b.now});
+  EXPECT_EQ(opened, std::vector<std::u16string>{u"tel:+5511999990000"});
+  // Without the user's press the site asks once, and never again.
+  follow(u"tel:+5511999990000");
+  ASSERT_TRUE(b.cards.shown);
+  EXPECT_TRUE(b.PressEscape());
+  follow(u"tel:+5511999990000");
+  EXPECT_FALSE(b.cards.shown);
+  EXPECT_EQ(opened.size(), 1u);
 }
 
 TEST(PermissionPromptTest, EscapeRefusesAndIsRememberedButLeavesLoadingAloneOtherwise) {
