@@ -89,6 +89,9 @@ document.getElementById("b").addEventListener("mousedown", function () {
 });
 report("trap", "ready");
 </script>""",
+    # Two links for other programs over the whole page, one above the other.
+    "/app-links": """<!doctype html><title>Apps</title><style>body{margin:0} a{display:block;height:50vh;
+font:30px sans-serif}</style><a href="zelmapp://open/recusado">recusar</a><a href="mailto:ana@example.com">aceitar</a>""",
     "/notify": "<!doctype html><title>Chat</title>" + REPORT + """<script>
 Notification.requestPermission().then(function (answer) {
   report("notify", answer);
@@ -120,11 +123,30 @@ class PromptSite(LocalPages):
 
 class PromptBrowser(UserBrowser):
     """Started without --ignore-certificate-errors: the site's certificate
-    is as untrusted as any self-signed one."""
+    is as untrusted as any self-signed one. What it hands to the desktop's
+    programs (xdg-open) is written to `opened_log` instead."""
+
+    @property
+    def opened_log(self):
+        return os.path.join(self.folder, "opened.log")
 
     def environment(self):
+        programs = os.path.join(self.folder, "desktop-programs")
+        os.makedirs(programs, exist_ok=True)
+        for name in ("xdg-open", "xdg-email", "gio"):
+            path = os.path.join(programs, name)
+            with open(path, "w") as f:
+                f.write(f'#!/bin/sh\necho "$@" >> "{self.opened_log}"\n')
+            os.chmod(path, 0o755)
         # No session bus: notifications have no desktop service to go to.
-        return dict(super().environment(), DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/zelm-bus")
+        return dict(super().environment(), DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/zelm-bus",
+                    PATH=programs + os.pathsep + os.environ.get("PATH", ""))
+
+    def opened(self):
+        try:
+            return e2e.read_text(self.opened_log).splitlines()
+        except OSError:
+            return []
 
     def launch(self, *args):
         with open(self.stderr_path, "ab") as err:
@@ -280,6 +302,29 @@ class PromptsEndToEnd(LocalPagesTestCase):
         b.click(*CONTINUE_BUTTON)
         wait_for(lambda: "/secret" in self.pages.paths, EVENT_TIMEOUT, "the page behind the warning", self.explain)
         b.wait_title(f"https://secure{attempt}.test/secret", "Secret page")
+
+    def test_a_link_for_another_program_opens_only_after_the_user_says_so(self):
+        b = self.start()
+        card = lambda: b.pixel(*ALLOW_BUTTON_EDGE) == ACCENT["light"]
+        b.open_address("http://apps.test/app-links", new_tab=False)
+        b.wait_title("http://apps.test/app-links", "Apps")
+        width, height = b.size()
+        for point, answer in (((CONTENT_LEFT + 300, height // 4), "Escape"), ((CONTENT_LEFT + 300, height * 3 // 4), "Abrir")):
+            with self.subTest(answer=answer):
+                b.click(*point)
+                wait_for(card, EVENT_TIMEOUT, "the question before opening the link", self.explain)
+                b.shot(f"external link question {answer}")
+                self.assertEqual(b.opened(), [], "handed to another program before the answer")
+                b.look()
+                if answer == "Escape":
+                    b.keys("Escape")
+                else:
+                    b.click(*ALLOW_BUTTON)
+                wait_for(lambda: not card(), EVENT_TIMEOUT, "the question to close", self.explain)
+        # The link allowed after the refused one reached the program, the
+        # refused one never did.
+        wait_for(lambda: b.opened(), EVENT_TIMEOUT, "the allowed link in the program", self.explain)
+        self.assertEqual(b.opened(), ["mailto:ana@example.com"])
 
     def test_a_resource_with_an_untrusted_certificate_is_refused_without_asking(self):
         b = self.start()
