@@ -97,8 +97,9 @@ class VaultFlows {
   // The same for a key the user pressed: one the input protection refuses
   // is taken and does nothing. Escape always closes.
   bool OnSuggestionKey(SuggestionKey key, const UserInput& input);
-  // The pointer over row `row`; true when the list must repaint.
-  bool HoverSuggestion(int row) { return list_.Hover(row); }
+  // The pointer at `at` over the list `width` wide; true when the list
+  // must repaint.
+  bool HoverSuggestion(Point at, int width) { return list_.Hover(at, width); }
   // A real click on row `row`, or Enter on it.
   void ChooseSuggestion(int row);
   // A press on row `row` (-1: beside the rows): chooses it only when the

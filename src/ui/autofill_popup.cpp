@@ -51,6 +51,8 @@ void SuggestionList::Reset(std::vector<std::u16string> labels) {
   }
   labels_ = std::move(labels);
   selected_ = -1;
+  firstPointer_.reset();
+  pointerMoved_ = false;
 }
 
 SuggestionList::Action SuggestionList::OnKey(SuggestionKey key) {
@@ -76,8 +78,14 @@ int SuggestionList::RowAt(int x, int y, int width) const {
   return row < static_cast<int>(labels_.size()) ? row : -1;
 }
 
-bool SuggestionList::Hover(int row) {
-  if (row < 0 || row >= static_cast<int>(labels_.size()) || row == selected_) return false;
+bool SuggestionList::Hover(Point at, int width) {
+  if (!pointerMoved_) {
+    if (!firstPointer_) firstPointer_ = at;
+    if (*firstPointer_ == at) return false;
+    pointerMoved_ = true;
+  }
+  const int row = RowAt(at.x, at.y, width);
+  if (row < 0 || row == selected_) return false;
   selected_ = row;
   return true;
 }

@@ -64,14 +64,20 @@ class SuggestionList {
 
   // The row under a point in list coordinates, -1 for none.
   int RowAt(int x, int y, int width) const;
-  // Hover moves the selection; true when it changed.
-  bool Hover(int row);
+  // The pointer over the list at `at` (list coordinates): the row under it
+  // is selected, so Enter takes it; true when the selection changed. Only
+  // once the pointer moved over the list: one that rests where the list
+  // came up selects nothing, or a key the user meant for the page (Enter)
+  // would choose the row a page placed under it.
+  bool Hover(Point at, int width);
 
   void Paint(Canvas& canvas, const ThemePalette& palette, float width) const;
 
  private:
   std::vector<std::u16string> labels_;
   int selected_ = -1;
+  std::optional<Point> firstPointer_;  // where the pointer was first seen over the list
+  bool pointerMoved_ = false;
 };
 
 }  // namespace zelm

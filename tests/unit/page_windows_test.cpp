@@ -234,7 +234,9 @@ TEST_F(PageWindowsTest, ANewTabLeftBlankByAFileClosesAndOnlyThatOne) {
     EXPECT_EQ(handedOn, before + 1) << "the file goes on whatever becomes of the tab";
     EXPECT_EQ(f.model.FindTab(tab) == nullptr, c.closes);
     EXPECT_EQ(page->closed, c.closes);
-    if (c.closes) EXPECT_EQ(Shown(), opener) << "back on the page with the link";
+    if (c.closes) {
+      EXPECT_EQ(Shown(), opener) << "back on the page with the link";
+    }
   }
 }
 

@@ -388,7 +388,9 @@ TEST(VaultSuggestions, TheListNeverOpensUnderThePointerNorForATinyField) {
     b.pointer = row.pointer;
     b.flows.OnLoginFieldFocused(1, u"https://a.b", row.field);
     ASSERT_EQ(b.views.suggestions.has_value(), row.shown);
-    if (row.shown) EXPECT_EQ(b.views.suggestions->bottom <= kView.top + row.field.top, row.aboveTheField);
+    if (row.shown) {
+      EXPECT_EQ(b.views.suggestions->bottom <= kView.top + row.field.top, row.aboveTheField);
+    }
   }
   // No room above the field and the pointer below it: no list at all.
   const Rect top = Rect::Sized(20, 0, 240, 24);

@@ -49,7 +49,7 @@ void SuggestionPopup::paintEvent(QPaintEvent*) {
 
 void SuggestionPopup::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = At(*event);
-  if (flows_.HoverSuggestion(flows_.Suggestions().RowAt(p.x(), p.y(), width()))) update();
+  if (flows_.HoverSuggestion({p.x(), p.y()}, width())) update();
 }
 
 void SuggestionPopup::mousePressEvent(QMouseEvent* event) {
