@@ -32,8 +32,10 @@ void PageDownloads::ExpectRestart(const std::u16string& url) {
 void PageDownloads::OnDownload(TabId tab, const std::u16string& pageUrl, std::unique_ptr<DownloadTransfer> transfer) {
   if (!transfer) return;
   Page& page = PageOf(tab, pageUrl);
-  const bool gesture = setup_.activation.TakeGesture(tab);
-  if (gesture || !page.started || page.allowed == true || TakeRestart(transfer->Url())) {
+  // A restart of the browser's own uses no gesture of the user's.
+  const bool restart = TakeRestart(transfer->Url());
+  const bool gesture = !restart && setup_.activation.TakeGesture(tab);
+  if (restart || gesture || !page.started || page.allowed == true) {
     page.started = true;
     setup_.start(std::move(transfer));
     return;
