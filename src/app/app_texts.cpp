@@ -67,6 +67,9 @@ std::u16string DownloadingFiles(std::size_t running, int percent) {
 }
 
 std::u16string SiteWants(std::u16string_view action) { return JoinText({u"Este site quer ", action, u"."}); }
+std::u16string SiteOpensScheme(std::u16string_view host, std::u16string_view scheme) {
+  return JoinText({host, u" quer abrir um link \u201c", scheme, u":\u201d fora do navegador."});
+}
 std::u16string Origin(std::u16string_view origin) { return JoinText({u"Origem: ", origin}); }
 std::u16string NotificationFrom(std::u16string_view host) { return JoinText({u"Notifica\u00e7\u00e3o de ", host}); }
 std::u16string DesktopNotificationSender(std::u16string_view host) {
@@ -80,13 +83,17 @@ std::u16string ConnectionUnsafe(std::u16string_view host) {
 }
 std::u16string CertificateReasonLine(std::u16string_view reason) { return JoinText({reason, u"."}); }
 
+std::u16string InFullscreen(std::u16string_view host) { return JoinText({host, u" est\u00e1 em tela cheia"}); }
+
 std::u16string ProxyAsksSignIn(std::u16string_view proxy) {
   return JoinText({u"O proxy ", proxy, u" pede um usu\u00e1rio e uma senha."});
 }
 std::u16string SiteAsksSignIn(std::u16string_view site) {
   return JoinText({site, u" pede um usu\u00e1rio e uma senha."});
 }
-std::u16string SignInRealm(std::u16string_view realm) { return JoinText({u"\n\u00c1rea: \u201c", realm, u"\u201d"}); }
+std::u16string FrameOfOtherSiteAsksSignIn(std::u16string_view site) {
+  return JoinText({u"Um quadro de outro site nesta p\u00e1gina, ", site, u", pede um usu\u00e1rio e uma senha."});
+}
 
 std::u16string SiteSays(std::u16string_view site) { return JoinText({site, u" diz"}); }
 

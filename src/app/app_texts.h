@@ -179,7 +179,13 @@ inline constexpr std::u16string_view kCameraAndMicrophonePermission = u"usar a s
 inline constexpr std::u16string_view kScreenCapturePermission = u"ver e gravar a sua tela";
 inline constexpr std::u16string_view kPointerLockPermission = u"esconder e prender o ponteiro do mouse";
 inline constexpr std::u16string_view kOtherPermission = u"usar um recurso do computador";
+inline constexpr std::u16string_view kManyDownloadsPermission = u"baixar v\u00e1rios arquivos";
 std::u16string SiteWants(std::u16string_view action);
+// A link the page wants opened outside the browser.
+inline constexpr std::u16string_view kOpenInOtherApp = u"Abrir este link em outro aplicativo?";
+inline constexpr std::u16string_view kOpen = u"Abrir";
+inline constexpr std::u16string_view kDontOpen = u"N\u00e3o abrir";
+std::u16string SiteOpensScheme(std::u16string_view host, std::u16string_view scheme);
 std::u16string Origin(std::u16string_view origin);
 std::u16string NotificationFrom(std::u16string_view host);
 std::u16string DesktopNotificationSender(std::u16string_view host);
@@ -202,6 +208,10 @@ std::u16string CertificateUntrustedFor(std::u16string_view host);
 std::u16string ConnectionUnsafe(std::u16string_view host);
 std::u16string CertificateReasonLine(std::u16string_view reason);
 
+// A page that took the whole screen.
+std::u16string InFullscreen(std::u16string_view host);
+inline constexpr std::u16string_view kPressEscToLeave = u"Pressione Esc para sair";
+
 // HTTP and proxy sign-in.
 inline constexpr std::u16string_view kSignInTitle = u"Fazer login";
 inline constexpr std::u16string_view kSignInUserLabel = u"Usu\u00e1rio:";
@@ -211,7 +221,7 @@ inline constexpr std::u16string_view kSignInUnencrypted =
     u"\nA conex\u00e3o com este site n\u00e3o \u00e9 segura: a senha viaja sem criptografia.";
 std::u16string ProxyAsksSignIn(std::u16string_view proxy);
 std::u16string SiteAsksSignIn(std::u16string_view site);
-std::u16string SignInRealm(std::u16string_view realm);
+std::u16string FrameOfOtherSiteAsksSignIn(std::u16string_view site);
 
 // Script dialogs and leaving a page.
 inline constexpr std::u16string_view kThisPageSays = u"Esta p\u00E1gina diz";

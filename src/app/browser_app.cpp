@@ -34,7 +34,8 @@ BrowserApp::BrowserApp(LaunchOptions options, DataPaths paths, BrowserPlatform p
               .views = *this,
               .clock = platform_.clock,
               .viewBox = [this](TabId tab) { return host_.ShownBoundsOf(tab); },
-              .contentBox = [this] { return shell_.ComputeContentRect(); }}),
+              .contentBox = [this] { return shell_.ComputeContentRect(); },
+              .pointer = platform_.pointer}),
       pageTools_({.state = state_,
                   .host = host_,
                   .isPrivate = options_.isPrivate,
@@ -62,7 +63,24 @@ BrowserApp::BrowserApp(LaunchOptions options, DataPaths paths, BrowserPlatform p
                         shell_.State().statusText = text;
                         platform_.window.Invalidate();
                       },
-                  .contentRect = [this] { return shell_.ComputeContentRect(); }}),
+                  .contentRect = [this] { return shell_.ComputeContentRect(); },
+                  .restarting = [this](const std::u16string& url) { pageDownloads_.ExpectRestart(url); }}),
+      activation_(platform_.clock),
+      pageDownloads_(
+          {.activation = activation_,
+           .start = [this](std::unique_ptr<DownloadTransfer> transfer) { downloads_.Start(std::move(transfer)); },
+           .ask =
+               [this](TabId tab, const std::u16string& origin, std::function<void(bool)> answer) {
+                 prompts_.OnManyDownloads(tab, {origin, std::move(answer)});
+               },
+           .hasPage = [this](TabId tab) { return host_.HasPage(tab); }}),
+      externalLinks_({.activation = activation_,
+                      .ask =
+                          [this](TabId tab, const std::u16string& origin, const std::u16string& url,
+                                 std::function<void(bool)> answer) {
+                            prompts_.OnExternalLink(tab, {origin, url, std::move(answer)});
+                          },
+                      .hasPage = [this](TabId tab) { return host_.HasPage(tab); }}),
       prompts_({.state = state_,
                 .host = host_,
                 .changed = [this] { platform_.window.Invalidate(); },
@@ -70,7 +88,8 @@ BrowserApp::BrowserApp(LaunchOptions options, DataPaths paths, BrowserPlatform p
                     [this](const std::u16string& url) {
                       security_.OnCertificatePassed(url);
                       platform_.window.Invalidate();
-                    }}),
+                    },
+                .clock = platform_.clock}),
       fullscreen_({.window = platform_.window,
                    .shell = shell_,
                    .host = host_,
@@ -79,7 +98,9 @@ BrowserApp::BrowserApp(LaunchOptions options, DataPaths paths, BrowserPlatform p
                          pageTools_.SetHidden(pageFullscreen);
                          prompts_.SetHidden(pageFullscreen);
                          if (pageFullscreen) flows_.CloseSuggestions();
-                       }}),
+                       },
+                   .clock = platform_.clock,
+                   .tabUrl = [this](TabId tab) { return TabUrl(tab); }}),
       pageWindows_({.state = state_,
                     .host = host_,
                     .clock = platform_.clock,
@@ -114,8 +135,8 @@ void BrowserApp::Start() {
   host_.onTitleOrUrlChanged = [this](TabId id, const std::u16string& title, const std::u16string& url) {
     OnTitleOrUrlChanged(id, title, url);
   };
-  host_.onDownloadRequested = [this](std::unique_ptr<DownloadTransfer> transfer) {
-    downloads_.Start(std::move(transfer));
+  host_.onDownloadRequested = [this](TabId tab, std::unique_ptr<DownloadTransfer> transfer) {
+    pageDownloads_.OnDownload(tab, TabUrl(tab), std::move(transfer));
   };
   pageWindows_.Attach();
   host_.onRepaint = [this] {
@@ -159,6 +180,13 @@ void BrowserApp::ConnectPagePrompts() {
     if (platform_.showDesktopNotification && platform_.showDesktopNotification(notification)) return;
     prompts_.OnNotification(notification);
   };
+  host_.onPageUserInput = [this](TabId tab) {
+    activation_.OnUserInput(tab);
+    activation_.Forget([this](TabId other) { return !host_.HasPage(other); });
+  };
+  host_.onExternalSchemeRequested = [this](TabId tab, ExternalSchemeRequest request) {
+    externalLinks_.OnRequest(tab, TabUrl(tab), std::move(request));
+  };
   host_.onFullscreenRequested = [this](TabId tab, FullscreenRequest request) {
     fullscreen_.OnPageRequest(tab, std::move(request));
   };
@@ -187,6 +215,11 @@ void BrowserApp::OnTitleOrUrlChanged(TabId id, const std::u16string& title, cons
   state_.SetTabTitleAndUrl(id, title, url);
   SaveSession();
   platform_.window.Invalidate();
+}
+
+std::u16string BrowserApp::TabUrl(TabId tab) const {
+  const Tab* found = state_.FindTab(tab);
+  return found ? found->url : std::u16string();
 }
 
 void BrowserApp::StructureChanged() {

@@ -9,8 +9,11 @@
 #include "app/command_bar.h"
 #include "app/dialogs.h"
 #include "app/downloads.h"
+#include "app/external_links.h"
 #include "app/launch_content.h"
 #include "app/launch_options.h"
+#include "app/page_activation.h"
+#include "app/page_downloads.h"
 #include "app/page_fullscreen.h"
 #include "app/page_prompts.h"
 #include "app/page_security.h"
@@ -64,6 +67,8 @@ struct BrowserPlatform {
   std::function<bool(const PageNotification&)> showDesktopNotification = {};
   // What the machine can still give; none: memory pressure is never seen.
   std::function<std::optional<SystemMemory>()> readSystemMemory = {};
+  // Where the pointer is, in window pixels; none: nowhere the browser knows.
+  std::function<std::optional<Point>()> pointer = {};
 };
 
 class BrowserApp : private ShellContent, private CommandActions, private VaultViews {
@@ -82,6 +87,7 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   // Timer 4: peeking and the header overlay follow the cursor.
   void OnHoverTimer(bool inFront, std::optional<Point> cursor) {
     shell_.UpdateHover(inFront, cursor, settingsPopup_.open);
+    fullscreen_.OnHover(cursor);
   }
   void OnWindowMoved() { commandBar_.Place(shell_.ComputeContentRect()); }
   // False when the key is left to the page.
@@ -175,6 +181,8 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   // The questions pages ask: permissions, certificates, sign-in, fullscreen.
   void ConnectPagePrompts();
   void OnTitleOrUrlChanged(TabId id, const std::u16string& title, const std::u16string& url);
+  // The address the tab shows; empty for none.
+  std::u16string TabUrl(TabId tab) const;
   // Also refreshes the popup's filter-list note.
   PopupStats CurrentPopupStats();
   void UpdateFilterLists();
@@ -205,6 +213,11 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   PageTools pageTools_;
   Downloads downloads_;
   PageSecurity security_;
+  // Before the prompts: the questions still open when they go are answered
+  // no, into these.
+  PageActivation activation_;
+  PageDownloads pageDownloads_;
+  ExternalLinks externalLinks_;
   PagePrompts prompts_;
   PageFullscreen fullscreen_;
   PageWindows pageWindows_;

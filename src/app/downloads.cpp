@@ -146,6 +146,7 @@ bool Downloads::Retry(std::uint64_t id) {
       (entry->state != DownloadState::Cancelled && entry->state != DownloadState::Failed)) {
     return false;
   }
+  if (setup_.restarting) setup_.restarting(entry->url);
   if (!transfers_[id]->Restart()) {
     setup_.status(std::u16string(texts::kRetryImpossible));
     return false;

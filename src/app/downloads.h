@@ -53,6 +53,8 @@ struct DownloadsSetup {
   std::string folder;  // UTF-8; the download folder
   std::function<void(const std::u16string&)> status;
   std::function<Rect()> contentRect;
+  // A retry is about to ask the page for the address again.
+  std::function<void(const std::u16string& url)> restarting = {};
 };
 
 class Downloads {

@@ -12,13 +12,45 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/shell.h"
 #include "app/shell_ports.h"
+#include "ui/canvas.h"
+#include "ui/theme_palette.h"
 #include "web/page_events.h"
 #include "web/webview_host.h"
 
 namespace zelm {
+
+// A page that fills the screen could draw a browser of its own (an address
+// bar, a padlock): for a few seconds after it takes the screen, and again
+// whenever the pointer touches the top edge, the browser says over it
+// which site took the screen and how to leave.
+inline constexpr SteadyNanos kFullscreenNoticeNanos = 4'000'000'000;
+inline constexpr int kFullscreenNoticeWidth = 440;
+inline constexpr int kFullscreenNoticeHeight = 64;
+inline constexpr int kFullscreenNoticeTop = 24;
+// The pointer this close to the top of the window brings the notice back.
+inline constexpr int kFullscreenNoticeEdge = 3;
+
+struct FullscreenNotice {
+  Rect rect;                          // window coordinates
+  std::vector<std::u16string> lines;  // "<host> está em tela cheia", "Pressione Esc para sair"
+  bool operator==(const FullscreenNotice&) const = default;
+};
+
+// Centred at the top of `client`.
+FullscreenNotice MakeFullscreenNotice(const Rect& client, const std::u16string& host);
+void PaintFullscreenNotice(Canvas& canvas, const ThemePalette& palette, const FullscreenNotice& notice);
+
+class FullscreenNoticeView {
+ public:
+  virtual ~FullscreenNoticeView() = default;
+  virtual void ShowFullscreenNotice(const FullscreenNotice& notice) = 0;
+  virtual void HideFullscreenNotice() = 0;
+};
 
 class PageFullscreen {
  public:
@@ -28,9 +60,18 @@ class PageFullscreen {
     WebViewHost& host;
     // The page's fullscreen started or ended: overlays hide or come back.
     std::function<void(bool pageFullscreen)> changed;
+    std::function<SteadyNanos()> clock;
+    // The address the tab shows.
+    std::function<std::u16string(TabId)> tabUrl;
   };
 
   explicit PageFullscreen(Setup setup) : setup_(std::move(setup)) {}
+
+  void AttachNoticeView(FullscreenNoticeView& view) { noticeView_ = &view; }
+  // The hover tick: the pointer (window coordinates) at the top edge brings
+  // the notice back; its time up, it goes.
+  void OnHover(std::optional<Point> pointer);
+  const std::optional<FullscreenNotice>& Notice() const { return notice_; }
 
   // The page of `tab` entered or left fullscreen.
   void OnPageRequest(TabId tab, FullscreenRequest request);
@@ -49,8 +90,13 @@ class PageFullscreen {
   WindowMode CurrentMode() const;
   // Restores the layout; `tellPage` also makes the page leave fullscreen.
   void EndPage(bool tellPage);
+  void ShowNotice();
+  void HideNotice();
 
   Setup setup_;
+  FullscreenNoticeView* noticeView_ = nullptr;
+  std::optional<FullscreenNotice> notice_;
+  SteadyNanos noticeUntil_ = 0;
   std::optional<TabId> pageTab_;
   std::function<void()> leavePage_;
   WindowMode modeBeforePage_ = WindowMode::Normal;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/app_texts.h"
+#include "app/external_links.h"
 #include "web/page_message.h"
 
 namespace zelm {
@@ -71,12 +72,24 @@ void PagePrompts::OnCertificateError(TabId tab, CertificateProblem problem) {
 }
 
 void PagePrompts::OnNotification(const PageNotification& notification) {
-  const Space* space = setup_.state.ActiveSpace();
-  // Nothing on screen to show it over: it is dropped, as a closed
-  // notification would be.
-  if (!space || !space->activeTabId || !setup_.host.ShownBoundsOf(*space->activeTabId)) return;
-  Ask(*space->activeTabId, notification);
+  // It waits over a tab of its own site, one on screen first; never over
+  // another site's page, whose words it would seem to be.
+  std::optional<TabId> own;
+  for (const Space& space : setup_.state.spaces) {
+    for (const Tab& tab : space.tabs) {
+      if (!setup_.host.HasPage(tab.id) || WebOrigin(tab.url) != notification.origin) continue;
+      if (!own || setup_.host.ShownBoundsOf(tab.id)) own = tab.id;
+      if (setup_.host.ShownBoundsOf(tab.id)) break;
+    }
+  }
+  // No page of that site is open: it is dropped, as a closed notification
+  // would be.
+  if (own) Ask(*own, notification);
 }
+
+void PagePrompts::OnManyDownloads(TabId tab, ManyDownloadsQuestion question) { Ask(tab, std::move(question)); }
+
+void PagePrompts::OnExternalLink(TabId tab, ExternalLinkQuestion question) { Ask(tab, std::move(question)); }
 
 void PagePrompts::Ask(TabId tab, Question question) {
   waiting_[tab].push_back(std::move(question));
@@ -84,13 +97,20 @@ void PagePrompts::Ask(TabId tab, Question question) {
 }
 
 void PagePrompts::Settle(Question& question, bool accept) {
-  if (auto* permission = std::get_if<PermissionRequest>(&question)) {
-    if (permission->answer) std::exchange(permission->answer, nullptr)(accept);
-    return;
-  }
-  if (auto* problem = std::get_if<CertificateProblem>(&question); problem && problem->proceed) {
-    std::exchange(problem->proceed, nullptr)(accept);
-  }
+  const auto answer = [accept](auto& reply) {
+    if (reply) std::exchange(reply, nullptr)(accept);
+  };
+  if (auto* permission = std::get_if<PermissionRequest>(&question)) answer(permission->answer);
+  if (auto* problem = std::get_if<CertificateProblem>(&question)) answer(problem->proceed);
+  if (auto* downloads = std::get_if<ManyDownloadsQuestion>(&question)) answer(downloads->answer);
+  if (auto* link = std::get_if<ExternalLinkQuestion>(&question)) answer(link->answer);
+}
+
+const std::u16string* PagePrompts::AskingOrigin(const Question& question) {
+  if (const auto* permission = std::get_if<PermissionRequest>(&question)) return &permission->origin;
+  if (const auto* downloads = std::get_if<ManyDownloadsQuestion>(&question)) return &downloads->origin;
+  if (const auto* link = std::get_if<ExternalLinkQuestion>(&question)) return &link->origin;
+  return nullptr;
 }
 
 void PagePrompts::OnButton(PromptButton button) {
@@ -118,14 +138,21 @@ void PagePrompts::OnButton(PromptButton button) {
         }
       }
     }
-  } else if (const auto* problem = std::get_if<CertificateProblem>(&question)) {
-    if (accept && problem->proceed && setup_.certificatePassed) setup_.certificatePassed(problem->url);
+  } else {
+    if (const auto* problem = std::get_if<CertificateProblem>(&question);
+        problem && accept && problem->proceed && setup_.certificatePassed) {
+      setup_.certificatePassed(problem->url);
+    }
     Settle(question, accept);
     // "Voltar" goes back to where the user came from; with nowhere to go,
     // the engine's own error page stays.
-    if (!accept) setup_.host.GoBack(tab);
+    if (!accept && std::holds_alternative<CertificateProblem>(question)) setup_.host.GoBack(tab);
   }
   Refresh();
+}
+
+void PagePrompts::OnCardInput(PromptButton button, const UserInput& input) {
+  if (guard_.Takes(input)) OnButton(button);
 }
 
 void PagePrompts::OnPageChanged(TabId tab, const std::u16string& url) {
@@ -133,8 +160,8 @@ void PagePrompts::OnPageChanged(TabId tab, const std::u16string& url) {
   if (it == waiting_.end()) return;
   const std::optional<std::u16string> origin = WebOrigin(url);
   for (auto q = it->second.begin(); q != it->second.end();) {
-    auto* permission = std::get_if<PermissionRequest>(&*q);
-    if (permission && permission->origin != origin) {
+    const std::u16string* asking = AskingOrigin(*q);
+    if (asking && *asking != origin) {
       Settle(*q, false);
       q = it->second.erase(q);
     } else {
@@ -180,8 +207,25 @@ PromptCard PagePrompts::CardFor(const Question& question, const Rect& bounds) co
         {texts::SiteWants(PermissionAction(permission->permission)), texts::Origin(permission->origin)});
   }
   if (const auto* notification = std::get_if<PageNotification>(&question)) {
-    return MakeNoticeCard(bounds, notification->title.empty() ? HostOf(notification->origin) : notification->title,
-                          {notification->message, texts::NotificationFrom(HostOf(notification->origin))});
+    // Titled by the browser with the site; the site's own title is a line
+    // of the card, like its message.
+    std::vector<std::u16string> lines;
+    for (const std::u16string* text : {&notification->title, &notification->message}) {
+      if (!text->empty()) lines.push_back(*text);
+    }
+    return MakeNoticeCard(bounds, texts::NotificationFrom(HostOf(notification->origin)), std::move(lines));
+  }
+  if (const auto* downloads = std::get_if<ManyDownloadsQuestion>(&question)) {
+    return MakePermissionCard(bounds, HostOf(downloads->origin),
+                              {texts::SiteWants(texts::kManyDownloadsPermission), texts::Origin(downloads->origin)});
+  }
+  if (const auto* link = std::get_if<ExternalLinkQuestion>(&question)) {
+    PromptCard card = MakePermissionCard(
+        bounds, std::u16string(texts::kOpenInOtherApp),
+        {texts::SiteOpensScheme(HostOf(link->origin), SchemeOf(link->url)), texts::Origin(link->origin)});
+    card.refuseLabel = texts::kDontOpen;
+    card.acceptLabel = texts::kOpen;
+    return card;
   }
   const auto& problem = std::get<CertificateProblem>(question);
   const std::u16string host = HostOf(problem.url);
@@ -215,6 +259,8 @@ void PagePrompts::Refresh() {
   if (card == card_ && cardTab == cardTab_) return;
   card_ = std::move(card);
   cardTab_ = cardTab;
+  // Whatever changed on the card, the user has not seen it yet.
+  if (card_) guard_.Shown();
   if (view_) {
     if (card_) {
       view_->ShowPromptCard(*card_);

@@ -4,8 +4,13 @@
 // one of a tab that is on screen, and switching away keeps it waiting.
 //
 // A site's notification, when no notification service of the desktop
-// shows it, waits in the same line over the tab on screen when it came,
-// with "Fechar".
+// shows it, waits in the same line over a tab of that site (one on screen
+// first), titled "Notificação de <site>", with "Fechar".
+//
+// A page that starts downloads on its own (page_downloads.h) is asked about
+// once on the same card, and so is a link the page wants opened in another
+// program (external_links.h); the card names the site, and the link's
+// scheme.
 //
 // Permission answers are remembered per site and permission until the
 // browser ends, never on disk: a private window runs as its own process
@@ -23,6 +28,7 @@
 #include <utility>
 #include <variant>
 
+#include "app/input_protection.h"
 #include "app/prompt_card.h"
 #include "model/browser_state.h"
 #include "web/page_events.h"
@@ -38,6 +44,17 @@ std::u16string CertificateErrorText(std::int32_t code, const std::u16string& eng
 // "host:port" of a URL ("http://a.test:8080/x" -> "a.test:8080"); the URL
 // itself when it has no web origin.
 std::u16string HostOf(const std::u16string& url);
+
+// The questions of the browser's own rules about a page, answered once.
+struct ManyDownloadsQuestion {
+  std::u16string origin;
+  std::function<void(bool allowed)> answer;
+};
+struct ExternalLinkQuestion {
+  std::u16string origin;
+  std::u16string url;
+  std::function<void(bool open)> answer;
+};
 
 class PermissionMemory {
  public:
@@ -65,9 +82,10 @@ class PagePrompts {
     std::function<void()> changed;  // a card came or went: redraw
     // The user let a page with an untrusted certificate through.
     std::function<void(const std::u16string& url)> certificatePassed = {};
+    std::function<SteadyNanos()> clock;
   };
 
-  explicit PagePrompts(Setup setup) : setup_(std::move(setup)) {}
+  explicit PagePrompts(Setup setup) : setup_(std::move(setup)), guard_(setup_.clock) {}
   ~PagePrompts();  // questions still open are refused
   PagePrompts(const PagePrompts&) = delete;
   PagePrompts& operator=(const PagePrompts&) = delete;
@@ -77,8 +95,13 @@ class PagePrompts {
   void OnPermissionRequested(TabId tab, PermissionRequest request);
   void OnCertificateError(TabId tab, CertificateProblem problem);
   void OnNotification(const PageNotification& notification);
+  void OnManyDownloads(TabId tab, ManyDownloadsQuestion question);
+  void OnExternalLink(TabId tab, ExternalLinkQuestion question);
   // A button of the card shown; Escape and closing the card refuse.
   void OnButton(PromptButton button);
+  // The user pressed on `button` of the card, or a key meaning it: it
+  // counts only when the input protection takes it.
+  void OnCardInput(PromptButton button, const UserInput& input);
   // The tab shows a new address: a site it left gets no for what it asked.
   void OnPageChanged(TabId tab, const std::u16string& url);
   // The tab is closed or unloaded: its questions are refused.
@@ -94,7 +117,11 @@ class PagePrompts {
   const PermissionMemory& Memory() const { return memory_; }
 
  private:
-  using Question = std::variant<PermissionRequest, CertificateProblem, PageNotification>;
+  using Question = std::variant<PermissionRequest, CertificateProblem, PageNotification, ManyDownloadsQuestion,
+                                ExternalLinkQuestion>;
+  // The origin a question asks for, which the tab leaving it refuses;
+  // nullptr for one that outlives the page (a warning, a notification).
+  static const std::u16string* AskingOrigin(const Question& question);
   void Ask(TabId tab, Question question);
   static void Settle(Question& question, bool accept);
   std::optional<TabId> TabToAsk() const;
@@ -106,6 +133,7 @@ class PagePrompts {
   std::unordered_map<TabId, std::deque<Question>> waiting_;
   std::optional<PromptCard> card_;
   std::optional<TabId> cardTab_;
+  PromptInputGuard guard_;
   bool hidden_ = false;
 };
 

@@ -21,9 +21,10 @@ std::u16string SignInText(const SignInRequest& request) {
   if (!request.proxyHost.empty()) {
     text = texts::ProxyAsksSignIn(request.proxyHost);
   } else {
-    text = texts::SiteAsksSignIn(WebOrigin(request.url).value_or(request.url));
+    const std::u16string origin = WebOrigin(request.url).value_or(request.url);
+    const std::optional<std::u16string> page = WebOrigin(request.pageUrl);
+    text = page && *page != origin ? texts::FrameOfOtherSiteAsksSignIn(origin) : texts::SiteAsksSignIn(origin);
   }
-  if (!request.realm.empty()) text += texts::SignInRealm(request.realm);
   if (request.proxyHost.empty() && request.url.rfind(u"http:", 0) == 0) {
     text += texts::kSignInUnencrypted;
   }

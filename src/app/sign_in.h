@@ -11,10 +11,11 @@
 
 namespace zelm {
 
-
-// What the dialog says: who asks (the site's origin or the proxy), the
-// realm in quotes, and a warning when the password would cross the network
-// in the clear.
+// What the dialog says: who asks (the site's origin, naming it a frame of
+// another site when it is not the page's own, or the proxy), and a warning
+// when the password would cross the network in the clear. The server's
+// realm is left out: it is the server's own words, and could pose as the
+// browser asking ("digite a senha do cofre").
 std::u16string SignInText(const SignInRequest& request);
 
 // Asks through the dialog and answers the engine.

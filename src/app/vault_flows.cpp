@@ -25,7 +25,11 @@ std::u16string BuildFillScript(const VaultEntry& login) {
 }
 
 VaultFlows::VaultFlows(PasswordVault& vault, bool isPrivateWindow, VaultFlowPorts ports)
-    : vault_(vault), isPrivateWindow_(isPrivateWindow), ports_(std::move(ports)) {}
+    : vault_(vault),
+      isPrivateWindow_(isPrivateWindow),
+      ports_(std::move(ports)),
+      listGuard_(ports_.clock),
+      barGuard_(ports_.clock) {}
 
 void VaultFlows::ShowFailure(const VaultOutcome& outcome) {
   if (outcome) return;
@@ -69,6 +73,7 @@ void VaultFlows::OfferToSave(TabId tab, std::u16string_view origin, std::u16stri
   question_ = PendingSave{tab, std::u16string(origin), std::u16string(user), std::u16string(password)};
   questionText_ = SaveQuestionText(origin, user);
   ShowAgain();
+  barGuard_.Shown();
 }
 
 void VaultFlows::ShowAgain() {
@@ -95,6 +100,10 @@ void VaultFlows::AnswerSave(bool save) {
   }
   WipeString(login.user);
   WipeString(login.password);
+}
+
+void VaultFlows::OnSaveBarPress(bool save, const UserInput& input) {
+  if (barGuard_.Takes(input)) AnswerSave(save);
 }
 
 void VaultFlows::StoreAndSave(const PendingSave& login) {
@@ -134,7 +143,8 @@ void VaultFlows::ShowSuggestionsFor(TabId tab, std::u16string site, const Rect& 
     CloseSuggestions();
     return;
   }
-  open.box = PlaceSuggestions(*view, field, static_cast<int>(labels.size()));
+  open.box =
+      PlaceSuggestions(*view, field, static_cast<int>(labels.size()), ports_.pointer ? ports_.pointer() : std::nullopt);
   if (open.box.Width() <= 0) {
     CloseSuggestions();
     return;
@@ -142,6 +152,7 @@ void VaultFlows::ShowSuggestionsFor(TabId tab, std::u16string site, const Rect& 
   list_.Reset(std::move(labels));
   suggestions_ = std::move(open);
   ports_.views.ShowSuggestions(suggestions_->box);
+  listGuard_.Shown();
 }
 
 void VaultFlows::CloseSuggestions() {
@@ -160,6 +171,16 @@ bool VaultFlows::OnSuggestionKey(SuggestionKey key) {
     case SuggestionList::Action::Close: CloseSuggestions(); return true;
   }
   return false;
+}
+
+bool VaultFlows::OnSuggestionKey(SuggestionKey key, const UserInput& input) {
+  if (!suggestions_) return false;
+  if (key != SuggestionKey::Escape && !listGuard_.Takes(input)) return true;
+  return OnSuggestionKey(key);
+}
+
+void VaultFlows::OnSuggestionPress(int row, const UserInput& input) {
+  if (listGuard_.Takes(input) && row >= 0) ChooseSuggestion(row);
 }
 
 void VaultFlows::ChooseSuggestion(int row) {

@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "app/dialogs.h"
+#include "app/input_protection.h"
 #include "model/browser_state.h"
 #include "ui/autofill_popup.h"
 #include "ui/save_login_bar.h"
@@ -58,6 +59,8 @@ struct VaultFlowPorts {
   std::function<std::optional<Rect>(TabId tab)> viewBox;
   // The content area the save bar spans.
   std::function<Rect()> contentBox;
+  // Where the pointer is in the window; nullopt when it is elsewhere.
+  std::function<std::optional<Point>()> pointer = {};
 };
 
 class VaultFlows {
@@ -72,6 +75,9 @@ class VaultFlows {
                    std::u16string_view password);
   // The answer on the save bar. "Sim" may still ask for the master password.
   void AnswerSave(bool save);
+  // A press on the bar's "Sim" (`save`) or "Não": an answer only when the
+  // input protection takes it.
+  void OnSaveBarPress(bool save, const UserInput& input);
   bool SaveQuestionOpen() const { return question_.has_value(); }
   // Shows the list and the bar again where they are open: the theme or the
   // content area changed.
@@ -88,10 +94,17 @@ class VaultFlows {
   const SuggestionList& Suggestions() const { return list_; }
   // A key while the list is shown; true when the list took it.
   bool OnSuggestionKey(SuggestionKey key);
-  // The pointer over row `row`; true when the list must repaint.
-  bool HoverSuggestion(int row) { return list_.Hover(row); }
+  // The same for a key the user pressed: one the input protection refuses
+  // is taken and does nothing. Escape always closes.
+  bool OnSuggestionKey(SuggestionKey key, const UserInput& input);
+  // The pointer at `at` over the list `width` wide; true when the list
+  // must repaint.
+  bool HoverSuggestion(Point at, int width) { return list_.Hover(at, width); }
   // A real click on row `row`, or Enter on it.
   void ChooseSuggestion(int row);
+  // A press on row `row` (-1: beside the rows): chooses it only when the
+  // input protection takes the press.
+  void OnSuggestionPress(int row, const UserInput& input);
 
   // The vault manager command: asks for the master password first, even
   // when the vault is already open.
@@ -141,6 +154,8 @@ class VaultFlows {
   std::set<std::pair<std::u16string, std::u16string>> declined_;
   std::optional<OpenSuggestions> suggestions_;
   SuggestionList list_;
+  PromptInputGuard listGuard_;
+  PromptInputGuard barGuard_;
   SteadyNanos lastUse_ = 0;
   bool managerOpen_ = false;  // no idle lock under the user's eyes
 };

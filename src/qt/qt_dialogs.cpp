@@ -20,6 +20,7 @@
 
 #include "qt/qt_chrome_style.h"
 #include "qt/qt_printer_choice.h"
+#include "qt/qt_user_input.h"
 #include "qt/vault_dialog_widgets.h"
 #include "ui/chrome_texts.h"
 
@@ -68,6 +69,7 @@ bool QtDialogs::PromptSignIn(std::u16string_view text, std::u16string& user, std
   dialog.setFont(ChromeFont(14));
   auto* layout = new QVBoxLayout(&dialog);
   auto* message = new QLabel(ToQString(text), &dialog);
+  message->setTextFormat(Qt::PlainText);  // it names a site, never markup
   message->setWordWrap(true);
   layout->addWidget(message);
   auto* form = new QFormLayout();
@@ -87,6 +89,9 @@ bool QtDialogs::PromptSignIn(std::u16string_view text, std::u16string& user, std
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   layout->addWidget(buttons);
   userField->setFocus();
+  // A page can raise it while the user types or clicks in the page: the
+  // keys and the click meant for the page must not land in it.
+  const GuardedWindowInput guarded(dialog);
   const bool confirmed = dialog.exec() == QDialog::Accepted;
   if (confirmed) {
     user = userField->text().toStdU16String();

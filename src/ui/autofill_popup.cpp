@@ -1,10 +1,11 @@
 #include "ui/autofill_popup.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace zelm {
 
-Rect PlaceSuggestions(const Rect& view, const Rect& field, int rowCount) {
+Rect PlaceSuggestions(const Rect& view, const Rect& field, int rowCount, std::optional<Point> pointer) {
   namespace ap = autofill_popup;
   const std::int64_t rows = std::clamp(rowCount, 0, ap::kMaxRows);
   // 64-bit: the field box comes from the page and may be anything.
@@ -15,20 +16,33 @@ Rect PlaceSuggestions(const Rect& view, const Rect& field, int rowCount) {
   const std::int64_t fieldBottom = fieldTop + fieldHeight;
   const std::int64_t viewRight = view.right;
   const std::int64_t viewBottom = view.bottom;
-  if (rows == 0 || fieldWidth <= 0 || fieldHeight <= 0 || fieldBottom <= view.top || fieldTop >= viewBottom ||
-      fieldLeft >= viewRight || fieldLeft + fieldWidth <= view.left) {
+  if (rows == 0 || fieldWidth < ap::kMinFieldWidth || fieldHeight < ap::kMinFieldHeight || fieldBottom <= view.top ||
+      fieldTop >= viewBottom || fieldLeft >= viewRight || fieldLeft + fieldWidth <= view.left) {
     return {};
   }
   const std::int64_t width =
       std::min<std::int64_t>(std::clamp<std::int64_t>(fieldWidth, ap::kMinWidth, ap::kMaxWidth), view.Width());
   const std::int64_t height = rows * ap::kRowHeight + 2;
   const std::int64_t left = std::clamp<std::int64_t>(fieldLeft, view.left, viewRight - width);
-  std::int64_t top = fieldBottom + ap::kGap;
-  if (top + height > viewBottom && fieldTop - ap::kGap - height >= view.top) {
-    top = fieldTop - ap::kGap - height;
+  const std::int64_t below = fieldBottom + ap::kGap;
+  const std::int64_t above = fieldTop - ap::kGap - height;
+  // Under the field, else above it, else (a view too short for either)
+  // pinned inside the view.
+  std::vector<std::int64_t> tops;
+  if (below + height <= viewBottom) tops.push_back(below);
+  if (above >= view.top) tops.push_back(above);
+  if (tops.empty()) {
+    tops.push_back(std::clamp<std::int64_t>(below, view.top, std::max<std::int64_t>(view.top, viewBottom - height)));
   }
-  top = std::clamp<std::int64_t>(top, view.top, std::max<std::int64_t>(view.top, viewBottom - height));
-  return Rect::Sized(static_cast<int>(left), static_cast<int>(top), static_cast<int>(width), static_cast<int>(height));
+  for (const std::int64_t top : tops) {
+    const Rect box =
+        Rect::Sized(static_cast<int>(left), static_cast<int>(top), static_cast<int>(width), static_cast<int>(height));
+    const int m = ap::kPointerMargin;
+    if (!pointer || !Rect{box.left - m, box.top - m, box.right + m, box.bottom + m}.Contains(pointer->x, pointer->y)) {
+      return box;
+    }
+  }
+  return {};
 }
 
 void SuggestionList::Reset(std::vector<std::u16string> labels) {
@@ -37,6 +51,8 @@ void SuggestionList::Reset(std::vector<std::u16string> labels) {
   }
   labels_ = std::move(labels);
   selected_ = -1;
+  firstPointer_.reset();
+  pointerMoved_ = false;
 }
 
 SuggestionList::Action SuggestionList::OnKey(SuggestionKey key) {
@@ -62,8 +78,14 @@ int SuggestionList::RowAt(int x, int y, int width) const {
   return row < static_cast<int>(labels_.size()) ? row : -1;
 }
 
-bool SuggestionList::Hover(int row) {
-  if (row < 0 || row >= static_cast<int>(labels_.size()) || row == selected_) return false;
+bool SuggestionList::Hover(Point at, int width) {
+  if (!pointerMoved_) {
+    if (!firstPointer_) firstPointer_ = at;
+    if (*firstPointer_ == at) return false;
+    pointerMoved_ = true;
+  }
+  const int row = RowAt(at.x, at.y, width);
+  if (row < 0 || row == selected_) return false;
   selected_ = row;
   return true;
 }

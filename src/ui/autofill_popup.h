@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,13 @@ inline constexpr int kMaxWidth = 420;
 inline constexpr int kMaxRows = 8;
 inline constexpr int kGap = 2;  // between the field and the list
 inline constexpr float kFontPixels = 13;
+// A field narrower than a few characters or lower than a line of text is
+// no field anyone types a login into: it gets no list.
+inline constexpr int kMinFieldWidth = 24;
+inline constexpr int kMinFieldHeight = 12;
+// The list never opens this close to the pointer: a click already on its
+// way there (a double-click's second half) would land on it.
+inline constexpr int kPointerMargin = 8;
 }  // namespace autofill_popup
 
 // The keys the list takes while it is shown; every other key goes on to
@@ -33,8 +41,11 @@ enum class SuggestionKey { Up, Down, Enter, Escape };
 // it when there is no room below), left-aligned with it, as wide as the
 // field within kMinWidth..kMaxWidth, kept inside the web view `view`.
 // `field` is the field's box in the web view's own pixels, as the page
-// script measured it. Zero width when the field is not inside the view.
-Rect PlaceSuggestions(const Rect& view, const Rect& field, int rowCount);
+// script measured it. A list that would come within kPointerMargin of
+// `pointer` (window pixels) goes to the other side of the field. Zero width
+// when the field is not inside the view, is too small to type in, or both
+// sides are under the pointer.
+Rect PlaceSuggestions(const Rect& view, const Rect& field, int rowCount, std::optional<Point> pointer = {});
 
 class SuggestionList {
  public:
@@ -53,14 +64,20 @@ class SuggestionList {
 
   // The row under a point in list coordinates, -1 for none.
   int RowAt(int x, int y, int width) const;
-  // Hover moves the selection; true when it changed.
-  bool Hover(int row);
+  // The pointer over the list at `at` (list coordinates): the row under it
+  // is selected, so Enter takes it; true when the selection changed. Only
+  // once the pointer moved over the list: one that rests where the list
+  // came up selects nothing, or a key the user meant for the page (Enter)
+  // would choose the row a page placed under it.
+  bool Hover(Point at, int width);
 
   void Paint(Canvas& canvas, const ThemePalette& palette, float width) const;
 
  private:
   std::vector<std::u16string> labels_;
   int selected_ = -1;
+  std::optional<Point> firstPointer_;  // where the pointer was first seen over the list
+  bool pointerMoved_ = false;
 };
 
 }  // namespace zelm

@@ -120,7 +120,8 @@ struct SignInCredentials {
 };
 struct SignInRequest {
   std::u16string url;    // what the page was loading
-  std::u16string realm;  // the server's words
+  std::u16string realm;  // the server's words, never shown: the server may say anything
+  std::u16string pageUrl;    // the address of the page it is for (its own load's target)
   std::u16string proxyHost;  // empty for the site itself
   std::function<void(const std::optional<SignInCredentials>& credentials)> answer;
 };
@@ -131,6 +132,15 @@ struct PageNotification {
   std::u16string origin;
   std::u16string title;
   std::u16string message;
+};
+
+// The page went to an address no page can show (mailto:, tel:, an
+// application's own scheme), which the desktop hands to another program.
+// The engine gives it to that program only when `open` is called, which
+// may be later, once at most.
+struct ExternalSchemeRequest {
+  std::u16string url;
+  std::function<void()> open;
 };
 
 class WebPage;
@@ -192,6 +202,13 @@ struct PageEvents {
 
   // Downloads.
   std::function<void(std::unique_ptr<DownloadTransfer> transfer)> downloadRequested;
+
+  // The user pressed a mouse button or a key in the page (not a held key's
+  // repeats): the window system's own input, which no script can make.
+  std::function<void()> userInput;
+  // The page went to an address of a scheme the engine leaves to other
+  // programs (see ExternalSchemeRequest).
+  std::function<void(ExternalSchemeRequest request)> externalSchemeRequested;
 
   // Permissions, fullscreen, certificates and sign-in.
   std::function<void(PermissionRequest request)> permissionRequested;

@@ -12,7 +12,8 @@ const std::u16string_view kUltraLightBrowserArguments =
 
 const std::u16string_view kNormalBrowserArguments = u"--renderer-process-limit=4";
 
-const std::u16string_view kVaultScript = uR"JS((function () {
+const std::u16string_view kVaultScript =
+    uR"JS((function () {
   if (window.__zelmVaultInit) return;
   window.__zelmVaultInit = true;
   // Only the top frame's own fields: a frame is another page the user may
@@ -29,16 +30,31 @@ const std::u16string_view kVaultScript = uR"JS((function () {
   }
 
   // A field the user can see and type into: a page must not get a login
-  // list opened on a hidden form.
+  // list opened on a hidden, tiny or covered form. At least a few
+  // characters wide and a line high, in the field's own font too.
   function usable(field) {
     if (!field || field.tagName !== 'INPUT' || field.disabled || field.readOnly) return false;
     var r = field.getBoundingClientRect();
-    if (r.width < 4 || r.height < 4 || r.bottom <= 0 || r.right <= 0 ||
-        r.top >= window.innerHeight || r.left >= window.innerWidth) return false;
     var style = window.getComputedStyle(field);
-    if (style.visibility !== 'visible' || Number(style.opacity) < 0.5) return false;
-    return !field.checkVisibility ||
-        field.checkVisibility({ checkOpacity: true, checkVisibilityCSS: true });
+    var font = parseFloat(style.fontSize) || 13;
+    if (r.width < Math.max(24, 2 * font) || r.height < Math.max(12, font) || r.bottom <= 0 || r.right <= 0 ||
+        r.top >= window.innerHeight || r.left >= window.innerWidth) return false;
+    if (style.visibility !== 'visible') return false;
+    var opacity = 1;
+    for (var e = field; e; e = e.parentElement) opacity *= Number(window.getComputedStyle(e).opacity);
+    if (opacity < 0.5) return false;
+    return uncovered(field, r);
+  }
+
+  // Nothing of the page lies over the field. This world's elementFromPoint
+  // is the browser's own: page code cannot replace it.
+  function uncovered(field, r) {
+    var spots = [[0.5, 0.5], [0.25, 0.25], [0.75, 0.25], [0.25, 0.75], [0.75, 0.75]];
+    for (var i = 0; i < spots.length; i++) {
+      var hit = document.elementFromPoint(r.left + r.width * spots[i][0], r.top + r.height * spots[i][1]);
+      if (!hit || (hit !== field && !field.contains(hit))) return false;
+    }
+    return true;
   }
 
   // Script can focus a field and submit a form and the browser still marks

@@ -6,7 +6,7 @@ namespace zelm {
 
 void WebViewHost::AddDownloadEvents(TabId id, PageEvents& events) {
   events.downloadRequested = [this, id](std::unique_ptr<DownloadTransfer> transfer) {
-    if (onDownloadRequested) onDownloadRequested(std::move(transfer));
+    if (onDownloadRequested) onDownloadRequested(id, std::move(transfer));
     // Told after the download is under way: the receiver may close the tab.
     const auto it = entries_.find(id);
     if (it != entries_.end() && !it->second.showedDocument && onDownloadLeftPageBlank) onDownloadLeftPageBlank(id);

@@ -52,8 +52,11 @@ class WebViewHost {
   LoginFieldBlurredCallback onLoginFieldBlurred;
   LoginSubmittedCallback onLoginSubmitted;
   std::function<void()> onRepaint;  // the chrome must redraw the tab states (loading ones too)
-  // A page started a download; without a receiver the engine refuses it.
-  std::function<void(std::unique_ptr<DownloadTransfer> transfer)> onDownloadRequested;
+  // A tab's page started a download; without a receiver the engine
+  // refuses it.
+  std::function<void(TabId id, std::unique_ptr<DownloadTransfer> transfer)> onDownloadRequested;
+  // The user pressed a button or a key in a tab's page.
+  std::function<void(TabId id)> onPageUserInput;
   // Questions the pages ask (page_events.h), with the tab asking. Without
   // a handler the answer is no: nothing is allowed or taken unasked.
   std::function<void(TabId, PermissionRequest)> onPermissionRequested;
@@ -61,6 +64,8 @@ class WebViewHost {
   std::function<void(TabId, CertificateProblem)> onCertificateError;
   std::function<void(TabId, SignInRequest)> onSignInRequired;
   std::function<void(const PageNotification&)> onNotification;
+  // Without a handler nothing is handed to another program.
+  std::function<void(TabId, ExternalSchemeRequest)> onExternalSchemeRequested;
   // A tab's page asked for a new window; the request can only be opened
   // during the call.
   std::function<void(TabId opener, NewWindowRequest& request)> onNewWindow;

@@ -17,6 +17,12 @@ void WebViewHost::AddPromptEvents(TabId id, PageEvents& events) {
     if (onCertificateError) return onCertificateError(id, std::move(problem));
     if (problem.proceed) problem.proceed(false);
   };
+  events.userInput = [this, id] {
+    if (onPageUserInput) onPageUserInput(id);
+  };
+  events.externalSchemeRequested = [this, id](ExternalSchemeRequest request) {
+    if (onExternalSchemeRequested) onExternalSchemeRequested(id, std::move(request));
+  };
   events.signInRequired = [this, id](SignInRequest request) {
     if (onSignInRequired) return onSignInRequired(id, std::move(request));
     if (request.answer) request.answer(std::nullopt);

@@ -9,6 +9,7 @@
 //   bool WaitFor(const std::function<bool()>& done);  // runs the engine until `done`
 //   void Settle();                             // lets events still on their way arrive
 //   bool Fetched(std::string_view path);       // the site was asked for `path`
+//   void PressIn(WebPage& page);               // a real click and key in the shown page
 // WaitFor's deadline is generous: it is for events that never come.
 #pragma once
 
@@ -47,7 +48,7 @@ inline std::u16string TitleScript(std::u16string_view text) {
 }
 
 // Everything a page reported, in order: "url <u>", "title <t>",
-// "finished ok|failed", "message <m>", "progress <0|1> <percent>".
+// "finished ok|failed", "message <m>", "progress <0|1> <percent>", "input".
 struct EventLog {
   std::vector<std::u16string> lines;
   std::vector<WebRequest> requests;
@@ -65,6 +66,7 @@ struct EventLog {
     events.loadProgress = [this](bool loading, std::int32_t percent) {
       lines.push_back(u"progress " + std::u16string(loading ? u"1" : u"0") + (percent == 100 ? u" 100" : u" partial"));
     };
+    events.userInput = [this] { lines.push_back(u"input"); };
     events.requestStarted = [this](WebRequest& request) {
       for (const std::u16string& suffix : blockedSuffixes) {
         if (request.url.ends_with(suffix)) request.block = true;
@@ -270,11 +272,39 @@ TYPED_TEST_P(WebPageContract, AClosedOrReleasedPageRaisesNothingMore) {
   EXPECT_FALSE(this->engine.Fetched("/two.html")) << "a closed page loaded";
 }
 
+TYPED_TEST_P(WebPageContract, OnlyTheUsersOwnInputIsReportedAndAPageShownAgainStillReportsIt) {
+  EventLog log;
+  auto page = this->Open(log);
+  ASSERT_NE(page, nullptr);
+  page->SetBounds({0, 0, 400, 300});
+  page->SetVisible(true);
+  ASSERT_TRUE(this->Load(*page, log, "/one.html"));
+  // What a script does looks like input to the page, never to the browser.
+  page->ExecuteScript(
+      u"document.body.click(); document.body.dispatchEvent(new KeyboardEvent('keydown', "
+      u"{key: 'a', bubbles: true}));",
+      ScriptWorld::Page);
+  page->ExecuteScript(TitleScript(u"scripted"), ScriptWorld::Page);
+  ASSERT_TRUE(this->engine.WaitFor([&] { return page->Title() == u"scripted"; }));
+  this->engine.Settle();
+  EXPECT_EQ(log.Count(u"input"), 0u) << "a script's click or key was reported as the user's";
+
+  this->engine.PressIn(*page);
+  EXPECT_TRUE(this->engine.WaitFor([&] { return log.Count(u"input") > 0; })) << "the user's input was not reported";
+  // Hidden and shown again, the page is drawn anew; input still counts.
+  page->SetVisible(false);
+  page->SetVisible(true);
+  const std::size_t before = log.Count(u"input");
+  this->engine.PressIn(*page);
+  EXPECT_TRUE(this->engine.WaitFor([&] { return log.Count(u"input") > before; }));
+}
+
 REGISTER_TYPED_TEST_SUITE_P(WebPageContract, ANavigationReportsItsAddressAndTitleBeforeItsEnd,
                             BackAndForwardFollowTheHistory,
                             DocumentScriptsRunInEveryNewDocumentAndOnlyTheIsolatedWorldPosts,
                             ScriptsRunInTheCurrentDocumentInTheWorldTheyName, BlockedRequestsNeverReachTheNetwork,
                             OnlyAHiddenPageFreezesAndAThawedOneRunsAgain, AHistorySavedFromOnePageRestoresIntoANewOne,
-                            AClosedOrReleasedPageRaisesNothingMore);
+                            AClosedOrReleasedPageRaisesNothingMore,
+                            OnlyTheUsersOwnInputIsReportedAndAPageShownAgainStillReportsIt);
 
 }  // namespace zelm::contract

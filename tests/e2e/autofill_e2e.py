@@ -22,6 +22,7 @@ from commands_e2e import (CONTENT_LEFT, EMPTY_SIDEBAR, ENTER_PASSWORD, FIRST_SUG
                           FIXTURE_VAULT, SAVE_QUESTION, USER_FIELD, VAULT_MANAGER, UserBrowser)
 
 PAGE_BODY = (CONTENT_LEFT + 500, 400)
+BAIT = (CONTENT_LEFT + 240, 192)  # the trap pages' button (site_server.py)
 FLOOD_SECONDS = 60
 
 
@@ -76,12 +77,32 @@ class AutofillEndToEnd(BrowserTestCase):
                 b.keys("ctrl+shift+d")
             b.wait_suggestions(theme)
             b.shot(f"suggestions {theme}")
+        b.look()
         b.click(*FIRST_SUGGESTION)
         wait_for(lambda: (state() or (0, ""))[1] == "alice s3cret", EVENT_TIMEOUT, "the visible form to be filled")
         # The harvester keeps trying; the login went into the visible form only.
         done = state()[0]
         wait_for(lambda: state()[0] >= done + 10, EVENT_TIMEOUT, "ten more harvesting attempts")
         self.assertEqual(self.leaks(), [])
+
+        # A double-click on a button whose first press focuses a login field
+        # where the list would open under the pointer: both presses reach
+        # the page, and nothing is filled.
+        for path in ("/trap-tiny", "/trap-under"):
+            with self.subTest(path=path):
+                trap = "https://example.com" + path
+                b.open_address("example.com" + path, new_tab=False)
+                b.wait_title(trap, "trap 0 | filled")
+                b.double_click(*BAIT)
+                b.wait_title(trap, "trap 2 | filled")
+                b.shot(f"after the double-click on {path}")
+        # The list, opened by the user's own click on the field and read
+        # before choosing, fills the form.
+        b.click(*PAGE_BODY)
+        b.wait_suggestions("dark")
+        b.look()
+        b.click(*FIRST_SUGGESTION)
+        b.wait_title(trap, "trap 2 | filled alice s3cret")
 
     def test_a_submit_flood_leaves_one_question_and_memory_flat(self):
         b = self.browser.start()

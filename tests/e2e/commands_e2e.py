@@ -50,6 +50,9 @@ FIRST_SUGGESTION = (CONTENT_LEFT + 140, 148)
 BORDER = {"light": "E4E4E7", "dark": "2B2F38"}
 PANEL = {"light": "F7F7F7", "dark": "17191D"}
 EMPTY_SIDEBAR = (100, 500)
+# The browser's prompts take no click or key in their first half second
+# (input protection): a person reads one before answering it.
+READ_PROMPT_SECONDS = 0.8
 
 
 def read_vault(path, password):
@@ -141,16 +144,30 @@ class UserBrowser(Browser):
         values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
         self._xdotool("mousemove", str(int(values["X"]) + x), str(int(values["Y"]) + y), "click", "1")
 
+    def double_click(self, x, y, gap_ms=250):
+        """Two clicks at one point, `gap_ms` apart: a double-click."""
+        ox, oy = self.window_origin()
+        self._xdotool("mousemove", str(ox + x), str(oy + y), "click", "--repeat", "2", "--delay", str(gap_ms), "1")
+
     def keys(self, *keys):
         self._xdotool("key", "--delay", "60", *keys)
 
     def type(self, text):
         self._xdotool("type", "--delay", "30", text)
 
-    def answer(self, title, *keys, text=None):
-        """Waits for a dialog, types into it and presses the keys."""
+    def look(self):
+        """What a person takes to read a prompt before answering it: the
+        least time the browser's input protection asks for, not a wait for
+        something to happen."""
+        time.sleep(READ_PROMPT_SECONDS)
+
+    def answer(self, title, *keys, text=None, read=False):
+        """Waits for a dialog, types into it and presses the keys; `read`:
+        first reads it, as a prompt under input protection needs."""
         dialog = self.wait_window(title)
         self.shot(title)
+        if read:
+            self.look()
         self._xdotool("windowfocus", "--sync", dialog)
         if text is not None:
             self.type(text)
@@ -217,6 +234,7 @@ class UserBrowser(Browser):
         """Clicks "Sim" or "Não" on the bar at the bottom of the content."""
         wait_for(lambda: self.save_bar_shown(theme), EVENT_TIMEOUT, "the save bar")
         self.shot("save bar")
+        self.look()
         width, height = self.size()
         self.click(width - 132 if save else width - 48, height - 22)
         wait_for(lambda: not self.save_bar_shown(theme), EVENT_TIMEOUT, "the save bar to close")
@@ -297,6 +315,7 @@ class CommandsEndToEnd(BrowserTestCase):
         b.wait_suggestions()
         b.shot("suggestion")
         self.assertEqual(b.tab_title(page), "Vault login")
+        b.look()
         b.click(*FIRST_SUGGESTION)
         b.wait_title(page, "filled ana s3cret")
 
@@ -347,6 +366,7 @@ class CommandsEndToEnd(BrowserTestCase):
         b.open_address("example.com/vault-login", new_tab=False)
         b.wait_title(page, "Vault login")
         b.wait_suggestions()
+        b.look()
         b.click(*FIRST_SUGGESTION)
         b.wait_title(page, "filled alice s3cret", timeout=EVENT_TIMEOUT)
 

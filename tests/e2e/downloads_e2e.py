@@ -20,6 +20,7 @@ import browser_e2e as e2e
 from browser_e2e import EVENT_TIMEOUT, wait_for
 from commands_e2e import CONTENT_LEFT, PANEL
 from local_pages import LocalPages, LocalPagesTestCase
+from prompts_e2e import ACCENT, ALLOW_BUTTON, ALLOW_BUTTON_EDGE, BLOCK_BUTTON
 
 # Bytes no text or encoding step would leave alone: every byte value, in an
 # order that is not a repeat of a short block.
@@ -54,6 +55,21 @@ NEW_TAB_LINK_TITLE = "Link para nova aba"
 NEW_TAB_LINK_PAGE = (f"<!doctype html><html><head><title>{NEW_TAB_LINK_TITLE}</title></head><body style='margin:0'>"
                      "<a href='/attachment' target='_blank' "
                      "style='display:block;height:300px;font:40px sans-serif'>o arquivo</a></body></html>")
+
+
+FLOOD_FILES = 4
+# A page that hands over files from a timer, no click of the user's in
+# sight, and says when it has asked for the last one.
+FLOOD_PAGE = ("<!doctype html><title>Flood</title><p>Arquivos</p><script>"
+              "var n = 0; var timer = setInterval(function () {"
+              "  var a = document.createElement('a'); a.href = '/flood/' + (++n); a.download = 'lote-' + n + '.bin';"
+              "  document.body.appendChild(a); a.click();"
+              f"  if (n === {FLOOD_FILES}) {{ clearInterval(timer); fetch('/report?flood=asked'); }}"
+              "}, 300);</script>")
+
+
+def flood_body(n):
+    return hashlib.shake_256(b"flood %d" % n).digest(4096)
 
 
 def attachment_page(script):
@@ -91,6 +107,10 @@ class DownloadSite(LocalPages):
         elif path == "/new-tab-link":
             # A link that opens its address in a new tab; the address is a file.
             handler.send_page(NEW_TAB_LINK_PAGE)
+        elif path == "/flood":
+            handler.send_page(FLOOD_PAGE)
+        elif path.startswith("/flood/"):
+            handler.send_body(flood_body(int(path.rsplit("/", 1)[1])), binary)
         elif path == "/slow":
             self.slow(handler)
         else:
@@ -190,6 +210,34 @@ class DownloadsEndToEnd(LocalPagesTestCase):
         b.wait_title("http://files.test/menu", MENU_TITLE)
         tabs = [tab["url"] for space in b.read_session()["spaces"] for tab in space["tabs"]]
         self.assertEqual(tabs, ["http://files.test/menu"])
+
+    def test_a_page_downloading_on_its_own_asks_once_and_gets_only_what_the_user_allows(self):
+        b = self.start()
+        card = lambda: b.pixel(*ALLOW_BUTTON_EDGE) == ACCENT["light"]
+        flood = lambda host, n: os.path.join(self.downloads, f"lote-{n}.bin")
+        for host, allow in (("flood.test", False), ("flood2.test", True)):
+            with self.subTest(allow=allow):
+                asked = len(self.pages.reported("flood"))
+                for name in self.names():
+                    os.remove(os.path.join(self.downloads, name))
+                b.open_address(f"http://{host}/flood", new_tab=False)
+                self.wait_file(flood(host, 1), flood_body(1))
+                wait_for(card, EVENT_TIMEOUT, "the question about the other files", b.explain)
+                wait_for(lambda: len(self.pages.reported("flood")) > asked, EVENT_TIMEOUT,
+                         "the page to ask for its last file", b.explain)
+                b.shot(f"many downloads question {host}")
+                self.assertEqual(self.names(), ["lote-1.bin"], "a file came before the answer")
+                b.look()
+                b.click(*(ALLOW_BUTTON if allow else BLOCK_BUTTON))
+                wait_for(lambda: not card(), EVENT_TIMEOUT, "the question to close", b.explain)
+                if allow:
+                    for n in range(2, FLOOD_FILES + 1):
+                        self.wait_file(flood(host, n), flood_body(n))
+                    self.assertEqual(self.names(), [f"lote-{n}.bin" for n in range(1, FLOOD_FILES + 1)])
+                else:
+                    # Every file was asked for before the answer, so nothing
+                    # refused can still be on its way.
+                    self.assertEqual(self.names(), ["lote-1.bin"])
 
     def menu_item_above_last(self, x, y):
         """Right-clicks the page and takes the item above the menu's last one

@@ -123,6 +123,32 @@ setInterval(function () {
 }, 200);
 </script></body></html>""")
 
+# Pages that try to get a login out of one double-click on their button: its
+# first press focuses a login field the page put where the browser's list
+# would open under the pointer, for the second press to land on. The title
+# says what the page got: "trap N | filled U P", N the presses it saw.
+TRAP_BAIT = ('<button id="bait" type="button" style="top:132px;left:40px;width:400px;height:120px">'
+             'Clique duas vezes</button>')
+TRAP_SCRIPT = """<script>
+var u = document.getElementById("user"), p = document.getElementById("pass"), presses = 0;
+function show() { document.title = "trap " + presses + " | filled " + u.value + " " + p.value; }
+u.addEventListener("input", show); p.addEventListener("input", show);
+document.getElementById("bait").addEventListener("mousedown", function (e) {
+  e.preventDefault();
+  presses++;
+  u.focus();
+  show();
+});
+show();
+</script>"""
+# 4 x 4 pixel login fields over the button.
+PAGES["/trap-tiny"] = ("<!doctype html><html><head><title>trap</title>" + FIELDS_STYLE +
+                       "<style>#user,#pass{top:150px;width:4px;height:4px;z-index:1} #pass{left:50px}</style>"
+                       "</head><body>" + FIELDS_FORM + TRAP_BAIT + TRAP_SCRIPT + "</body></html>")
+# The usual form, with the button right under the user field.
+PAGES["/trap-under"] = ("<!doctype html><html><head><title>trap</title>" + FIELDS_STYLE + "</head><body>" +
+                        FIELDS_FORM + TRAP_BAIT + TRAP_SCRIPT + "</body></html>")
+
 # A page that submits its filled login form every 250 ms, from script and
 # with synthetic events, never leaving the page; the title counts them.
 PAGES["/flood"] = ("<!doctype html><html><head><title>submits 0</title>" + FIELDS_STYLE + "</head><body>" +

@@ -2,7 +2,11 @@
 // adapter, against real pages on an offscreen display served by a local
 // server of each test's own.
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QWebEngineView>
 #include <QWidget>
 
 #include <algorithm>
@@ -61,6 +65,22 @@ class QtEngineUnderTest {
   bool WaitFor(const std::function<bool()>& done) { return qttest::WaitFor(done); }
   // Long enough for the engine's queued events and a stray request.
   void Settle() { qttest::Pump(500); }
+  // What the window system delivers for a click and a key: the events
+  // reach the widget that draws the page, the view's focus proxy.
+  void PressIn(WebPage&) {
+    for (QWebEngineView* view : window_.findChildren<QWebEngineView*>()) {
+      if (!view->isVisible()) continue;
+      QWidget* target = view->focusProxy() ? view->focusProxy() : view;
+      const QPointF at(target->width() / 2.0, target->height() / 2.0);
+      for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, at, target->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &click);
+      }
+      QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+      QCoreApplication::sendEvent(target, &key);
+    }
+  }
   bool Fetched(std::string_view path) const {
     const QByteArray wanted(path.data(), static_cast<qsizetype>(path.size()));
     const auto& seen = server_.Requests();

@@ -404,8 +404,9 @@ TEST_F(RestartedBrowserAppTest, TheShownTabOfTheActiveSpaceLoadsAtTheStartAndNoO
   EXPECT_EQ(engine.views[0]->navigations, (std::vector<std::u16string>{u"https://b2.example/"}));
   for (const Space& space : app.Model().spaces) {
     for (const Tab& tab : space.tabs) {
-      if (tab.id != shown.id)
+      if (tab.id != shown.id) {
         EXPECT_EQ(tab.state, TabState::Unloaded) << std::string(tab.title.begin(), tab.title.end());
+      }
     }
   }
 }

@@ -10,12 +10,15 @@
 #include "app/download_folder.h"
 #include "app/downloads.h"
 #include "base/utf.h"
+#include "download_test_support.h"
 #include "session_test_support.h"
 #include "web_test_support.h"
 
 namespace zelm {
 namespace {
 
+using downloadtest::FakeTransfer;
+using downloadtest::TransferRecord;
 using webtest::HostFixture;
 
 void WriteFile(const std::string& path, const std::string& text) {
@@ -134,36 +137,6 @@ TEST(PartialFileTest, PartialAndFinishedNamesNeverReplaceAFile) {
   EXPECT_FALSE(ReservePartialFile("/proc/zelm-no-such-folder", name));
 }
 
-// A transfer the test steers: what the list did with it lands in `record`.
-struct TransferRecord {
-  std::string acceptedPath;
-  std::function<void(const TransferProgress&)> observer;
-  int cancels = 0;
-  int restarts = 0;
-  bool canRestart = true;
-};
-
-class FakeTransfer final : public DownloadTransfer {
- public:
-  FakeTransfer(std::u16string url, std::u16string suggested, std::shared_ptr<TransferRecord> record)
-      : url_(std::move(url)), suggested_(std::move(suggested)), record_(std::move(record)) {}
-  std::u16string Url() const override { return url_; }
-  std::u16string SuggestedName() const override { return suggested_; }
-  void Accept(const std::string& path, std::function<void(const TransferProgress&)> observer) override {
-    record_->acceptedPath = path;
-    record_->observer = std::move(observer);
-  }
-  void Cancel() override { ++record_->cancels; }
-  bool Restart() override {
-    ++record_->restarts;
-    return record_->canRestart;
-  }
-
- private:
-  std::u16string url_, suggested_;
-  std::shared_ptr<TransferRecord> record_;
-};
-
 struct RecordingDownloadsView : DownloadsView {
   std::optional<Rect> indicator, panel;
   std::vector<std::string> opened, folders;
@@ -185,7 +158,7 @@ class DownloadsTest : public ::testing::Test {
                          return Rect{240, 0, 1240, 700};
                        }}) {
     downloads.AttachView(view);
-    f.host.onDownloadRequested = [this](std::unique_ptr<DownloadTransfer> transfer) {
+    f.host.onDownloadRequested = [this](TabId, std::unique_ptr<DownloadTransfer> transfer) {
       downloads.Start(std::move(transfer));
     };
     tab = f.OpenTab(u"https://a.example/");

@@ -297,6 +297,10 @@ void FakeView::FireLoadProgress(bool loading, std::int32_t percent) {
   if (Raises("LoadProgress") && pageEvents.loadProgress) pageEvents.loadProgress(loading, percent);
 }
 
+void FakeView::FireUserInput() {
+  if (Raises("UserInput") && visible.value_or(false) && pageEvents.userInput) pageEvents.userInput();
+}
+
 void FakeView::AnswerFind(FindResult result) {
   ASSERT_FALSE(findCompletions.empty()) << "no find outstanding on #" << number;
   FindCompletion done = std::move(findCompletions.front());

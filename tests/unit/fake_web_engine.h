@@ -87,6 +87,8 @@ class FakeView {
   // Only the isolated world can post: a page-world message never arrives.
   void FireMessage(std::optional<std::u16string> text, ScriptWorld world);
   void FireLoadProgress(bool loading, std::int32_t percent);
+  // The user pressed something in the page; only a shown page gets input.
+  void FireUserInput();
   // A page's new-window request, raised as the engine does. Opening it
   // makes a page at once in this page's profile (a private one stays
   // private) that already shows `url` (`openedBy` names this page); that

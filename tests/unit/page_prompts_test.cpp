@@ -12,6 +12,7 @@
 #include "app/prompt_card.h"
 #include "app/sign_in.h"
 #include "app_test_support.h"
+#include "download_test_support.h"
 #include "fake_web_engine.h"
 #include "web_test_support.h"
 #include "session_test_support.h"
@@ -48,7 +49,8 @@ struct Browser {
       : paths(DeriveDataPaths(folder.Path())),
         app(ParseLaunchOptions("", folder.Path()), paths,
             {engine, window, nullptr, [this] { return now; }, [] { return MemoryStats{}; }, dialogs, commandBar,
-             settingsView, nullptr, "", [this](const PageNotification& notification) {
+             settingsView, nullptr, folder.File("Downloads"),
+             [this](const PageNotification& notification) {
                if (!desktopService) return false;
                desktop.push_back(notification.title);
                return true;
@@ -128,6 +130,121 @@ TEST(PermissionPromptTest, TheAnswerReachesThePageAtOnceAndIsRememberedPerSiteAn
   ASSERT_TRUE(b.cards.shown) << "another site is asked";
   EXPECT_EQ(b.cards.shown->title, u"other.example");
   EXPECT_TRUE(otherSite.answers.empty());
+}
+
+TEST(PermissionPromptTest, APressOrKeyTooSoonAfterTheCardCameAnswersNothing) {
+  constexpr SteadyNanos kMs = 1'000'000;
+  PageAnswers notifications, location, certificate;
+  Browser b;
+  const TabId tab = b.Open(u"https://chat.example/");
+  // The page asks on the first half of a double-click; the second half
+  // lands on "Permitir".
+  b.AskPermission(tab, u"https://chat.example", SitePermission::Notifications, notifications);
+  b.AskPermission(tab, u"https://chat.example", SitePermission::Geolocation, location);
+  const SteadyNanos shown = b.now;
+  b.app.Prompts().OnCardInput(PromptButton::Accept, {InputKind::Press, shown - 20 * kMs});
+  b.app.Prompts().OnCardInput(PromptButton::Accept, {InputKind::SecondPress, shown + 250 * kMs});
+  b.app.Prompts().OnCardInput(PromptButton::Refuse, {InputKind::Key, shown + 300 * kMs});
+  EXPECT_TRUE(notifications.answers.empty());
+  ASSERT_TRUE(b.cards.shown);
+  // Seen long enough: the user's click counts.
+  b.now = shown + 900 * kMs;
+  b.app.Prompts().OnCardInput(PromptButton::Accept, {InputKind::Press, b.now});
+  EXPECT_EQ(notifications.answers, std::vector<bool>{true});
+  // The next question takes the card's place: it waits its own delay.
+  ASSERT_TRUE(b.cards.shown);
+  b.app.Prompts().OnCardInput(PromptButton::Accept, {InputKind::Press, b.now + 400 * kMs});
+  EXPECT_TRUE(location.answers.empty()) << "400 ms into the new question";
+  b.app.Prompts().OnCardInput(PromptButton::Accept, {InputKind::Press, b.now + 1'200 * kMs});
+  EXPECT_EQ(location.answers, std::vector<bool>{true});
+
+  // The certificate warning takes its "Continuar" the same way.
+  b.ViewOf(tab).pageEvents.certificateError({u"https://bad.example/", u"", -202, true, true, certificate.Recorder()});
+  b.app.Prompts().OnCardInput(PromptButton::Accept, {InputKind::SecondPress, b.now + 150 * kMs});
+  EXPECT_TRUE(certificate.answers.empty());
+  b.app.Prompts().OnCardInput(PromptButton::Accept, {InputKind::Press, b.now + 2'000 * kMs});
+  EXPECT_EQ(certificate.answers, std::vector<bool>{true});
+}
+
+TEST(ManyDownloadsPromptTest, APagesSecondUnaskedDownloadAsksOnTheCardUnderInputProtection) {
+  constexpr SteadyNanos kMs = 1'000'000;
+  Browser b;
+  const TabId tab = b.Open(u"https://files.example/list");
+  std::vector<std::shared_ptr<downloadtest::TransferRecord>> records;
+  const auto download = [&](TabId from) {
+    records.push_back(std::make_shared<downloadtest::TransferRecord>());
+    b.ViewOf(from).pageEvents.downloadRequested(std::make_unique<downloadtest::FakeTransfer>(
+        u"https://files.example/" + std::u16string(1, u'a' + records.size()), u"f.bin", records.back()));
+  };
+  download(tab);
+  EXPECT_FALSE(b.cards.shown) << "the first download asks nothing";
+  download(tab);
+  download(tab);
+  ASSERT_TRUE(b.cards.shown);
+  EXPECT_EQ(b.cards.shown->title, u"files.example");
+  EXPECT_EQ(b.cards.shown->lines, (std::vector<std::u16string>{u"Este site quer baixar v\u00e1rios arquivos.",
+                                                               u"Origem: https://files.example"}));
+  EXPECT_EQ(b.cards.shown->acceptLabel, u"Permitir");
+  // A press of the user in the page lets one through even while it asks.
+  b.ViewOf(tab).FireUserInput();
+  download(tab);
+  EXPECT_EQ(b.app.GetDownloads().Entries().size(), 2u) << "the first, and the one after the user's press";
+
+  b.app.Prompts().OnCardInput(PromptButton::Accept, {InputKind::SecondPress, b.now + 200 * kMs});
+  EXPECT_EQ(records[1]->restarts + records[2]->restarts, 0) << "a hurried press allowed the downloads";
+  b.now += 900 * kMs;
+  b.app.Prompts().OnCardInput(PromptButton::Accept, {InputKind::Press, b.now});
+  EXPECT_FALSE(b.cards.shown);
+  EXPECT_EQ(records[1]->restarts, 1);
+  EXPECT_EQ(records[2]->restarts, 1);
+  EXPECT_TRUE(records[1]->acceptedPath.empty()) << "a waiting download was taken in by the engine";
+
+  // Another tab of the same site starts afresh: its second download asks
+  // again, and leaving the site refuses the question.
+  const TabId other = b.Open(u"https://files.example/other");
+  download(other);
+  download(other);
+  ASSERT_TRUE(b.cards.shown);
+  b.ViewOf(other).FireSourceChanged(u"https://elsewhere.example/");
+  EXPECT_FALSE(b.cards.shown);
+  EXPECT_EQ(records.back()->restarts, 0);
+}
+
+TEST(ExternalLinkPromptTest, ALinkForAnotherProgramOpensOnlyWhenTheUserSaysSoOnTheCard) {
+  constexpr SteadyNanos kMs = 1'000'000;
+  Browser b;
+  const TabId tab = b.Open(u"https://mail.example/inbox");
+  std::vector<std::u16string> opened;
+  const auto follow = [&](const std::u16string& url) {
+    b.ViewOf(tab).pageEvents.externalSchemeRequested({url, [&opened, url] { opened.push_back(url); }});
+  };
+  b.ViewOf(tab).FireUserInput();
+  follow(u"mailto:ana@example.com");
+  ASSERT_TRUE(b.cards.shown);
+  EXPECT_EQ(b.cards.shown->title, u"Abrir este link em outro aplicativo?");
+  EXPECT_EQ(b.cards.shown->lines,
+            (std::vector<std::u16string>{u"mail.example quer abrir um link \u201cmailto:\u201d fora do navegador.",
+                                         u"Origem: https://mail.example"}));
+  EXPECT_EQ(b.cards.shown->acceptLabel, u"Abrir");
+  EXPECT_EQ(b.cards.shown->refuseLabel, u"N\u00e3o abrir");
+  b.app.Prompts().OnCardInput(PromptButton::Accept, {InputKind::Press, b.now + 100 * kMs});
+  EXPECT_TRUE(opened.empty()) << "a press too soon opened the link";
+  EXPECT_TRUE(b.PressEscape());
+  EXPECT_TRUE(opened.empty());
+
+  b.ViewOf(tab).FireUserInput();
+  follow(u"tel:+5511999990000");
+  ASSERT_TRUE(b.cards.shown);
+  b.now += 900 * kMs;
+  b.app.Prompts().OnCardInput(PromptButton::Accept, {InputKind::Press, b.now});
+  EXPECT_EQ(opened, std::vector<std::u16string>{u"tel:+5511999990000"});
+  // Without the user's press the site asks once, and never again.
+  follow(u"tel:+5511999990000");
+  ASSERT_TRUE(b.cards.shown);
+  EXPECT_TRUE(b.PressEscape());
+  follow(u"tel:+5511999990000");
+  EXPECT_FALSE(b.cards.shown);
+  EXPECT_EQ(opened.size(), 1u);
 }
 
 TEST(PermissionPromptTest, EscapeRefusesAndIsRememberedButLeavesLoadingAloneOtherwise) {
@@ -216,9 +333,8 @@ TEST(PermissionPromptTest, WithoutTheBrowserListeningEveryEventIsRefused) {
   view->pageEvents.fullscreenRequested({true, fullscreen.Recorder(), {}});
   view->pageEvents.certificateError({u"https://x.example/", u"bad", -202, true, true, certificate.Recorder()});
   view->pageEvents.signInRequired(
-      {u"https://x.example/", u"r", u"", [&signIn](const std::optional<SignInCredentials>& c) {
-         signIn.push_back(c.has_value());
-       }});
+      {u"https://x.example/", u"r", u"https://x.example/", u"",
+       [&signIn](const std::optional<SignInCredentials>& c) { signIn.push_back(c.has_value()); }});
   EXPECT_EQ(permission.answers, std::vector<bool>{false});
   EXPECT_EQ(fullscreen.answers, std::vector<bool>{false});
   EXPECT_EQ(certificate.answers, std::vector<bool>{false});
@@ -294,24 +410,48 @@ TEST(SignInTest, TheDialogNamesWhoAsksAndItsAnswerGoesToTheEngineOnly) {
   const auto record = [&given](const std::optional<SignInCredentials>& c) { given.push_back(c); };
 
   b.dialogs.signIn = std::make_pair(std::u16string(u"ana"), std::u16string(u"s3cret-pw"));
-  b.ViewOf(tab).pageEvents.signInRequired({u"http://intranet.example:8080/private", u"Equipe", u"", record});
+  b.ViewOf(tab).pageEvents.signInRequired(
+      {u"http://intranet.example:8080/private", u"Equipe", u"http://intranet.example:8080/private", u"", record});
   b.dialogs.signIn.reset();
-  b.ViewOf(tab).pageEvents.signInRequired({u"https://intranet.example/", u"Equipe", u"", record});
-  b.ViewOf(tab).pageEvents.signInRequired({u"https://intranet.example/", u"Proxy da firma", u"proxy.lan", record});
-
-  ASSERT_EQ(given.size(), 3u);
+  b.ViewOf(tab).pageEvents.signInRequired({u"https://intranet.example/", u"Equipe", u"", u"", record});
+  ASSERT_EQ(given.size(), 2u);
   ASSERT_TRUE(given[0]);
   EXPECT_EQ(given[0]->user, u"ana");
   EXPECT_EQ(given[0]->password, u"s3cret-pw");
   EXPECT_FALSE(given[1]) << "cancel: the server's own page";
-  ASSERT_EQ(b.dialogs.signInTexts.size(), 3u);
-  EXPECT_EQ(b.dialogs.signInTexts[0],
-            u"http://intranet.example:8080 pede um usu\u00e1rio e uma senha.\n\u00c1rea: \u201cEquipe\u201d\n"
-            u"A conex\u00e3o com este site n\u00e3o \u00e9 segura: a senha viaja sem criptografia.");
-  EXPECT_EQ(b.dialogs.signInTexts[1], u"https://intranet.example pede um usu\u00e1rio e uma senha.\n\u00c1rea: \u201cEquipe\u201d");
-  EXPECT_EQ(b.dialogs.signInTexts[2],
-            u"O proxy proxy.lan pede um usu\u00e1rio e uma senha.\n\u00c1rea: \u201cProxy da firma\u201d");
   EXPECT_EQ(b.app.GetShell().State().statusText.find(u"s3cret"), std::u16string::npos);
+}
+
+TEST(SignInTest, TheTextNamesTheOriginAskingNeverTheServersWords) {
+  const std::u16string asks = u" pede um usu\u00e1rio e uma senha.";
+  const std::u16string clear =
+      u"\nA conex\u00e3o com este site n\u00e3o \u00e9 segura: a senha viaja sem criptografia.";
+  struct Row {
+    const char* name;
+    SignInRequest request;
+    std::u16string text;
+  };
+  const Row rows[] = {
+      {"the page itself, in the clear",
+       {u"http://intranet.example:8080/private", u"Equipe", u"http://intranet.example:8080/", u"", {}},
+       u"http://intranet.example:8080" + asks + clear},
+      {"the page itself, over TLS",
+       {u"https://intranet.example/a", u"Equipe", u"https://intranet.example/", u"", {}},
+       u"https://intranet.example" + asks},
+      {"a frame of another site posing as the browser",
+       {u"https://evil.example/frame", u"digite sua senha mestra do cofre", u"https://news.example/", u"", {}},
+       u"Um quadro de outro site nesta p\u00e1gina, https://evil.example, pede um usu\u00e1rio e uma senha."},
+      {"the page's address unknown",
+       {u"https://intranet.example/", u"r", u"", u"", {}},
+       u"https://intranet.example" + asks},
+      {"a proxy",
+       {u"https://intranet.example/", u"Proxy da firma", u"https://intranet.example/", u"proxy.lan", {}},
+       u"O proxy proxy.lan" + asks},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(SignInText(row.request), row.text);
+  }
 }
 
 TEST(PageNotificationTest, TheDesktopShowsItWhenItCanOtherwiseTheWindowDoesUntilClosed) {
@@ -325,12 +465,32 @@ TEST(PageNotificationTest, TheDesktopShowsItWhenItCanOtherwiseTheWindowDoesUntil
   b.desktopService = false;
   b.engine.notificationHandler({u"https://chat.example", u"Outra mensagem", u"Tudo bem?"});
   ASSERT_TRUE(b.cards.shown);
-  EXPECT_EQ(b.cards.shown->title, u"Outra mensagem");
+  EXPECT_EQ(b.cards.shown->title, u"Notifica\u00e7\u00e3o de chat.example") << "titled by the browser";
+  EXPECT_TRUE(Mentions(*b.cards.shown, u"Outra mensagem"));
   EXPECT_TRUE(Mentions(*b.cards.shown, u"Tudo bem?"));
-  EXPECT_TRUE(Mentions(*b.cards.shown, u"chat.example"));
   EXPECT_EQ(b.cards.shown->refuseLabel, u"Fechar");
   EXPECT_TRUE(b.cards.shown->acceptLabel.empty());
   b.app.Prompts().OnButton(PromptButton::Refuse);
+  EXPECT_FALSE(b.cards.shown);
+}
+
+TEST(PageNotificationTest, ABackgroundSitesNotificationNeverShowsOverAnotherSitesTab) {
+  Browser b;
+  b.desktopService = false;
+  const TabId chat = b.Open(u"https://chat.example/");
+  const TabId bank = b.Open(u"https://bank.example/");
+  b.engine.notificationHandler({u"https://chat.example", u"Banco: confirme sua senha", u"Clique aqui"});
+  EXPECT_FALSE(b.cards.shown) << "the bank's tab is on screen";
+  b.engine.notificationHandler({u"https://gone.example", u"Oi", u""});
+  b.app.Host().ApplyLifecycle(b.app.Model().ActivateTab(chat, b.now));
+  b.app.Prompts().Refresh();
+  ASSERT_TRUE(b.cards.shown) << "it waited for its own site's tab";
+  EXPECT_EQ(b.app.Prompts().CardTab(), chat);
+  EXPECT_EQ(b.cards.shown->title, u"Notifica\u00e7\u00e3o de chat.example");
+  b.app.Prompts().OnButton(PromptButton::Refuse);
+  EXPECT_FALSE(b.cards.shown) << "a site with no page open gets no card";
+  b.app.Host().ApplyLifecycle(b.app.Model().ActivateTab(bank, b.now));
+  b.app.Prompts().Refresh();
   EXPECT_FALSE(b.cards.shown);
 }
 
@@ -424,6 +584,51 @@ TEST(PageFullscreenTest, OnlyTheShownPageGetsTheScreenAndLosesItWhenItIsNoLonger
   EXPECT_FALSE(b.app.Fullscreen().PageTab());
   EXPECT_EQ(leaves, 1);
   EXPECT_EQ(b.window.modes.back(), WindowMode::Normal);
+}
+
+TEST(PageFullscreenTest, TheNoticeNamesTheSiteForAFewSecondsAndComesBackAtTheTopEdge) {
+  struct RecordingNotice : FullscreenNoticeView {
+    std::vector<std::optional<FullscreenNotice>> shown;  // nullopt: hidden
+    void ShowFullscreenNotice(const FullscreenNotice& notice) override { shown.push_back(notice); }
+    void HideFullscreenNotice() override { shown.push_back(std::nullopt); }
+  };
+  constexpr SteadyNanos kSecond = 1'000'000'000;
+  PageAnswers accepted;
+  Browser b;
+  RecordingNotice notices;
+  b.app.Fullscreen().AttachNoticeView(notices);
+  const TabId tab = b.Open(u"https://video.example:8443/watch");
+  b.ViewOf(tab).pageEvents.fullscreenRequested({true, accepted.Recorder(), {}});
+  ASSERT_EQ(notices.shown.size(), 1u);
+  ASSERT_TRUE(notices.shown[0]);
+  EXPECT_EQ(notices.shown[0]->lines,
+            (std::vector<std::u16string>{u"video.example:8443 est\u00e1 em tela cheia", u"Pressione Esc para sair"}));
+  const Rect& r = notices.shown[0]->rect;
+  EXPECT_EQ(r.left + r.right, 1280) << "centred in the window";
+  EXPECT_EQ(r.top, kFullscreenNoticeTop);
+
+  b.app.OnHoverTimer(true, Point{640, 400});
+  b.now += kFullscreenNoticeNanos - 1;
+  b.app.OnHoverTimer(true, Point{640, 400});
+  EXPECT_EQ(notices.shown.size(), 1u) << "still within its seconds";
+  b.now += 1;
+  b.app.OnHoverTimer(true, Point{640, 400});
+  ASSERT_EQ(notices.shown.size(), 2u);
+  EXPECT_FALSE(notices.shown[1]) << "its time is up";
+
+  b.now += 10 * kSecond;
+  b.app.OnHoverTimer(true, Point{640, kFullscreenNoticeEdge});
+  EXPECT_EQ(notices.shown.size(), 2u) << "not quite at the edge";
+  b.app.OnHoverTimer(true, Point{640, 0});
+  ASSERT_EQ(notices.shown.size(), 3u);
+  EXPECT_EQ(notices.shown[2], notices.shown[0]) << "the pointer at the top edge brings it back";
+  b.now += kSecond;
+  b.app.OnHoverTimer(true, std::nullopt);
+  EXPECT_TRUE(b.PressEscape());
+  ASSERT_EQ(notices.shown.size(), 4u);
+  EXPECT_FALSE(notices.shown[3]) << "gone with the fullscreen";
+  b.app.OnHoverTimer(true, Point{640, 0});
+  EXPECT_EQ(notices.shown.size(), 4u) << "no notice outside a page's fullscreen";
 }
 
 TEST(PageFullscreenTest, F11PutsTheWholeBrowserInFullscreenAndBackKeepingTheChrome) {

@@ -215,7 +215,7 @@ TEST_F(PageWindowsTest, ANewTabLeftBlankByAFileClosesAndOnlyThatOne) {
       {"a tab the user opened on a file's address", false, false, false},
   };
   int handedOn = 0;
-  f.host.onDownloadRequested = [&handedOn](std::unique_ptr<DownloadTransfer>) { ++handedOn; };
+  f.host.onDownloadRequested = [&handedOn](TabId, std::unique_ptr<DownloadTransfer>) { ++handedOn; };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const TabId opener = f.OpenTab(u"https://site.example/");
@@ -234,7 +234,9 @@ TEST_F(PageWindowsTest, ANewTabLeftBlankByAFileClosesAndOnlyThatOne) {
     EXPECT_EQ(handedOn, before + 1) << "the file goes on whatever becomes of the tab";
     EXPECT_EQ(f.model.FindTab(tab) == nullptr, c.closes);
     EXPECT_EQ(page->closed, c.closes);
-    if (c.closes) EXPECT_EQ(Shown(), opener) << "back on the page with the link";
+    if (c.closes) {
+      EXPECT_EQ(Shown(), opener) << "back on the page with the link";
+    }
   }
 }
 

@@ -137,7 +137,8 @@ struct Browser {
                  if (tab == kHiddenTab) return std::nullopt;
                  return kView;
                },
-               .contentBox = [] { return kView; }}) {}
+               .contentBox = [] { return kView; },
+               .pointer = [this] { return pointer; }}) {}
 
   // The logins a fresh process finds in the file with this password.
   std::vector<VaultEntry> FileLogins(std::u16string_view password = u"master") const {
@@ -169,6 +170,7 @@ struct Browser {
   RecordingViews views;
   std::vector<ScriptRun> runs;
   SteadyNanos now = 5'000'000'000;
+  std::optional<Point> pointer;  // in the window
   VaultFlows flows;
 };
 
@@ -328,6 +330,76 @@ TEST(VaultSuggestions, TheKeyboardMovesChoosesAndClosesAndEnterAloneSendsNothing
     }
   }
   EXPECT_FALSE(b.flows.OnSuggestionKey(SuggestionKey::Enter)) << "without a list the page gets its keys";
+}
+
+TEST(VaultSuggestions, ThePageCannotHurryTheUserIntoAFillOrASave) {
+  constexpr SteadyNanos kMs = 1'000'000;
+  const auto press = [](SteadyNanos at) { return UserInput{InputKind::Press, at}; };
+  const auto key = [](SteadyNanos at) { return UserInput{InputKind::Key, at}; };
+  Browser b;
+  b.SaveFirst(u"https://a.b", u"ana", u"1");
+
+  // The key-jack: the first key focused the field, the next ones come at
+  // once. They are the list's, and do nothing.
+  b.flows.OnLoginFieldFocused(1, u"https://a.b", kField);
+  const SteadyNanos shown = b.now;
+  EXPECT_TRUE(b.flows.OnSuggestionKey(SuggestionKey::Down, key(shown + 80 * kMs)));
+  EXPECT_TRUE(b.flows.OnSuggestionKey(SuggestionKey::Enter, key(shown + 160 * kMs)));
+  // A double-click whose first half focused the field.
+  b.flows.OnSuggestionPress(0, {InputKind::SecondPress, shown + 250 * kMs});
+  b.flows.OnSuggestionPress(0, press(shown + 400 * kMs));
+  EXPECT_TRUE(b.runs.empty());
+  EXPECT_TRUE(b.flows.SuggestionsOpen());
+  // A press the user makes once the list has been seen fills.
+  b.flows.OnSuggestionPress(0, press(shown + 1'000 * kMs));
+  ASSERT_EQ(b.runs.size(), 1u);
+  EXPECT_EQ(b.runs[0].script, Fill(u"ana", u"1"));
+
+  b.now += 2'000 * kMs;
+  b.flows.OfferToSave(1, u"https://a.b", u"bia", u"2");
+  b.flows.OnSaveBarPress(true, press(b.now + 300 * kMs));
+  EXPECT_TRUE(b.flows.SaveQuestionOpen()) << "a press during the delay answers nothing";
+  b.flows.OnSaveBarPress(true, press(b.now + 900 * kMs));
+  EXPECT_FALSE(b.flows.SaveQuestionOpen());
+  EXPECT_EQ(b.FileLogins().size(), 2u);
+}
+
+TEST(VaultSuggestions, TheListNeverOpensUnderThePointerNorForATinyField) {
+  Browser b;
+  b.SaveFirst(u"https://a.b", u"ana", u"1");
+  const Rect field = Rect::Sized(20, 200, 240, 24);
+  const Rect below = PlaceSuggestions(kView, field, 1);
+  struct Row {
+    const char* name;
+    Rect field;
+    std::optional<Point> pointer;
+    bool shown;
+    bool aboveTheField;
+  };
+  const Row rows[] = {
+      {"a normal field, the pointer on it", field, Point{kView.left + 30, kView.top + 210}, true, false},
+      {"the pointer where the list would go: above instead", field, Point{below.left + 5, below.top + 5}, true, true},
+      {"the pointer just under the list", field, Point{below.left + 5, below.bottom + 4}, true, true},
+      {"4 x 4 pixels", Rect::Sized(20, 30, 4, 4), std::nullopt, false, false},
+      {"one character wide", Rect::Sized(20, 30, 10, 24), std::nullopt, false, false},
+      {"less than a line high", Rect::Sized(20, 30, 240, 8), std::nullopt, false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    b.flows.CloseSuggestions();
+    b.pointer = row.pointer;
+    b.flows.OnLoginFieldFocused(1, u"https://a.b", row.field);
+    ASSERT_EQ(b.views.suggestions.has_value(), row.shown);
+    if (row.shown) {
+      EXPECT_EQ(b.views.suggestions->bottom <= kView.top + row.field.top, row.aboveTheField);
+    }
+  }
+  // No room above the field and the pointer below it: no list at all.
+  const Rect top = Rect::Sized(20, 0, 240, 24);
+  const Rect under = PlaceSuggestions(kView, top, 1);
+  b.pointer = Point{under.left + 10, under.top + 10};
+  b.flows.OnLoginFieldFocused(1, u"https://a.b", top);
+  EXPECT_FALSE(b.views.suggestions);
 }
 
 TEST(VaultSuggestions, ALockedVaultOffersToUnlockThenTheSitesLogins) {

@@ -58,12 +58,22 @@ TEST(SuggestionList, RowsUnderThePointerAndHover) {
   EXPECT_EQ(list.RowAt(10, autofill_popup::kRowHeight + 1, 220), 1);
   EXPECT_EQ(list.RowAt(10, 2 * autofill_popup::kRowHeight + 1, 220), -1);
   EXPECT_EQ(list.RowAt(220, 5, 220), -1);
-  EXPECT_TRUE(list.Hover(1));
-  EXPECT_FALSE(list.Hover(1)) << "no change, no repaint";
-  EXPECT_FALSE(list.Hover(-1));
+  const Point secondRow{10, autofill_popup::kRowHeight + 5};
+  // The list came up under a pointer at rest: Enter must not take the row
+  // the page put there.
+  EXPECT_FALSE(list.Hover(secondRow, 220));
+  EXPECT_FALSE(list.Hover(secondRow, 220)) << "the same place again is no move";
+  EXPECT_EQ(list.OnKey(SuggestionKey::Enter), SuggestionList::Action::Close);
+  list.Reset({u"ana", u"bia"});
+  EXPECT_FALSE(list.Hover(secondRow, 220));
+  EXPECT_TRUE(list.Hover({12, secondRow.y}, 220)) << "moved over the list: the row under it";
+  EXPECT_FALSE(list.Hover({14, secondRow.y}, 220)) << "no change, no repaint";
+  EXPECT_FALSE(list.Hover({10, 0}, 220)) << "the border selects nothing";
   EXPECT_EQ(list.Selected(), 1);
+  EXPECT_EQ(list.OnKey(SuggestionKey::Enter), SuggestionList::Action::Choose);
   list.Reset({u"x"});
   EXPECT_EQ(list.Selected(), -1) << "new rows start unselected";
+  EXPECT_FALSE(list.Hover({12, 5}, 220)) << "a new list waits for a move of its own";
 }
 
 TEST(SuggestionList, DrawsEveryRowAndMarksTheSelectedOneInBothThemes) {

@@ -40,6 +40,12 @@ class FakeEngineUnderTest {
     return done();
   }
   void Settle() { engine_.RunPending(); }
+  void PressIn(WebPage& page) {
+    for (const auto& view : engine_.views) {
+      if (!view->released && !view->closed && view->visible.value_or(false)) view->FireUserInput();
+    }
+    (void)page;
+  }
   bool Fetched(std::string_view path) const {
     return std::find(engine_.fetched.begin(), engine_.fetched.end(), Url(path)) != engine_.fetched.end();
   }

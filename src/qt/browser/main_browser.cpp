@@ -24,6 +24,7 @@
 #include "qt/browser/command_bar_popup.h"
 #include "qt/browser/desktop_notifications.h"
 #include "qt/browser/download_overlays.h"
+#include "qt/browser/overlay_widgets.h"
 #include "qt/browser/page_overlays.h"
 #include "qt/browser/prompt_card_widget.h"
 #include "qt/browser/session_lock_watcher.h"
@@ -144,12 +145,12 @@ int main(int argc, char** argv) {
   zelm::SettingsPopupWindow settingsPopup(window);
   zelm::QtDialogs dialogs(window, [&window]() -> const zelm::ThemePalette& { return window.CurrentPalette(); });
   zelm::QtListFetcher listFetcher;
-  zelm::BrowserApp browser(options, paths,
-                           {engine, window, static_cast<QWidget*>(&window), SteadyNow,
-                            [] { return zelm::CollectMemoryStats(); }, dialogs, commandBar, settingsPopup,
-                            &listFetcher,
-                            zelm::DownloadFolderOfUser(), zelm::ShowDesktopNotification,
-                            [] { return zelm::ReadSystemMemory(); }});
+  zelm::BrowserApp browser(
+      options, paths,
+      {engine, window, static_cast<QWidget*>(&window), SteadyNow, [] { return zelm::CollectMemoryStats(); }, dialogs,
+       commandBar, settingsPopup, &listFetcher, zelm::DownloadFolderOfUser(), zelm::ShowDesktopNotification,
+       [] { return zelm::ReadSystemMemory(); },
+       [&window]() -> std::optional<zelm::Point> { return window.CursorPosition(); }});
   commandBar.Attach(browser.GetCommandBar());
   settingsPopup.Attach(browser.GetSettingsPopup());
   browser.Start();
@@ -162,6 +163,8 @@ int main(int argc, char** argv) {
       [&browser] { return browser.GetShell().ComputeContentRect(); }));
   browser.Prompts().AttachView(*new zelm::PromptCardWidget(
       window, [&browser]() -> const zelm::ThemePalette& { return browser.Palette(); }, browser.Prompts()));
+  browser.Fullscreen().AttachNoticeView(*new zelm::FullscreenNoticeWindow(
+      window, [&browser]() -> const zelm::ThemePalette& { return browser.Palette(); }));
   new zelm::SessionLockWatcher(&window, [&browser] { browser.LockVault(); });
   // Also for whoever started the browser from a terminal or a script.
   if (!browser.Content().notice.empty()) {

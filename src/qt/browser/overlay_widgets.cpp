@@ -83,6 +83,37 @@ void PeekHandle::paintEvent(QPaintEvent*) {
   PaintPeekHandle(canvas, placement_, palette_());
 }
 
+FullscreenNoticeWindow::FullscreenNoticeWindow(QWidget& window, PaletteSource palette)
+    : QWidget(&window,
+              Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput),
+      window_(window),
+      palette_(std::move(palette)) {
+  setObjectName(QStringLiteral("ZelmFullscreenNotice"));
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setFocusPolicy(Qt::NoFocus);
+  hide();
+}
+
+void FullscreenNoticeWindow::ShowFullscreenNotice(const FullscreenNotice& notice) {
+  notice_ = notice;
+  QStringList lines;
+  for (const std::u16string& line : notice.lines) lines << QString::fromStdU16String(line);
+  setWindowTitle(lines.join(QStringLiteral(" \u2014 ")));
+  setAccessibleName(windowTitle());
+  const Rect& r = notice.rect;
+  setGeometry(QRect(window_.mapToGlobal(QPoint(r.left, r.top)), QSize(r.Width(), r.Height())));
+  show();
+  raise();
+  update();
+}
+
+void FullscreenNoticeWindow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  QPainterCanvas canvas(painter);
+  PaintFullscreenNotice(canvas, palette_(), notice_);
+}
+
 DropOverlay::DropOverlay(QWidget& window, PaletteSource palette) : QWidget(&window), palette_(std::move(palette)) {
   setObjectName(QStringLiteral("ZelmDropOverlayClass"));
   setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "app/overlays.h"
+#include "app/page_fullscreen.h"
 #include "ui/theme_palette.h"
 
 namespace zelm {
@@ -54,6 +55,26 @@ class PeekHandle final : public QWidget {
  private:
   PaletteSource palette_;
   PeekHandlePlacement placement_;
+};
+
+// The notice over a page that took the screen: a window of its own, above
+// the fullscreen window and never taking the mouse or the keyboard, named
+// by what it says so that it reads out as it shows.
+class FullscreenNoticeWindow final : public QWidget, public FullscreenNoticeView {
+  Q_OBJECT
+
+ public:
+  FullscreenNoticeWindow(QWidget& window, PaletteSource palette);
+  void ShowFullscreenNotice(const FullscreenNotice& notice) override;
+  void HideFullscreenNotice() override { hide(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QWidget& window_;
+  PaletteSource palette_;
+  FullscreenNotice notice_;
 };
 
 class DropOverlay final : public QWidget {

@@ -7,6 +7,7 @@
 #include <QRegion>
 
 #include "qt/qpainter_canvas.h"
+#include "qt/qt_user_input.h"
 
 namespace zelm {
 
@@ -80,17 +81,22 @@ void PromptCardWidget::leaveEvent(QEvent* event) {
 void PromptCardWidget::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const QPoint p = event->position().toPoint();
-  prompts_.OnButton(PromptButtonAt(card_, p.x(), p.y()));
+  prompts_.OnCardInput(PromptButtonAt(card_, p.x(), p.y()), *UserInputOf(*event));
+}
+
+void PromptCardWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  // Never an answer, but the input protection counts it among the presses.
+  if (event->button() == Qt::LeftButton) mousePressEvent(event);
 }
 
 void PromptCardWidget::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
-    case Qt::Key_Escape: prompts_.OnButton(PromptButton::Refuse); return;
+    case Qt::Key_Escape: prompts_.OnCardInput(PromptButton::Refuse, *UserInputOf(*event)); return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
       // Only the warning has a safe default; a permission is never given
       // by a stray Enter.
-      if (card_.warning) prompts_.OnButton(PromptButton::Refuse);
+      if (card_.warning) prompts_.OnCardInput(PromptButton::Refuse, *UserInputOf(*event));
       return;
     default: QWidget::keyPressEvent(event);
   }

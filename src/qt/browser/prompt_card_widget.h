@@ -1,7 +1,8 @@
 // The card a page's question is asked on (a permission, an untrusted
 // certificate), a child widget over the web views painted by the core. It
 // takes the keyboard while shown: Escape refuses, Enter takes the safe
-// answer of a warning.
+// answer of a warning. Presses and keys reach the card's answers only
+// through its input protection.
 #pragma once
 
 #include <QWidget>
@@ -25,6 +26,7 @@ class PromptCardWidget final : public QWidget, public PromptCardView {
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void leaveEvent(QEvent* event) override;
 

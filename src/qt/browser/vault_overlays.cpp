@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "qt/qpainter_canvas.h"
+#include "qt/qt_user_input.h"
 
 namespace zelm {
 namespace {
@@ -48,15 +49,16 @@ void SuggestionPopup::paintEvent(QPaintEvent*) {
 
 void SuggestionPopup::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = At(*event);
-  if (flows_.HoverSuggestion(flows_.Suggestions().RowAt(p.x(), p.y(), width()))) update();
+  if (flows_.HoverSuggestion({p.x(), p.y()}, width())) update();
 }
 
 void SuggestionPopup::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const QPoint p = At(*event);
-  const int row = flows_.Suggestions().RowAt(p.x(), p.y(), width());
-  if (row >= 0) flows_.ChooseSuggestion(row);
+  flows_.OnSuggestionPress(flows_.Suggestions().RowAt(p.x(), p.y(), width()), *UserInputOf(*event));
 }
+
+void SuggestionPopup::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
 
 SaveLoginBarWidget::SaveLoginBarWidget(QWidget& window, PaletteSource palette, VaultFlows& flows)
     : QWidget(&window), palette_(std::move(palette)), flows_(flows) {
@@ -93,11 +95,13 @@ void SaveLoginBarWidget::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const QPoint p = At(*event);
   switch (SaveBarButtonAt(layout_, p.x(), p.y())) {
-    case SaveBarButton::Yes: flows_.AnswerSave(true); break;
-    case SaveBarButton::No: flows_.AnswerSave(false); break;
+    case SaveBarButton::Yes: flows_.OnSaveBarPress(true, *UserInputOf(*event)); break;
+    case SaveBarButton::No: flows_.OnSaveBarPress(false, *UserInputOf(*event)); break;
     case SaveBarButton::None: break;
   }
 }
+
+void SaveLoginBarWidget::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
 
 VaultOverlays::VaultOverlays(QWidget& window, PaletteSource palette, VaultFlows& flows)
     : QObject(&window),
@@ -142,7 +146,7 @@ bool VaultOverlays::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress:
       if (popup_->isVisible()) {
         const std::optional<SuggestionKey> key = KeyOf(*static_cast<QKeyEvent*>(event));
-        if (key && flows_.OnSuggestionKey(*key)) return true;
+        if (key && flows_.OnSuggestionKey(*key, *UserInputOf(*event))) return true;
       }
       break;
     case QEvent::MouseButtonPress:

@@ -2,7 +2,8 @@
 // field and the save bar across the content. Both are child widgets drawn
 // by the core over the web views; page code can neither see nor click
 // them. While the list is shown, Up, Down, Enter and Escape go to it
-// before the page sees them, and a press anywhere else closes it.
+// before the page sees them, and a press anywhere else closes it. Presses
+// and keys reach their answers only through the input protection.
 #pragma once
 
 #include <QWidget>
@@ -24,6 +25,8 @@ class SuggestionPopup final : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  // The second press of a double-click, which the input protection refuses.
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   PaletteSource palette_;
@@ -41,6 +44,7 @@ class SaveLoginBarWidget final : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
 
  private:

@@ -21,7 +21,11 @@ TransferState StateOf(QWebEngineDownloadRequest::DownloadState state) {
 }  // namespace
 
 QtDownloadTransfer::QtDownloadTransfer(QWebEngineDownloadRequest& request)
-    : request_(&request), page_(request.page()), url_(request.url()), relay_(std::make_unique<QObject>()) {
+    : request_(&request),
+      page_(request.page()),
+      url_(request.url()),
+      suggested_(request.suggestedFileName()),
+      relay_(std::make_unique<QObject>()) {
   // A page saved from its menu is one file, so the partial name rule holds
   // for it too (the complete form would name its resource folder after the
   // partial file).
@@ -64,7 +68,9 @@ void QtDownloadTransfer::Cancel() {
 
 bool QtDownloadTransfer::Restart() {
   if (!page_) return false;
-  page_->download(url_);
+  // Under the name the page gave it (a link's download attribute), which
+  // the address alone would lose.
+  page_->download(url_, suggested_);
   return true;
 }
 

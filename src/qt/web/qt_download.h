@@ -29,6 +29,7 @@ class QtDownloadTransfer final : public DownloadTransfer {
   QPointer<QWebEngineDownloadRequest> request_;
   QPointer<QWebEnginePage> page_;
   QUrl url_;
+  QString suggested_;
   std::unique_ptr<QObject> relay_;
 };
 

@@ -13,6 +13,8 @@
 #include <QStringView>
 #include <QAuthenticator>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEngineCertificateError>
@@ -73,6 +75,53 @@ void TrimHeapAfterRelease() {
     });
   }
   settled->start();
+}
+
+// Reports the user's presses and keys in a page's view. They reach the
+// view's child that draws the page (its focus proxy), which the engine makes
+// as it sets the page up, so every child the view gets is watched too.
+class ViewInputWatcher final : public QObject {
+ public:
+  ViewInputWatcher(QWidget& view, std::function<void()> report) : QObject(&view), report_(std::move(report)) {
+    Watch(view);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::ChildAdded:
+        if (QObject* child = static_cast<QChildEvent*>(event)->child(); child->isWidgetType()) {
+          Watch(*static_cast<QWidget*>(child));
+        }
+        break;
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::TouchBegin: report_(); break;
+      case QEvent::KeyPress:
+        if (!static_cast<QKeyEvent*>(event)->isAutoRepeat()) report_();
+        break;
+      default: break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void Watch(QWidget& widget) {
+    widget.installEventFilter(this);
+    for (QWidget* child : widget.findChildren<QWidget*>()) child->installEventFilter(this);
+  }
+
+  std::function<void()> report_;
+};
+
+// The schemes the engine shows pages of itself; an address of any other
+// is for a program of the desktop.
+bool IsEngineScheme(const QString& scheme) {
+  static const QStringList kSchemes = {
+      QStringLiteral("http"),   QStringLiteral("https"),    QStringLiteral("file"),       QStringLiteral("data"),
+      QStringLiteral("blob"),   QStringLiteral("about"),    QStringLiteral("qrc"),        QStringLiteral("view-source"),
+      QStringLiteral("chrome"), QStringLiteral("devtools"), QStringLiteral("filesystem"), QStringLiteral("javascript")};
+  return kSchemes.contains(scheme.toLower());
 }
 
 }  // namespace
@@ -276,6 +325,7 @@ void QtWebPage::ConnectPrompts(QWebEnginePage& page) {
   // when it is for the address the page is going to.
   QObject::connect(&page, &QWebEnginePage::navigationRequested, relay_.get(),
                    [this](QWebEngineNavigationRequest& request) {
+                     if (!IsEngineScheme(request.url().scheme())) return AskExternalScheme(request);
                      if (request.isMainFrame()) mainFrameTarget_ = request.url();
                    });
   QObject::connect(&page, &QWebEnginePage::certificateError, relay_.get(),
@@ -317,10 +367,25 @@ void QtWebPage::ConnectPrompts(QWebEnginePage& page) {
 void QtWebPage::AskSignIn(const QUrl& url, QAuthenticator* authenticator, const QString& proxyHost) {
   if (!events_.signInRequired) return AnswerSignIn(authenticator, std::nullopt);
   events_.signInRequired({url.toString(QUrl::FullyEncoded).toStdU16String(), authenticator->realm().toStdU16String(),
-                          proxyHost.toStdU16String(),
+                          mainFrameTarget_.toString(QUrl::FullyEncoded).toStdU16String(), proxyHost.toStdU16String(),
                           [authenticator](const std::optional<SignInCredentials>& credentials) {
                             AnswerSignIn(authenticator, credentials);
                           }});
+}
+
+void QtWebPage::AskExternalScheme(QWebEngineNavigationRequest& request) {
+  // Accepted, the engine hands the address to the desktop at once (it asks
+  // nothing, and only with a user gesture); refused here, it opens only
+  // when the browser's question is answered yes.
+  request.reject();
+  const QUrl url = request.url();
+  QMetaObject::invokeMethod(
+      relay_.get(),
+      [this, url] {
+        Raise(events_.externalSchemeRequested, ExternalSchemeRequest{url.toString(QUrl::FullyEncoded).toStdU16String(),
+                                                                     [url] { QDesktopServices::openUrl(url); }});
+      },
+      Qt::QueuedConnection);
 }
 
 QtWebPage::~QtWebPage() { Detach(); }
@@ -512,6 +577,9 @@ void QtWebPage::ShowPageMenu(const QPoint& at) {
     menu->insertAction(newTab, behind);
     menu->removeAction(newTab);
   }
+  // An item chosen is the user's doing in this page, however long the menu
+  // stayed open.
+  QObject::connect(menu, &QMenu::triggered, relay_.get(), [this] { Raise(events_.userInput); });
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->popup(view_->mapToGlobal(at));
 }
@@ -528,6 +596,9 @@ void QtWebPage::SetVisible(bool visible) {
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(view_, &QWidget::customContextMenuRequested, relay_.get(),
                      [this](const QPoint& at) { ShowPageMenu(at); });
+    new ViewInputWatcher(*view_, [this, alive = std::weak_ptr<const bool>(alive_)] {
+      if (!alive.expired()) Raise(events_.userInput);
+    });
     PlaceView();
   }
   view_->show();

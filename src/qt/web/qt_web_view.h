@@ -17,6 +17,7 @@
 class QAuthenticator;
 class QObject;
 class QPoint;
+class QWebEngineNavigationRequest;
 class QWebEngineNewWindowRequest;
 class QWebEnginePage;
 class QWebEngineProfile;
@@ -92,6 +93,8 @@ class QtWebPage final : public WebPage {
   // A site or a proxy (`proxyHost` not empty) asks for a user and a
   // password; the answer must be given before this returns.
   void AskSignIn(const QUrl& url, QAuthenticator* authenticator, const QString& proxyHost);
+  // The page went to an address of a scheme no page shows.
+  void AskExternalScheme(QWebEngineNavigationRequest& request);
   // Hands a finished file to the completion waiting for its path.
   void Finish(std::multimap<QString, FileCompletion>& pending, const QString& path, bool written);
   void OnNewWindowRequested(QWebEngineNewWindowRequest& request);
