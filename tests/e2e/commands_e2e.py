@@ -332,6 +332,7 @@ class CommandsEndToEnd(BrowserTestCase):
         b.wait_title(page, "Vault login")
         b.wait_suggestions()
         b.shot("unlock row")
+        b.look()
         b.click(*FIRST_SUGGESTION)
         b.answer(ENTER_PASSWORD, "Escape")
         self.assertEqual(b.tab_title(page), "Vault login", "the locked vault filled the page")
