@@ -28,9 +28,20 @@ std::u16string SessionCopyKept(std::u16string_view copyPath) {
 std::u16string SessionNotSaved(std::u16string_view reason) {
   return JoinText({u"N\u00e3o foi poss\u00edvel salvar a sess\u00e3o: ", reason, u"."});
 }
-std::u16string SessionNotSavedYet(std::u16string_view reason) {
+std::u16string SessionSaveRetrying(std::u16string_view reason) {
   return JoinText({SessionNotSaved(reason),
-                   u" As altera\u00e7\u00f5es continuam abertas e ser\u00e3o salvas na pr\u00f3xima vez."});
+                   u" As altera\u00e7\u00f5es est\u00e3o guardadas na mem\u00f3ria; tentando de novo\u2026"});
+}
+std::u16string SessionCopySaved(std::u16string_view path) {
+  return JoinText({u"C\u00f3pia da sess\u00e3o salva em ", path});
+}
+std::u16string SessionCopyNotSaved(std::u16string_view reason) {
+  return JoinText({u"N\u00e3o foi poss\u00edvel salvar a c\u00f3pia da sess\u00e3o: ", reason, u"."});
+}
+std::u16string SessionUnsavedAtClose(std::u16string_view reason) {
+  return JoinText({u"A sess\u00e3o n\u00e3o p\u00f4de ser salva (", reason,
+                   u"). Se o navegador fechar agora, as abas e mudan\u00e7as desta vez se perdem.\n\n"
+                   u"Salve uma c\u00f3pia em outro lugar, ou saia sem salvar."});
 }
 
 std::u16string LoginsLostAtExit(std::u16string_view cause) {

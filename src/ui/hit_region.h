@@ -41,6 +41,10 @@ enum class HitKind : std::int32_t {
   HitReloadCrashed = 19,
   // A control of the settings popup; the id is the control's.
   HitSettingsControl = 20,
+  // The button and the close mark of a notice in the notice line; the id
+  // is the notice's.
+  HitNoticeAction = 21,
+  HitNoticeClose = 22,
 };
 
 struct HitRegion {

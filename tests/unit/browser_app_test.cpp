@@ -110,7 +110,7 @@ TEST_F(BrowserAppTest, ApplySettingsCarriesEachChangeAndReportsUltraLightMode) {
   AppSettings next = app.Settings();
   next.ultraLightMode = false;
   app.ApplySettings(next);
-  EXPECT_EQ(app.GetShell().State().statusText, u"Modo Ultraleve: OFF (sem otimizacoes de pagina)");
+  EXPECT_EQ(app.GetNotices().Status(), u"Modo Ultraleve: OFF (sem otimizacoes de pagina)");
   // The mode reaches the pages made from then on: the clean-up script is
   // what it adds to each.
   const auto hasCleanup = [this] {
@@ -123,16 +123,16 @@ TEST_F(BrowserAppTest, ApplySettingsCarriesEachChangeAndReportsUltraLightMode) {
 
   next.ultraLightMode = true;
   app.ApplySettings(next);
-  EXPECT_EQ(app.GetShell().State().statusText, u"Modo Ultraleve: ON");
+  EXPECT_EQ(app.GetNotices().Status(), u"Modo Ultraleve: ON");
   Submit(true, u"https://light.example");
   EXPECT_TRUE(hasCleanup());
 
-  app.GetShell().State().statusText = u"unchanged";
+  app.ShowStatus(u"unchanged");
   next.adblockEnabled = false;
   next.theme = Theme::Dark;
   next.tabBarPosition = TabBarPosition::Bottom;
   app.ApplySettings(next);
-  EXPECT_EQ(app.GetShell().State().statusText, u"unchanged") << "only an ultra-light change reports";
+  EXPECT_EQ(app.GetNotices().Status(), u"unchanged") << "only an ultra-light change reports";
   EXPECT_FALSE(app.Host().Blocker().enabled);
   EXPECT_TRUE(app.Palette().isDark);
   EXPECT_EQ(app.GetShell().ComputeContentRect(), (Rect{0, 0, 1280, 760 - 42}));

@@ -311,7 +311,7 @@ TEST(SignInTest, TheDialogNamesWhoAsksAndItsAnswerGoesToTheEngineOnly) {
   EXPECT_EQ(b.dialogs.signInTexts[1], u"https://intranet.example pede um usu\u00e1rio e uma senha.\n\u00c1rea: \u201cEquipe\u201d");
   EXPECT_EQ(b.dialogs.signInTexts[2],
             u"O proxy proxy.lan pede um usu\u00e1rio e uma senha.\n\u00c1rea: \u201cProxy da firma\u201d");
-  EXPECT_EQ(b.app.GetShell().State().statusText.find(u"s3cret"), std::u16string::npos);
+  EXPECT_EQ(std::u16string(b.app.GetNotices().Status().value_or(u"")).find(u"s3cret"), std::u16string::npos);
 }
 
 TEST(PageNotificationTest, TheDesktopShowsItWhenItCanOtherwiseTheWindowDoesUntilClosed) {

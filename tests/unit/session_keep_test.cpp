@@ -149,13 +149,20 @@ TEST_F(KeepTest, ACopyThatCannotBeDeletedIsLogged) {
                                               std::strerror(EISDIR)}));
 }
 
-TEST_F(KeepTest, AMissingOrEmptySessionIsNotKept) {
-  for (const bool empty : {false, true}) {
-    if (empty) WriteText(paths.sessionPath, "");
-    const LaunchContent content = Launch();
-    EXPECT_TRUE(content.notice.empty()) << empty;
-    EXPECT_EQ(FolderEntries(paths.userDataFolder), std::vector<std::string>{"session.json"}) << empty;
-  }
+TEST_F(KeepTest, AMissingSessionIsNotKeptAnEmptyOneIsLikeADamagedOne) {
+  LaunchContent content = Launch();
+  EXPECT_TRUE(content.notice.empty());
+  EXPECT_EQ(FolderEntries(paths.userDataFolder), std::vector<std::string>{"session.json"});
+
+  // A full disk may have left an empty file of what the user had.
+  WriteText(paths.sessionPath, "");
+  content = Launch();
+  const std::string kept = KeptNameFor(paths.sessionPath, kWhen);
+  EXPECT_EQ(FolderEntries(paths.userDataFolder),
+            (std::vector<std::string>{"session.json", kept.substr(kept.rfind('/') + 1)}));
+  EXPECT_NE(content.notice.find(u"(o arquivo está vazio). Uma cópia foi guardada em"), std::u16string::npos)
+      << Utf16ToUtf8(content.notice, UtfRule::Strict);
+  EXPECT_EQ(content.keptSessionCopy, kept);
 }
 
 // A writer killed mid-save leaves its temporary file; the next start

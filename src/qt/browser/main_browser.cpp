@@ -21,6 +21,7 @@
 #include "qt/browser/command_bar_popup.h"
 #include "qt/browser/desktop_notifications.h"
 #include "qt/browser/download_overlays.h"
+#include "qt/browser/notice_overlays.h"
 #include "qt/browser/page_overlays.h"
 #include "qt/browser/prompt_card_widget.h"
 #include "qt/browser/session_lock_watcher.h"
@@ -43,23 +44,47 @@ void OnTerminationSignal(int) {
   [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
 }
 
-// SIGTERM (logout, kill) and SIGINT close the window the normal way, so the
-// session is saved. The handler only wakes the event loop.
-void CloseOnTerminationSignals(QWidget& window) {
+// SIGTERM (logout, kill), SIGINT and SIGHUP (the terminal or the session
+// gone) make the last save and close the window without a question:
+// nobody may be there to answer. The handler only wakes the event loop.
+void CloseOnTerminationSignals(zelm::BrowserApp& browser, zelm::BrowserWindow& window) {
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
   auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
-  QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+  QObject::connect(notifier, &QSocketNotifier::activated, &window, [&browser, &window] {
     char byte;
     [[maybe_unused]] const auto n = ::read(signalPipe[0], &byte, 1);
-    window.close();
+    // Saved before the window is touched: closing it still needs the display.
+    static_cast<void>(browser.SaveBeforeExit());
+    window.CloseUnattended();
   });
   struct sigaction action {};
   action.sa_handler = OnTerminationSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
 }
+
+// When the display goes away (the X server killed, a logout), the platform
+// ends the process with exit() from inside the event loop, past every close
+// handler. The last save runs on that way out too, from memory alone.
+zelm::BrowserApp* browserAtExit = nullptr;
+
+void SaveAtExit() {
+  if (browserAtExit) static_cast<void>(browserAtExit->SaveBeforeExit());
+}
+
+// Arms the exit-time save for the browser's lifetime.
+class SaveOnExit {
+ public:
+  explicit SaveOnExit(zelm::BrowserApp& browser) {
+    browserAtExit = &browser;
+    static const bool registered = std::atexit(SaveAtExit) == 0;
+    if (!registered) std::fprintf(stderr, "Zelm Browser: the save at exit could not be armed\n");
+  }
+  ~SaveOnExit() { browserAtExit = nullptr; }
+  SaveOnExit(const SaveOnExit&) = delete;
+  SaveOnExit& operator=(const SaveOnExit&) = delete;
+};
 
 bool HasDisplay() {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
@@ -135,7 +160,10 @@ int main(int argc, char** argv) {
                             [] { return zelm::ReadSystemMemory(); }});
   commandBar.Attach(browser.GetCommandBar());
   settingsPopup.Attach(browser.GetSettingsPopup());
+  browser.AttachNoticeView(
+      *new zelm::NoticeOverlays(window, [&browser]() -> const zelm::ThemePalette& { return browser.Palette(); }));
   browser.Start();
+  const SaveOnExit saveOnExit(browser);
   browser.AttachVaultViews(*new zelm::VaultOverlays(
       window, [&browser]() -> const zelm::ThemePalette& { return browser.Palette(); }, browser.Flows()));
   browser.Tools().AttachView(*new zelm::PageOverlays(
@@ -146,26 +174,23 @@ int main(int argc, char** argv) {
   browser.Prompts().AttachView(*new zelm::PromptCardWidget(
       window, [&browser]() -> const zelm::ThemePalette& { return browser.Palette(); }, browser.Prompts()));
   new zelm::SessionLockWatcher(&window, [&browser] { browser.LockVault(); });
-  // Also for whoever started the browser from a terminal or a script.
-  if (!browser.Content().notice.empty()) {
-    std::fprintf(stderr, "%s\n", zelm::Utf16ToUtf8(browser.Content().notice, zelm::UtfRule::Lenient).c_str());
-  }
-  window.Attach(browser.GetShell(),
-                {
-                    .paint = [&browser](zelm::Canvas& canvas, float w, float h) { browser.Paint(canvas, w, h); },
-                    .openCommandBar = [&browser](bool newTab) { browser.OpenCommandBar(newTab); },
-                    .openSettings = [&browser] { browser.OpenSettingsModal(); },
-                    .closing = [&browser] { browser.Shutdown(); },
-                    .key = [&browser](zelm::ShortcutKey key,
-                                      zelm::KeyModifiers mods) { return browser.OnKey(key, mods); },
-                    .zoomWheel = [&browser](int direction) { browser.Tools().OnZoomWheel(direction); },
-                    .rightPress = [&browser](zelm::Point p) { browser.OnRightPress(p); },
-                    .moved = [&browser] { browser.OnWindowMoved(); },
-                    .palette = [&browser]() -> const zelm::ThemePalette& { return browser.Palette(); },
-                });
+  window.Attach(
+      browser.GetShell(),
+      {
+          .paint = [&browser](zelm::Canvas& canvas, float w, float h) { browser.Paint(canvas, w, h); },
+          .openCommandBar = [&browser](bool newTab) { browser.OpenCommandBar(newTab); },
+          .openSettings = [&browser] { browser.OpenSettingsModal(); },
+          .mayClose = [&browser] { return browser.ConfirmClose(); },
+          .closing = [&browser] { browser.Shutdown(); },
+          .key = [&browser](zelm::ShortcutKey key, zelm::KeyModifiers mods) { return browser.OnKey(key, mods); },
+          .zoomWheel = [&browser](int direction) { browser.Tools().OnZoomWheel(direction); },
+          .rightPress = [&browser](zelm::Point p) { browser.OnRightPress(p); },
+          .moved = [&browser] { browser.OnWindowMoved(); },
+          .palette = [&browser]() -> const zelm::ThemePalette& { return browser.Palette(); },
+      });
   window.show();
   browser.GetShell().PlaceOverlays();  // the peek handle needs a shown window
-  CloseOnTerminationSignals(window);
+  CloseOnTerminationSignals(browser, window);
   if (options.scenario == zelm::ScenarioKind::None) {
     zelm::OpenAddressTabs(browser, commandLine.addresses, SteadyNow());
   }
