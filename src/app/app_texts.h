@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelm::texts {
 
@@ -74,6 +75,22 @@ std::u16string SessionCopyNotSaved(std::u16string_view reason);
 std::u16string SessionUnsavedAtClose(std::u16string_view reason);
 inline constexpr std::u16string_view kQuitWithoutSaving = u"Sair sem salvar";
 inline constexpr std::u16string_view kKeepWindowOpen = u"Cancelar";
+
+// The data folder and the hand-off of addresses to the browser already
+// running on it.
+std::u16string DataFolderRefused(std::u16string_view folder, std::u16string_view why);
+std::u16string BelongsToAnotherUser(std::u16string_view name);
+std::u16string WritableByOthers(std::u16string_view name);
+std::u16string IsALink(std::u16string_view name);
+std::u16string NotWhatItShouldBe(std::u16string_view name);
+inline constexpr std::u16string_view kOwnerRefused = u"ele recusou o pedido";
+inline constexpr std::u16string_view kOwnerNotAnswering = u"ele parou de responder";
+inline constexpr std::u16string_view kSocketNotOurs =
+    u"o canal de comunica\u00e7\u00e3o da pasta n\u00e3o \u00e9 deste usu\u00e1rio";
+inline constexpr std::u16string_view kAddressesTooLarge = u"os endere\u00e7os s\u00e3o muitos ou longos demais";
+// `addresses` are UTF-8 as given on the command line.
+std::u16string AddressesNotHandedOver(std::u16string_view folder, std::u16string_view why,
+                                      const std::vector<std::string>& addresses);
 
 // The password vault's prompts and messages.
 inline constexpr std::u16string_view kVaultCaption = u"Cofre de Senhas";

@@ -194,6 +194,7 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   void ToggleFullscreen() override { fullscreen_.ToggleBrowser(); }
   bool Confirm(const std::u16string& question) override;
   bool RunPageCommand(ShellCommand command, TabId tab) override { return pageTools_.Run(command, tab); }
+  bool QueueCloseAfter(TabId closing) override { return pageWindows_.QueueCloseAfter(closing); }
 
   // VaultViews, forwarded to the front end's when attached.
   void ShowSuggestions(const Rect& box) override {

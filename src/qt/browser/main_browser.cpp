@@ -1,6 +1,7 @@
 // ZelmBrowser: starts one browser process (a normal window, a private
 // window, or a scripted scenario, as the command line says).
 #include <QApplication>
+#include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include "app/address_tabs.h"
+#include "app/app_texts.h"
 #include "app/browser_app.h"
 #include "app/download_folder.h"
 #include "app/overlays.h"
@@ -98,18 +100,79 @@ zelm::SteadyNanos SteadyNow() {
 
 // Later starts on the data folder hand their addresses here: they open as
 // tabs and the window comes forward.
+// Connections still being read are looked at again soon, whether or not
+// the listener wakes: none is ever waited for.
 void ServeLaterStarts(zelm::InstanceOwner& owner, zelm::BrowserApp& browser, zelm::BrowserWindow& window) {
   if (owner.ListenFd() < 0) return;
   auto* notifier = new QSocketNotifier(owner.ListenFd(), QSocketNotifier::Read, &window);
-  QObject::connect(notifier, &QSocketNotifier::activated, &window, [&owner, &browser, &window] {
-    owner.ServePending([&browser, &window](const zelm::InstanceRequest& request) {
+  auto* again = new QTimer(&window);
+  again->setSingleShot(true);
+  const auto serve = [&owner, &browser, &window, again] {
+    const bool reading = owner.ServePending([&browser, &window](const zelm::InstanceRequest& request) {
       if (zelm::OpenAddressTabs(browser, request.addresses, SteadyNow())) window.Invalidate();
       window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
       window.show();
       window.raise();
       window.activateWindow();
     });
-  });
+    if (reading && !again->isActive()) again->start(50);
+  };
+  QObject::connect(notifier, &QSocketNotifier::activated, &window, serve);
+  QObject::connect(again, &QTimer::timeout, &window, serve);
+  // Later starts that came while this one was starting wait in the queue.
+  serve();
+}
+
+// A start that cannot go on says why on stderr (for a terminal or a
+// script) and in a message box (for a start from the desktop), and names
+// the addresses it could not open.
+int EndWithMessage(int argc, char** argv, const std::u16string& message) {
+  std::fprintf(stderr, "%s\n", zelm::Utf16ToUtf8(message, zelm::UtfRule::Strict).c_str());
+  QApplication app(argc, argv);
+  zelm::InstallPortugueseTranslations(app);
+  QMessageBox box(QMessageBox::Warning, zelm::ToQString(zelm::texts::kProductName), zelm::ToQString(message));
+  box.setObjectName(QStringLiteral("ZelmStartMessage"));
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+  box.exec();
+  return 1;
+}
+
+// Holds the data folder, or hands the addresses to the browser holding it.
+// A folder whose owner ended meanwhile is taken over: this start opens
+// the addresses itself. Nothing when this process is to end with `exitCode`.
+std::optional<std::unique_ptr<zelm::InstanceOwner>> HoldDataFolder(int argc, char** argv, const zelm::DataPaths& paths,
+                                                                   const std::vector<std::string>& addresses,
+                                                                   int& exitCode) {
+  // Each round another start may have taken the folder first; a few rounds
+  // settle who holds it.
+  for (int round = 0; round < 8; ++round) {
+    zelm::DataFolderClaim claim = zelm::ClaimDataFolder(paths.userDataFolder);
+    switch (claim.outcome) {
+      case zelm::DataFolderClaim::Outcome::Owner:
+        if (!claim.problem.empty()) std::fprintf(stderr, "Zelm Browser: %s\n", claim.problem.c_str());
+        return std::move(claim.owner);
+      case zelm::DataFolderClaim::Outcome::Refused:
+        exitCode = EndWithMessage(argc, argv, zelm::RefusedFolderMessage(paths.userDataFolder, *claim.refusal));
+        return std::nullopt;
+      case zelm::DataFolderClaim::Outcome::Unavailable:
+        // A read-only or broken disk: the browser runs, and says in its
+        // window why nothing can be saved.
+        std::fprintf(stderr, "Zelm Browser: %s\n", claim.problem.c_str());
+        return std::unique_ptr<zelm::InstanceOwner>();
+      case zelm::DataFolderClaim::Outcome::HeldByAnother: break;
+    }
+    // Another process holds the folder: it opens the addresses, this one
+    // ends without touching a file.
+    const zelm::HandOffOutcome handed = zelm::HandOffAddresses(paths.userDataFolder, addresses);
+    if (handed.takeOver) continue;
+    exitCode = handed.exitCode == 0 ? 0 : EndWithMessage(argc, argv, handed.message);
+    return std::nullopt;
+  }
+  exitCode = EndWithMessage(
+      argc, argv,
+      zelm::texts::AddressesNotHandedOver(zelm::Utf8ToUtf16(paths.userDataFolder, zelm::UtfRule::Lenient),
+                                          zelm::texts::kOwnerNotAnswering, addresses));
+  return std::nullopt;
 }
 
 }  // namespace
@@ -128,16 +191,11 @@ int main(int argc, char** argv) {
   // Private windows and scenarios write nothing, so they hold nothing.
   std::unique_ptr<zelm::InstanceOwner> instance;
   if (!options.isPrivate && options.scenario == zelm::ScenarioKind::None) {
-    zelm::DataFolderClaim claim = zelm::ClaimDataFolder(paths.userDataFolder);
-    if (claim.outcome == zelm::DataFolderClaim::Outcome::HeldByAnother) {
-      // Another process holds the folder: it opens the addresses, this
-      // one ends without touching a file.
-      const zelm::HandOffOutcome handed = zelm::HandOffAddresses(paths.userDataFolder, commandLine.addresses);
-      if (!handed.message.empty()) std::fprintf(stderr, "%s\n", handed.message.c_str());
-      return handed.exitCode;
-    }
-    if (!claim.problem.empty()) std::fprintf(stderr, "Zelm Browser: %s\n", claim.problem.c_str());
-    instance = std::move(claim.owner);
+    int exitCode = 0;
+    std::optional<std::unique_ptr<zelm::InstanceOwner>> held =
+        HoldDataFolder(argc, argv, paths, commandLine.addresses, exitCode);
+    if (!held) return exitCode;
+    instance = std::move(*held);
   }
 
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
