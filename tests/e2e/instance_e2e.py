@@ -82,9 +82,10 @@ class InstanceEndToEnd(BrowserTestCase):
         """A later start that cannot hand its addresses over: it says why on
         stderr and in a message box, which is closed here as a user would."""
         started = time.monotonic()
+        # On the test's display, not offscreen: its message box is a window to close.
+        env = self.browser.environment()
         later = subprocess.Popen([self.browser.exe, *args], cwd=self.folder, stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.PIPE, text=True, env=dict(os.environ, DISPLAY=self.display.name))
-        env = dict(os.environ, DISPLAY=self.display.name)
+                                 stderr=subprocess.PIPE, text=True, env=env)
 
         def message_box():
             if later.poll() is not None:
@@ -200,7 +201,7 @@ class InstanceEndToEnd(BrowserTestCase):
         starved = threading.Event()
         throttle = threading.Thread(target=starve, args=(self.browser.proc, starved))
         throttle.start()
-        env = dict(os.environ, DISPLAY=self.display.name)
+        env = self.browser.environment()
         started = time.monotonic()
         try:
             later = [subprocess.Popen([self.browser.exe, f"https://many.example/start{i}"], cwd=self.folder, env=env,

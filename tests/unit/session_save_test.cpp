@@ -265,6 +265,46 @@ TEST_F(SessionSaveTest, AFailedSaveAtCloseIsLoggedSinceNoWindowIsLeftToSayIt) {
                                                 " at exit: " + std::strerror(EINVAL)});
 }
 
+// Closing the window while the session cannot be written: the user is told
+// and chooses to save a copy elsewhere, to quit anyway, or to stay.
+TEST_F(SessionSaveTest, ClosingWhileTheSessionCannotBeWrittenAsksAndACopyKeepsTheRun) {
+  ASSERT_FALSE(engine.views.empty());
+  EXPECT_TRUE(app.ConfirmClose()) << "a session that is written asks nothing";
+  EXPECT_TRUE(dialogs.choiceTexts.empty());
+
+  std::filesystem::remove(paths.sessionPath);
+  std::filesystem::create_directory(paths.sessionPath);
+  engine.views[0]->FireTitleChanged(u"only this run");
+  const std::u16string question =
+      u"A sessão não pôde ser salva (não é um arquivo comum). Se o navegador fechar agora, as abas e mudanças "
+      u"desta vez se perdem.\n\nSalve uma cópia em outro lugar, ou saia sem salvar.";
+
+  // Cancel (and Escape): the window stays, nothing is lost.
+  dialogs.choices = {2};
+  EXPECT_FALSE(app.ConfirmClose());
+  EXPECT_EQ(dialogs.choiceTexts, std::vector<std::u16string>{question});
+
+  // A copy: the file chooser, cancelled once (asked again), then a place.
+  const std::string copy = folder.File("kept-copy.json");
+  dialogs.choices = {0, 0};
+  dialogs.chosenFiles = {};
+  dialogs.choiceTexts.clear();
+  EXPECT_FALSE(app.ConfirmClose()) << "no file chosen, then the escape button";
+  EXPECT_EQ(dialogs.choiceTexts.size(), 3u);
+  dialogs.choices = {0};
+  dialogs.chosenFiles = {copy};
+  EXPECT_TRUE(app.ConfirmClose());
+  EXPECT_EQ(dialogs.suggestedFiles.back(), "sessao-zelm.json") << "no download folder in this core";
+  BrowserState loaded;
+  AppSettings settings;
+  ASSERT_TRUE(LoadSession(copy, loaded, settings, 0));
+  EXPECT_EQ(loaded.spaces[0].tabs.back().title, u"only this run");
+
+  // Quit anyway.
+  dialogs.choices = {1};
+  EXPECT_TRUE(app.ConfirmClose());
+}
+
 TEST_F(SessionSaveTest, AFailedSaveIsRetriedOnTheNextTickWithoutAnotherChange) {
   ASSERT_FALSE(engine.views.empty());
   std::filesystem::remove(paths.sessionPath);
