@@ -43,8 +43,8 @@ enum class HitKind : std::int32_t {
   HitSettingsControl = 20,
   // The button and the close mark of a notice in the notice line; the id
   // is the notice's.
-  HitNoticeAction = 21,
-  HitNoticeClose = 22,
+  HitNoticeAction = 22,
+  HitNoticeClose = 23,
 };
 
 struct HitRegion {
