@@ -23,8 +23,12 @@ std::optional<LifecycleActions> AddAddressTabs(BrowserState& state, const std::v
 
 bool OpenAddressTabs(BrowserApp& app, const std::vector<std::string>& addresses, SteadyNanos now) {
   const std::optional<LifecycleActions> actions = AddAddressTabs(app.Model(), addresses, now);
-  if (actions) app.Host().ApplyLifecycle(*actions);
-  return actions.has_value();
+  if (!actions) return false;
+  // Saved before the page is made: making the first one starts the engine,
+  // which holds this thread for a while.
+  app.SaveSession();
+  app.Host().ApplyLifecycle(*actions);
+  return true;
 }
 
 }  // namespace zelm

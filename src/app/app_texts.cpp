@@ -2,6 +2,7 @@
 
 #include "base/decimal_text.h"
 #include "base/joined_text.h"
+#include "base/utf.h"
 
 namespace zelm::texts {
 namespace {
@@ -28,9 +29,45 @@ std::u16string SessionCopyKept(std::u16string_view copyPath) {
 std::u16string SessionNotSaved(std::u16string_view reason) {
   return JoinText({u"N\u00e3o foi poss\u00edvel salvar a sess\u00e3o: ", reason, u"."});
 }
-std::u16string SessionNotSavedYet(std::u16string_view reason) {
+std::u16string SessionSaveRetrying(std::u16string_view reason) {
   return JoinText({SessionNotSaved(reason),
-                   u" As altera\u00e7\u00f5es continuam abertas e ser\u00e3o salvas na pr\u00f3xima vez."});
+                   u" As altera\u00e7\u00f5es est\u00e3o guardadas na mem\u00f3ria; tentando de novo\u2026"});
+}
+std::u16string SessionCopySaved(std::u16string_view path) {
+  return JoinText({u"C\u00f3pia da sess\u00e3o salva em ", path});
+}
+std::u16string SessionCopyNotSaved(std::u16string_view reason) {
+  return JoinText({u"N\u00e3o foi poss\u00edvel salvar a c\u00f3pia da sess\u00e3o: ", reason, u"."});
+}
+std::u16string SessionUnsavedAtClose(std::u16string_view reason) {
+  return JoinText({u"A sess\u00e3o n\u00e3o p\u00f4de ser salva (", reason,
+                   u"). Se o navegador fechar agora, as abas e mudan\u00e7as desta vez se perdem.\n\n"
+                   u"Salve uma c\u00f3pia em outro lugar, ou saia sem salvar."});
+}
+
+std::u16string DataFolderRefused(std::u16string_view folder, std::u16string_view why) {
+  return JoinText(
+      {u"O Zelm Browser n\u00e3o usou a pasta de dados ", folder, u": ", why, u". Nada foi aberto nem salvo nela."});
+}
+std::u16string BelongsToAnotherUser(std::u16string_view name) {
+  return JoinText({name, u" pertence a outro usu\u00e1rio"});
+}
+std::u16string WritableByOthers(std::u16string_view name) {
+  return JoinText({name, u" pode ser alterado por outros usu\u00e1rios"});
+}
+std::u16string IsALink(std::u16string_view name) { return JoinText({name, u" \u00e9 um link simb\u00f3lico"}); }
+std::u16string NotWhatItShouldBe(std::u16string_view name) {
+  return JoinText({name, u" n\u00e3o \u00e9 do tipo esperado"});
+}
+std::u16string AddressesNotHandedOver(std::u16string_view folder, std::u16string_view why,
+                                      const std::vector<std::string>& addresses) {
+  constexpr std::u16string_view kHead =
+      u"Os endere\u00e7os n\u00e3o puderam ser entregues ao Zelm Browser j\u00e1 aberto na pasta de dados ";
+  std::u16string text = JoinText({kHead, folder, u": ", why, u"."});
+  if (addresses.empty()) return text;
+  text += u" Estes endere\u00e7os n\u00e3o foram abertos:";
+  for (const std::string& address : addresses) text += u"\n" + Utf8ToUtf16(address, UtfRule::Lenient);
+  return text;
 }
 
 std::u16string LoginsLostAtExit(std::u16string_view cause) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelm::texts {
 
@@ -43,6 +44,11 @@ inline constexpr std::u16string_view kEmptyPageAddress = u"Enter a web address o
 inline constexpr std::u16string_view kEmptyPageShortcuts =
     u"Ctrl+T Nova aba  \u00B7  Ctrl+L Endere\u00E7o  \u00B7  Ctrl+B Ocultar barra  \u00B7  "
     u"Ctrl+, Configura\u00E7\u00F5es";
+
+// The web engine's failures.
+inline constexpr std::u16string_view kEngineNotStarted =
+    u"O motor de p\u00e1ginas n\u00e3o p\u00f4de ser iniciado: nenhuma p\u00e1gina abre nesta execu\u00e7\u00e3o.";
+inline constexpr std::u16string_view kPageNotMade = u"N\u00e3o foi poss\u00edvel abrir a p\u00e1gina desta aba.";
 
 // Settings changes reported in the status line.
 inline constexpr std::u16string_view kUltraLightOn = u"Modo Ultraleve: ON";
@@ -97,12 +103,40 @@ std::u16string ConfirmDeleteSpace(std::u16string_view space, std::size_t tabs);
 
 // The session file, when it cannot be read or saved.
 inline constexpr std::u16string_view kSessionContentDamaged = u"conte\u00fado danificado";
+inline constexpr std::u16string_view kSessionEmpty = u"o arquivo est\u00e1 vazio";
 inline constexpr std::u16string_view kSessionLeftAsItWas =
     u"O arquivo ficou como estava e nada ser\u00e1 salvo sobre ele.";
 std::u16string SessionIgnored(std::u16string_view path, std::u16string_view reason);  // ends in a space
 std::u16string SessionCopyKept(std::u16string_view copyPath);
 std::u16string SessionNotSaved(std::u16string_view reason);
-std::u16string SessionNotSavedYet(std::u16string_view reason);  // the changes stay open and are saved later
+// A save that fails and is tried again every second.
+std::u16string SessionSaveRetrying(std::u16string_view reason);
+inline constexpr std::u16string_view kOpenFolder = u"Abrir pasta";
+inline constexpr std::u16string_view kSaveSessionCopy = u"Salvar c\u00f3pia\u2026";
+inline constexpr std::u16string_view kSaveSessionCopyCaption = u"Salvar uma c\u00f3pia da sess\u00e3o";
+inline constexpr std::u16string_view kSessionCopyFileName = u"sessao-zelm.json";
+std::u16string SessionCopySaved(std::u16string_view path);
+std::u16string SessionCopyNotSaved(std::u16string_view reason);
+// Closing the window while the session cannot be written.
+std::u16string SessionUnsavedAtClose(std::u16string_view reason);
+inline constexpr std::u16string_view kQuitWithoutSaving = u"Sair sem salvar";
+inline constexpr std::u16string_view kKeepWindowOpen = u"Cancelar";
+
+// The data folder and the hand-off of addresses to the browser already
+// running on it.
+std::u16string DataFolderRefused(std::u16string_view folder, std::u16string_view why);
+std::u16string BelongsToAnotherUser(std::u16string_view name);
+std::u16string WritableByOthers(std::u16string_view name);
+std::u16string IsALink(std::u16string_view name);
+std::u16string NotWhatItShouldBe(std::u16string_view name);
+inline constexpr std::u16string_view kOwnerRefused = u"ele recusou o pedido";
+inline constexpr std::u16string_view kOwnerNotAnswering = u"ele parou de responder";
+inline constexpr std::u16string_view kSocketNotOurs =
+    u"o canal de comunica\u00e7\u00e3o da pasta n\u00e3o \u00e9 deste usu\u00e1rio";
+inline constexpr std::u16string_view kAddressesTooLarge = u"os endere\u00e7os s\u00e3o muitos ou longos demais";
+// `addresses` are UTF-8 as given on the command line.
+std::u16string AddressesNotHandedOver(std::u16string_view folder, std::u16string_view why,
+                                      const std::vector<std::string>& addresses);
 
 // The password vault's prompts and messages.
 inline constexpr std::u16string_view kVaultCaption = u"Cofre de Senhas";

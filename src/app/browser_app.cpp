@@ -2,11 +2,15 @@
 
 #include "app/app_texts.h"
 #include "app/main_window_paint.h"
+#include "ui/notice_line.h"
 #include "app/popup_stats.h"
 #include "app/sign_in.h"
 #include "base/log.h"
+#include "base/paths.h"
+#include "base/utf.h"
 #include "model/session_file.h"
 #include "web/page_message.h"
+#include "web/status_texts.h"
 
 #include <ctime>
 
@@ -35,16 +39,20 @@ BrowserApp::BrowserApp(LaunchOptions options, DataPaths paths, BrowserPlatform p
               .clock = platform_.clock,
               .viewBox = [this](TabId tab) { return host_.ShownBoundsOf(tab); },
               .contentBox = [this] { return shell_.ComputeContentRect(); },
-              .pointer = platform_.pointer}),
+              .pointer = platform_.pointer,
+              .keptNotice =
+                  [this](std::optional<std::u16string> text) {
+                    if (text) {
+                      notices_.Raise(kVaultNotice, {std::move(*text)});
+                    } else {
+                      notices_.Clear(kVaultNotice);
+                    }
+                  }}),
       pageTools_({.state = state_,
                   .host = host_,
                   .isPrivate = options_.isPrivate,
                   .downloadFolder = platform_.downloadFolder,
-                  .status =
-                      [this](const std::u16string& text) {
-                        shell_.State().statusText = text;
-                        platform_.window.Invalidate();
-                      },
+                  .status = [this](const std::u16string& text) { ShowStatus(text); },
                   .clock = platform_.clock,
                   .contentRect = [this] { return shell_.ComputeContentRect(); },
                   .structureChanged = [this] { StructureChanged(); },
@@ -58,11 +66,7 @@ BrowserApp::BrowserApp(LaunchOptions options, DataPaths paths, BrowserPlatform p
                         SaveSession();
                       }}),
       downloads_({.folder = platform_.downloadFolder,
-                  .status =
-                      [this](const std::u16string& text) {
-                        shell_.State().statusText = text;
-                        platform_.window.Invalidate();
-                      },
+                  .status = [this](const std::u16string& text) { ShowStatus(text); },
                   .contentRect = [this] { return shell_.ComputeContentRect(); },
                   .restarting = [this](const std::u16string& url) { pageDownloads_.ExpectRestart(url); }}),
       activation_(platform_.clock),
@@ -108,8 +112,17 @@ BrowserApp::BrowserApp(LaunchOptions options, DataPaths paths, BrowserPlatform p
                     .closeTab = [this](TabId tab) { shell_.CloseTab(tab); },
                     .structureChanged = [this] { StructureChanged(); },
                     .dialogs = platform_.dialogs}),
+      notices_(platform_.clock,
+               {.changed = [this] { OnNoticesChanged(); },
+                .shown =
+                    [](std::string_view key, const std::u16string& text) {
+                      LogNote("notice [" + std::string(key) + "]: " + Utf16ToUtf8(text, UtfRule::Strict));
+                    },
+                .ended = [](std::string_view key) { LogNote("notice ended [" + std::string(key) + "]"); }}),
       sessionWriter_([path = paths_.sessionPath](const std::string& text) { return WriteSessionText(path, text); },
-                     std::chrono::milliseconds(kSessionSaveIntervalMs)) {}
+                     std::chrono::milliseconds(kSessionSaveIntervalMs)) {
+  shell_.onNoticeClick = [this](HitKind kind, std::uint64_t id) { OnNoticeClicked(kind, id); };
+}
 
 BrowserApp::~BrowserApp() = default;
 
@@ -120,12 +133,9 @@ void BrowserApp::Start() {
   shell.benchmarkTabIds = content_.benchmarkTabIds;
   shell.privateScenarioTabId = content_.privateScenarioTabId;
 
-  host_.Initialize(platform_.parent, paths_.userDataFolder, settings_.ultraLightMode,
-                   [this](const std::u16string& text) {
-                     shell_.State().statusText = text;
-                     platform_.window.Invalidate();
-                   },
-                   options_.isPrivate);
+  host_.Initialize(
+      platform_.parent, paths_.userDataFolder, settings_.ultraLightMode,
+      [this](const std::u16string& text) { OnEngineStatus(text); }, options_.isPrivate);
   // Only the browser that keeps the data folder seeds its lists there from
   // the system's copies; private windows and scenario runs read what is
   // there and write nothing.
@@ -165,7 +175,46 @@ void BrowserApp::Start() {
     ApplyLifecycle(state_.ActivateTab(*space->activeTabId, platform_.clock()));
   }
   shell.latestStats = platform_.sampleMemory();
-  if (!content_.notice.empty()) shell.statusText = content_.notice;
+  RaiseSessionNotices();
+}
+
+void BrowserApp::OnEngineStatus(const std::u16string& text) {
+  // The engine's other reports (a page loaded, a tab asleep, woken or
+  // unloaded) come with every load and click and repeat what the chrome
+  // draws already: the tabs' state marks, the settings popup's counts.
+  // Its failures are news.
+  if (text == texts::kEnvironmentFailed) {
+    notices_.Raise(kEngineNotice, {std::u16string(texts::kEngineNotStarted)});
+  } else if (text == texts::kPageFailed) {
+    ShowStatus(std::u16string(texts::kPageNotMade));
+  }
+}
+
+void BrowserApp::RaiseSessionNotices() {
+  if (content_.notice.empty()) return;
+  Notice notice{content_.notice};
+  if (!content_.keptSessionCopy.empty()) {
+    notice.action =
+        NoticeAction{std::u16string(texts::kOpenFolder), [this, folder = ParentFolder(content_.keptSessionCopy)] {
+                       if (noticeView_) noticeView_->OpenFolder(folder);
+                     }};
+  }
+  notices_.Raise(kSessionKeptNotice, std::move(notice));
+}
+
+void BrowserApp::OnNoticesChanged() {
+  const std::size_t rows = notices_.Visible().size();
+  if (rows != shell_.State().noticeRows) {
+    shell_.State().noticeRows = rows;
+    shell_.UpdateLayout();
+  }
+  if (noticeView_) noticeView_->Announce(notices_.AccessibleText());
+  platform_.window.Invalidate();
+}
+
+void BrowserApp::OnNoticeClicked(HitKind kind, std::uint64_t id) {
+  if (kind == HitKind::HitNoticeClose) notices_.Close(id);
+  if (kind == HitKind::HitNoticeAction) notices_.RunAction(id);
 }
 
 void BrowserApp::ConnectPagePrompts() {
@@ -259,24 +308,52 @@ void BrowserApp::FocusIfShownChanged() {
 }
 
 void BrowserApp::SaveSession() {
-  if (KeepsSession(options_, paths_) && !content_.sessionSavesBlocked) sessionChanged_ = true;
+  if (!KeepsSession(options_, paths_) || content_.sessionSavesBlocked) return;
+  sessionChanged_ = true;
+  savedForExit_ = false;
+  // A change after a quiet second goes to the writer at once: waiting for
+  // the tick would leave it to a timer that a busy start (the engine
+  // coming up for the first page) delays by seconds. Later changes within
+  // the second wait for the tick, and the writer spaces the writes.
+  const SteadyNanos now = platform_.clock();
+  if (!lastSessionPost_ || now - *lastSessionPost_ >= SteadyNanos{kSessionSaveIntervalMs} * 1'000'000) PostSession();
+}
+
+void BrowserApp::PostSession() {
+  sessionChanged_ = false;
+  lastSessionPost_ = platform_.clock();
+  sessionWriter_.Post(FormatSessionText(state_, settings_));
 }
 
 void BrowserApp::OnSaveTimer() {
   if (const auto result = sessionWriter_.TakeResult()) {
-    if (!*result && !sessionSaveFailing_) {
+    if (*result) {
+      notices_.Clear(kSessionSaveNotice);
+    } else {
       // The model still holds every change; the next save writes it all.
-      shell_.State().statusText = texts::SessionNotSavedYet(FileErrorText(result->error));
-      platform_.window.Invalidate();
+      notices_.Raise(kSessionSaveNotice,
+                     {texts::SessionSaveRetrying(FileErrorText(result->error)),
+                      NoticeAction{std::u16string(texts::kSaveSessionCopy), [this] { SaveSessionCopy(); }}});
+      // What the failed write carried is only in the model now: every tick
+      // tries again until the disk takes it, changed or not.
+      sessionChanged_ = true;
     }
-    sessionSaveFailing_ = !*result;
-    // What the failed write carried is only in the model now: every tick
-    // tries again until the disk takes it, changed or not.
-    if (!*result) sessionChanged_ = true;
   }
-  if (!sessionChanged_) return;
-  sessionChanged_ = false;
-  sessionWriter_.Post(FormatSessionText(state_, settings_));
+  if (sessionChanged_) PostSession();
+}
+
+bool BrowserApp::SaveSessionCopy() {
+  const std::optional<std::string> path = platform_.dialogs.ChooseFileToSave(
+      texts::kSaveSessionCopyCaption,
+      JoinPath(platform_.downloadFolder, Utf16ToUtf8(texts::kSessionCopyFileName, UtfRule::Strict)));
+  if (!path) return false;
+  if (const FileResult written = WriteSessionText(*path, FormatSessionText(state_, settings_)); !written) {
+    platform_.dialogs.ShowMessage(texts::kProductName, texts::SessionCopyNotSaved(FileErrorText(written.error)),
+                                  MessageIcon::Error);
+    return false;
+  }
+  ShowStatus(texts::SessionCopySaved(Utf8ToUtf16(*path, UtfRule::Lenient)));
+  return true;
 }
 
 PopupStats BrowserApp::CurrentPopupStats() {
@@ -315,8 +392,7 @@ CommandBarList BrowserApp::SearchCommandBar(const std::u16string& text) const {
 
 void BrowserApp::LockVault() {
   flows_.LockNow();
-  shell_.State().statusText = texts::kVaultLocked;
-  platform_.window.Invalidate();
+  ShowStatus(std::u16string(texts::kVaultLocked));
 }
 
 void BrowserApp::OpenCommandBar(bool newTab) {
@@ -327,6 +403,9 @@ void BrowserApp::OpenCommandBar(bool newTab) {
 void BrowserApp::OnCommandBarSubmit(const std::u16string& text, bool newTab) {
   const auto submission = SubmitAddress(state_, text, newTab, platform_.clock());
   if (!submission) return;
+  // Saved before the page is made: making the first one starts the engine,
+  // which holds this thread for a while.
+  SaveSession();
   if (submission->navigate) {
     host_.NavigateTab(*submission->navigate, submission->url);
   } else {
@@ -355,9 +434,7 @@ void BrowserApp::ApplySettings(const AppSettings& next) {
   if (next.theme != before.theme) ApplyTheme(next.theme);
   if (next.ultraLightMode != before.ultraLightMode) {
     host_.SetUltraLightMode(next.ultraLightMode);
-    if (host_.onStatus) {
-      host_.onStatus(std::u16string(next.ultraLightMode ? texts::kUltraLightOn : texts::kUltraLightOff));
-    }
+    ShowStatus(std::u16string(next.ultraLightMode ? texts::kUltraLightOn : texts::kUltraLightOff));
   }
   if (next.adblockEnabled != before.adblockEnabled) host_.Blocker().enabled = next.adblockEnabled;
   SaveSession();
@@ -389,6 +466,14 @@ void BrowserApp::Paint(Canvas& canvas, float width, float height) {
     input.addressWarning = security_.WarningFor(shown->url);
   }
   input.addressEditing = commandBar_.Visible() && !commandBar_.NewTabMode();
+  // A page in fullscreen covers the line; its notices come back with the window.
+  if (!shell.contentFullscreen) {
+    for (const Notices::Entry* entry : notices_.Visible()) {
+      paint.notices.push_back(
+          {entry->id, entry->notice.text,
+           entry->notice.action ? std::u16string_view(entry->notice.action->label) : std::u16string_view()});
+    }
+  }
   for (const WebViewHost::CrashedPane& crashed : host_.CrashedPanes()) {
     const Rect& b = crashed.bounds;
     paint.crashedPanes.push_back({crashed.id, RectF{static_cast<float>(b.left), static_cast<float>(b.top),
@@ -397,6 +482,14 @@ void BrowserApp::Paint(Canvas& canvas, float width, float height) {
   ScrollAreas drawn;
   PaintMainWindow(canvas, paint, shell_.State().hitRegions, &drawn);
   shell_.OnPainted(drawn);
+  if (noticeView_) {
+    const std::optional<std::u16string_view> status = notices_.Status();
+    if (status && !shell.contentFullscreen) {
+      noticeView_->ShowStatus(StatusBubbleRect(canvas, *status, shell_.ComputeContentRect()), std::u16string(*status));
+    } else {
+      noticeView_->HideStatus();
+    }
+  }
 }
 
 void BrowserApp::OnStatsTimer() {
@@ -417,16 +510,45 @@ void BrowserApp::OnStatsTimer() {
   if (lastListCheck_ == 0 || platform_.clock() - lastListCheck_ >= kHour) UpdateFilterLists();
 }
 
-void BrowserApp::Shutdown() {
-  if (KeepsSession(options_, paths_) && !content_.sessionSavesBlocked) {
-    sessionWriter_.Post(FormatSessionText(state_, settings_));
-    sessionWriter_.Finish();
-    // The window is closing: there is no status line left to say it in.
-    if (const std::optional<FileResult> result = sessionWriter_.TakeResult(); result && !*result) {
-      LogFailure("cannot save the session " + paths_.sessionPath + " at exit", result->error);
-    }
+FileResult BrowserApp::WriteSessionBeforeExit() {
+  if (savedForExit_ || !KeepsSession(options_, paths_) || content_.sessionSavesBlocked) return {};
+  const FileResult session = sessionWriter_.WriteNow(FormatSessionText(state_, settings_));
+  sessionChanged_ = false;
+  savedForExit_ = static_cast<bool>(session);
+  if (!session) LogFailure("cannot save the session " + paths_.sessionPath + " at exit", session.error);
+  return session;
+}
+
+FileResult BrowserApp::SaveBeforeExit() {
+  const FileResult session = WriteSessionBeforeExit();
+  flows_.SaveUnattended();
+  return session;
+}
+
+bool BrowserApp::ConfirmClose() {
+  for (;;) {
+    const FileResult saved = WriteSessionBeforeExit();
+    if (saved) break;
+    // The window is still there to ask in: this run's changes are only in
+    // memory, and quitting loses them.
+    const int choice =
+        platform_.dialogs.AskChoice(texts::kProductName, texts::SessionUnsavedAtClose(FileErrorText(saved.error)),
+                                    {std::u16string(texts::kSaveSessionCopy), std::u16string(texts::kQuitWithoutSaving),
+                                     std::u16string(texts::kKeepWindowOpen)},
+                                    2);
+    if (choice == 1) break;
+    if (choice != 0) return false;
+    if (SaveSessionCopy()) break;
   }
+  // Logins only memory holds get their last try, and the user hears when
+  // it fails.
   flows_.SaveBeforeExit();
+  return true;
+}
+
+void BrowserApp::Shutdown() {
+  static_cast<void>(SaveBeforeExit());  // a failure is logged
+  sessionWriter_.Finish();
   host_.Shutdown();
 }
 

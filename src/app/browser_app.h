@@ -14,6 +14,7 @@
 #include "app/launch_options.h"
 #include "app/page_activation.h"
 #include "app/page_downloads.h"
+#include "app/notices.h"
 #include "app/page_fullscreen.h"
 #include "app/page_prompts.h"
 #include "app/page_security.h"
@@ -51,6 +52,25 @@ class SettingsPopupView {
 // The save timer's period, and the least time between two session writes.
 inline constexpr int kSessionSaveIntervalMs = 1000;
 
+// The notice line's pieces the front end draws apart from the main
+// window's paint, and the desktop it opens folders with.
+class NoticeView {
+ public:
+  virtual ~NoticeView() = default;
+  // The passing status text at `rect` (window pixels), or repainted.
+  virtual void ShowStatus(const Rect& rect, const std::u16string& text) = 0;
+  virtual void HideStatus() = 0;
+  // What the notice line says now, for assistive technology ("" when empty).
+  virtual void Announce(const std::u16string& text) = 0;
+  virtual void OpenFolder(const std::string& folder) = 0;
+};
+
+// Notice keys of the session and the vault.
+inline constexpr std::string_view kSessionKeptNotice = "session-kept";
+inline constexpr std::string_view kSessionSaveNotice = "session-save";
+inline constexpr std::string_view kVaultNotice = "vault";
+inline constexpr std::string_view kEngineNotice = "engine";
+
 struct BrowserPlatform {
   WebEngine& engine;
   ShellWindow& window;
@@ -84,10 +104,12 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   void Paint(Canvas& canvas, float width, float height);
 
   void OnStatsTimer();
-  // Timer 4: peeking and the header overlay follow the cursor.
+  // Timer 4: peeking and the header overlay follow the cursor; a passing
+  // status text goes when its time is up.
   void OnHoverTimer(bool inFront, std::optional<Point> cursor) {
     shell_.UpdateHover(inFront, cursor, settingsPopup_.open);
     fullscreen_.OnHover(cursor);
+    notices_.OnTimer();
   }
   void OnWindowMoved() { commandBar_.Place(shell_.ComputeContentRect()); }
   // False when the key is left to the page.
@@ -114,9 +136,26 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   // The screen was locked, the system is about to sleep, or the user said so.
   void LockVault() override;
 
-  // The window is closing: write the session one last time and wait for
-  // it, then release every web view.
+  // The last save, the same on every way out (the window closed, a signal,
+  // the display gone): the session as the model holds it and the vault's
+  // logins that only memory holds, written from memory with no call that
+  // needs the display. What fails is logged. Nothing is written again
+  // until the model changes.
+  FileResult SaveBeforeExit();
+  // The user closes the window: the last save, and when the session could
+  // not be written, the question whether to save a copy elsewhere or quit
+  // anyway. False when the user chose to keep the window open.
+  bool ConfirmClose();
+  // The window is closing: the last save (when not made already), then
+  // every web view is released.
   void Shutdown();
+
+  // The notice line; other parts of the program raise their own notices
+  // on it (see notices.h).
+  Notices& GetNotices() { return notices_; }
+  void AttachNoticeView(NoticeView& view) { noticeView_ = &view; }
+  // A passing text on the notice line, gone after a few seconds.
+  void ShowStatus(const std::u16string& text) { notices_.ShowStatus(text); }
 
   void ApplyTheme(Theme theme);
   // The one way to ask for the session to be saved. It only marks the
@@ -125,7 +164,7 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   void SaveSession();
   // The save timer (every kSessionSaveIntervalMs): hands the newest text to
   // the writer thread when something changed or the last write failed,
-  // and says in the window when a write failed.
+  // and keeps the notice of a failing save up until a write succeeds.
   void OnSaveTimer();
   // Returns once every text handed to the writer is on the disk (or failed).
   void WaitForSessionWrites() { sessionWriter_.WaitUntilIdle(); }
@@ -163,6 +202,7 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   void ChangeSettings(const AppSettings& next) override { ApplySettings(next); }
   bool Confirm(const std::u16string& question) override;
   bool RunPageCommand(ShellCommand command, TabId tab) override { return pageTools_.Run(command, tab); }
+  bool QueueCloseAfter(TabId closing) override { return pageWindows_.QueueCloseAfter(closing); }
 
   // VaultViews, forwarded to the front end's when attached.
   void ShowSuggestions(const Rect& box) override {
@@ -193,6 +233,15 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   void FocusShownPage();
   // After the shown tab changed, its page takes the keyboard.
   void FocusIfShownChanged();
+  void PostSession();
+  FileResult WriteSessionBeforeExit();
+  void RaiseSessionNotices();
+  void OnNoticesChanged();
+  void OnEngineStatus(const std::u16string& text);
+  void OnNoticeClicked(HitKind kind, std::uint64_t id);
+  // Asks where to write a copy of the session and writes it there; true
+  // once a copy is written.
+  bool SaveSessionCopy();
 
   LaunchOptions options_;
   DataPaths paths_;
@@ -222,8 +271,12 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   PageFullscreen fullscreen_;
   PageWindows pageWindows_;
   TabId focusedTab_ = 0;
+  Notices notices_;
+  NoticeView* noticeView_ = nullptr;
   bool sessionChanged_ = false;
-  bool sessionSaveFailing_ = false;  // the failure has been said; said again only after a success
+  std::optional<SteadyNanos> lastSessionPost_;
+  // The last save wrote everything the model holds; nothing changed since.
+  bool savedForExit_ = false;
   SessionWriter sessionWriter_;
   std::unique_ptr<FilterListUpdater> listUpdater_;
   SteadyNanos lastListCheck_ = 0;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "web/engine.h"
 
@@ -48,6 +49,16 @@ class Dialogs {
   // A message box with one button.
   virtual void ShowMessage(std::u16string_view caption, std::u16string_view text,
                            MessageIcon icon) = 0;
+
+  // A warning with the buttons given, left to right; the index of the one
+  // chosen. Closing the box, or Escape, chooses `escapeButton`, which is
+  // also the one Enter presses.
+  virtual int AskChoice(std::u16string_view caption, std::u16string_view text,
+                        const std::vector<std::u16string>& buttons, int escapeButton) = 0;
+
+  // The file chooser for a file to write, starting at `suggested` (UTF-8);
+  // the path chosen (UTF-8), or nothing when the user cancelled.
+  virtual std::optional<std::string> ChooseFileToSave(std::u16string_view caption, const std::string& suggested) = 0;
 
   // The master password dialog, in create mode (a new master password is
   // being chosen, typed twice) or enter mode, showing `prompt`. True with

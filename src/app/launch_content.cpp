@@ -52,8 +52,9 @@ void LoadOrKeepSession(const LaunchOptions& options, const DataPaths& paths, Bro
   }
   content.firstRunIds = CreateFirstRunContent(state);
   if (load.outcome == SessionLoad::Unreadable) {
-    const std::u16string reason =
-        load.error ? FileErrorText(load.error) : std::u16string(texts::kSessionContentDamaged);
+    const std::u16string reason = load.error   ? FileErrorText(load.error)
+                                  : load.empty ? std::u16string(texts::kSessionEmpty)
+                                               : std::u16string(texts::kSessionContentDamaged);
     const auto kept = KeepUnreadableSession(paths.sessionPath, wallNow);
     content.notice = texts::SessionIgnored(Utf16(paths.sessionPath), reason);
     if (!kept) {
@@ -62,6 +63,7 @@ void LoadOrKeepSession(const LaunchOptions& options, const DataPaths& paths, Bro
       return;
     }
     content.notice += texts::SessionCopyKept(Utf16(*kept));
+    content.keptSessionCopy = *kept;
   }
   if (const FileResult saved = SaveSession(options, paths, state, settings); !saved && content.notice.empty()) {
     content.notice = texts::SessionNotSaved(FileErrorText(saved.error));

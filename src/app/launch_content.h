@@ -20,9 +20,10 @@ struct LaunchContent {
   TabId privateScenarioTabId = 0;
   FirstRunIds firstRunIds;
   bool sessionLoaded = false;
-  // Said once in the window: which session file could not be used and where
-  // it was kept.
+  // Said in the window: which session file could not be used and where
+  // it was kept (UTF-8 path; empty when it could not be moved).
   std::u16string notice;
+  std::string keptSessionCopy;
   // The unusable session could not be moved aside, so nothing may be saved
   // over it in this run.
   bool sessionSavesBlocked = false;

@@ -88,9 +88,9 @@ void PaintMainWindow(Canvas& canvas, const MainWindowPaint& paint, HitRegions& r
   ScrollAreas drawn;
   const ChromeFrame frame{canvas,         paint.palette, paint.width, paint.height, paint.state,
                           paint.settings, paint.input,   regions,     drawn};
-  const RectF content =
-      ToRectF(ComputeContentRect({0, 0, static_cast<int>(paint.width), static_cast<int>(paint.height)}, paint.settings,
-                                 paint.settings.sidebarVisible || paint.input.peeking));
+  const Rect beside = ComputeContentRect({0, 0, static_cast<int>(paint.width), static_cast<int>(paint.height)},
+                                         paint.settings, paint.settings.sidebarVisible || paint.input.peeking);
+  const RectF content = ToRectF(ContentAboveNotices(beside, paint.notices.size()));
   if (!paint.hostHasWebViews) canvas.Clear(paint.palette.windowBackground);
   if (ChromeShown(paint.settings, paint.input)) {
     const TabBarPosition pos = paint.settings.tabBarPosition;
@@ -108,6 +108,9 @@ void PaintMainWindow(Canvas& canvas, const MainWindowPaint& paint, HitRegions& r
     DrawCrashCard(canvas, paint.palette, pane.rect, pane.tab, hovered, regions);
   }
   if (!paint.hostHasWebViews) DrawEmptyContentCard(frame, content);
+  DrawNoticeLine(canvas, paint.palette,
+                 {content.left, content.bottom, content.right, static_cast<float>(beside.bottom)}, paint.notices,
+                 paint.input, regions);
   if (scroll) *scroll = drawn;
 }
 

@@ -11,6 +11,7 @@
 #include "ui/canvas.h"
 #include "ui/chrome_frame.h"
 #include "ui/hit_region.h"
+#include "ui/notice_line.h"
 #include "ui/theme_palette.h"
 
 namespace zelm {
@@ -30,6 +31,7 @@ struct MainWindowPaint {
   const ChromeInput& input;
   bool hostHasWebViews = false;
   std::vector<CrashedPane> crashedPanes = {};  // drawn with the crash card
+  std::vector<NoticeRow> notices = {};         // the notice line, oldest first
 };
 
 // Empties regions and refills them with what this paint draws; `scroll`,

@@ -85,6 +85,31 @@ void PageWindows::OnCloseRequested(TabId tab) {
   closingNow_ = 0;
   openerOf_.erase(tab);
   std::erase_if(openerOf_, [tab](const auto& link) { return link.second == tab; });
+  RunQueuedCloses(tab);
+}
+
+bool PageWindows::QueueCloseAfter(TabId tab) {
+  if (!closing_.contains(tab) || (queuedAfter_ != 0 && queuedAfter_ != tab)) return false;
+  queuedAfter_ = tab;
+  ++queuedCloses_;
+  return true;
+}
+
+void PageWindows::RunQueuedCloses(TabId closed) {
+  if (closed != queuedAfter_) return;
+  queuedAfter_ = 0;
+  for (int left = std::exchange(queuedCloses_, 0); left > 0; --left) {
+    const Space* space = setup_.state.ActiveSpace();
+    if (!space || !space->activeTabId) return;
+    const TabId shown = *space->activeTabId;
+    setup_.closeTab(shown);
+    // That page is asked too: the closes still queued wait for its answer.
+    if (closing_.contains(shown) && left > 1) {
+      queuedAfter_ = shown;
+      queuedCloses_ = left - 1;
+      return;
+    }
+  }
 }
 
 bool PageWindows::AskToClose(TabId tab) {
@@ -107,6 +132,11 @@ ScriptDialogAnswer PageWindows::OnScriptDialog(TabId tab, const ScriptDialog& di
     if (answer.accepted) {
       closing->second = setup_.clock();
     } else {
+      // The user stays on the page: the closes queued behind it go too.
+      if (queuedAfter_ == tab) {
+        queuedAfter_ = 0;
+        queuedCloses_ = 0;
+      }
       closing_.erase(closing);
     }
   }

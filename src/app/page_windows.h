@@ -57,6 +57,10 @@ class PageWindows {
   // The user closes the tab: true when its page was asked and answers
   // later, false when the tab is to close at once.
   bool AskToClose(TabId tab);
+  // While `tab`'s page is being asked to close: one more close of the tab
+  // shown once it has gone, run when it goes (none if the user stays).
+  // False when `tab` is not waiting for its page.
+  bool QueueCloseAfter(TabId tab);
   ScriptDialogAnswer OnScriptDialog(TabId tab, const ScriptDialog& dialog);
   // Closes the tabs whose pages stayed silent for kPageCloseWait.
   void OnTimer();
@@ -67,6 +71,10 @@ class PageWindows {
   std::unordered_map<TabId, SteadyNanos> closing_;
   std::unordered_map<TabId, int> askingToLeave_;
   TabId closingNow_ = 0;  // the close the page agreed to, under way
+  // Closes of the shown tab asked for while `queuedAfter_` waited for its page.
+  TabId queuedAfter_ = 0;
+  int queuedCloses_ = 0;
+  void RunQueuedCloses(TabId closed);
 
   PageWindowsSetup setup_;
   // Which tab opened which, for the order of the next ones.

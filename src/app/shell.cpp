@@ -25,7 +25,8 @@ Shell::Shell(BrowserState& state, AppSettings& settings, ShellWindow& window, Sh
 
 Rect Shell::ComputeContentRect() const {
   if (!window_.Exists()) return {};
-  return zelm::ComputeContentRect(window_.ClientRect(), settings_, ChromeShown());
+  const Rect content = zelm::ComputeContentRect(window_.ClientRect(), settings_, ChromeShown());
+  return shell_.contentFullscreen ? content : ContentAboveNotices(content, shell_.noticeRows);
 }
 
 void Shell::UpdateLayout() {
@@ -179,6 +180,10 @@ void Shell::OnLeftPress(Point p, KeyModifiers modifiers) {
     case HitKind::HitMinimize: window_.Minimize(); break;
     case HitKind::HitMaximize: window_.ToggleMaximized(); break;
     case HitKind::HitClose: window_.RequestClose(); break;
+    case HitKind::HitNoticeAction:
+    case HitKind::HitNoticeClose:
+      if (onNoticeClick) onNoticeClick(region->kind, region->id);
+      break;
     // The settings popup is its own window with its own regions.
     case HitKind::HitSettingsControl:
     // The window moves from the grip before the press reaches the shell.

@@ -15,13 +15,11 @@
 #include "ui/chrome_scroll.h"
 #include "ui/hit_region.h"
 #include "web/memory_stats.h"
-#include "web/status_texts.h"
 
 namespace zelm {
 
 // The shell's variables (one per window process).
 struct ShellState {
-  std::u16string statusText = std::u16string(texts::kIdle);
   MemoryStats latestStats;
   std::uint64_t scenarioSpaceId = 0;
   std::vector<TabId> benchmarkTabIds;
@@ -48,6 +46,8 @@ struct ShellState {
   bool headerShown = false;
   // A page fills the whole window: no chrome, no overlay, no peeking.
   bool contentFullscreen = false;
+  // Rows of the notice line; the pages give up their height.
+  std::size_t noticeRows = 0;
 };
 
 class Shell {
@@ -96,6 +96,10 @@ class Shell {
 
   // Closes a tab from the chrome or the keyboard (it can be reopened).
   void CloseTab(TabId id);
+
+  // A click on a notice's button or close mark (HitNoticeAction,
+  // HitNoticeClose) with the notice's id.
+  std::function<void(HitKind, std::uint64_t)> onNoticeClick;
 
   // The idle rule; the web views are touched only when it chose something.
   void OnLifecycleTimer();

@@ -159,7 +159,9 @@ bool ShellCommands::Run(ShellCommand command) {
     case ShellCommand::AddressCommandBar: window_.OpenCommandBar(false); break;
     case ShellCommand::ToggleSidebar: shell_.ToggleSidebar(); break;
     case ShellCommand::CloseShownTab:
-      if (shown) shell_.CloseTab(*shown);
+      // Pressed again before the page let its tab go, it means the tab
+      // shown next: it waits for that answer rather than being lost.
+      if (shown && !actions_.QueueCloseAfter(*shown)) shell_.CloseTab(*shown);
       break;
     case ShellCommand::ReloadShownTab:
       if (shown) content_.Reload(*shown);  // nothing without a live web view

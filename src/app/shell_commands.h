@@ -127,6 +127,9 @@ class CommandActions {
   // One of the page keys on the shown tab; false when it did nothing, so
   // the page gets the key (Escape on a page that is not loading).
   virtual bool RunPageCommand(ShellCommand command, TabId tab) = 0;
+  // Ctrl+W on a tab whose page is still being asked to close: true when
+  // the close of the tab shown after it was queued behind that answer.
+  virtual bool QueueCloseAfter(TabId closing) = 0;
 };
 
 class ShellCommands {

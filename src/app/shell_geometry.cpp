@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "ui/chrome_metrics.h"
+#include "ui/notice_line.h"
 
 namespace zelm {
 
@@ -31,6 +32,12 @@ Rect ComputeContentRect(const Rect& client, const AppSettings& s, bool chromeSho
   }
   r.right = std::max(r.right, r.left);
   r.bottom = std::max(r.bottom, r.top);
+  return r;
+}
+
+Rect ContentAboveNotices(const Rect& content, std::size_t noticeRows) {
+  Rect r = content;
+  r.bottom = std::max(r.bottom - NoticeLineHeight(noticeRows), r.top);
   return r;
 }
 

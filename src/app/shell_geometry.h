@@ -14,6 +14,9 @@ bool IsVerticalChrome(const AppSettings& settings);  // sidebar at the left or r
 
 // The client rectangle minus the chrome when the chrome is shown.
 Rect ComputeContentRect(const Rect& client, const AppSettings& settings, bool chromeShown);
+// What stays for the pages of a content rectangle while the notice line
+// shows `noticeRows` rows at its foot.
+Rect ContentAboveNotices(const Rect& content, std::size_t noticeRows);
 
 // Within 5 pixels of the chrome's inner edge, on the axis that matters.
 bool IsOnResizeEdge(const Rect& client, int x, int y, const AppSettings& settings, bool chromeShown);

@@ -31,6 +31,22 @@ VaultFlows::VaultFlows(PasswordVault& vault, bool isPrivateWindow, VaultFlowPort
       listGuard_(ports_.clock),
       barGuard_(ports_.clock) {}
 
+VaultOutcome VaultFlows::Write() {
+  const VaultOutcome outcome = vault_.WriteVaultFile();
+  Notify(outcome);
+  return outcome;
+}
+
+void VaultFlows::Notify(const VaultOutcome& outcome) {
+  if (!ports_.keptNotice) return;
+  if (outcome) {
+    ports_.keptNotice(std::nullopt);
+  } else if (outcome.failure == VaultFailure::WriteFailed || outcome.failure == VaultFailure::FileReplacedByDamaged ||
+             outcome.failure == VaultFailure::Unreadable || IsDamagedFile(outcome.failure)) {
+    ports_.keptNotice(VaultFailureMessage(outcome));
+  }
+}
+
 void VaultFlows::ShowFailure(const VaultOutcome& outcome) {
   if (outcome) return;
   ports_.dialogs.ShowMessage(texts::kVaultCaption, VaultFailureMessage(outcome), MessageIcon::Warning);
@@ -45,6 +61,9 @@ bool VaultFlows::PromptAndUnlock(std::u16string_view promptWithFile, std::u16str
   }
   const VaultOutcome outcome = vault_.Unlock(typed);
   WipeString(typed);
+  // A refused file, or a new vault whose first write failed, is said on
+  // the notice line too; a wrong password is only the dialog's business.
+  if (!outcome && outcome.failure != VaultFailure::WrongPasswordOrDamaged) Notify(outcome);
   if (!vault_.unlocked()) {
     ShowFailure(outcome);
     return false;
@@ -66,7 +85,7 @@ void VaultFlows::OfferToSave(TabId tab, std::u16string_view origin, std::u16stri
   if (vault_.HoldsLogin(site, user, password)) {
     // Kept in memory by a save that failed: the user saving it again is
     // the next save, and says again why when the disk still refuses it.
-    if (vault_.HasUnsavedChanges()) ShowFailure(vault_.WriteVaultFile());
+    if (vault_.HasUnsavedChanges()) ShowFailure(Write());
     return;
   }
   if (declined_.contains({site, std::u16string(user)})) return;
@@ -114,7 +133,7 @@ void VaultFlows::StoreAndSave(const PendingSave& login) {
     ports_.dialogs.ShowMessage(texts::kVaultCaption, texts::kVaultFull, MessageIcon::Warning);
     return;
   }
-  ShowFailure(vault_.WriteVaultFile());
+  ShowFailure(Write());
 }
 
 void VaultFlows::OnLoginFieldFocused(TabId tab, std::u16string_view origin, const Rect& field) {
@@ -246,7 +265,7 @@ void VaultFlows::LockNow() {
   vault_.Lock();
   if (!vault_.HasUnsavedChanges()) return;
   // The lock comes while the user is away, so nobody is shown this failure.
-  if (const VaultOutcome saved = vault_.WriteVaultFile(); !saved) {
+  if (const VaultOutcome saved = Write(); !saved) {
     const bool damaged = saved.failure == VaultFailure::FileReplacedByDamaged;
     LogFailure("cannot save the vault " + vault_.path() + " on locking" +
                    (damaged ? ": a damaged file is in its place and was kept" : ""),
@@ -254,9 +273,16 @@ void VaultFlows::LockNow() {
   }
 }
 
+void VaultFlows::SaveUnattended() {
+  if (isPrivateWindow_ || !vault_.HasUnsavedChanges()) return;
+  if (const VaultOutcome outcome = Write(); !outcome) {
+    LogFailure("cannot save the vault " + vault_.path() + " at exit", outcome.error);
+  }
+}
+
 void VaultFlows::SaveBeforeExit() {
   if (isPrivateWindow_ || !vault_.HasUnsavedChanges()) return;
-  const VaultOutcome outcome = vault_.WriteVaultFile();
+  const VaultOutcome outcome = Write();
   if (outcome) return;
   ports_.dialogs.ShowMessage(texts::kVaultCaption, texts::LoginsLostAtExit(VaultSaveFailureCause(outcome)),
                              MessageIcon::Error);

@@ -61,6 +61,10 @@ struct VaultFlowPorts {
   std::function<Rect()> contentBox;
   // Where the pointer is in the window; nullopt when it is elsewhere.
   std::function<std::optional<Point>()> pointer = {};
+  // What the window keeps saying about the vault while it holds: why the
+  // file was refused or a save failed (logins then live in memory only);
+  // nothing once a save succeeded.
+  std::function<void(std::optional<std::u16string>)> keptNotice = {};
 };
 
 class VaultFlows {
@@ -117,6 +121,9 @@ class VaultFlows {
   // The window is closing: one more try to write what is unsaved, saying
   // so when it fails.
   void SaveBeforeExit();
+  // The same try when nobody is there to be told (a signal, the display
+  // gone): a failure is logged.
+  void SaveUnattended();
 
  private:
   struct PendingSave {
@@ -139,6 +146,9 @@ class VaultFlows {
   // still locked.
   bool PromptAndUnlock(std::u16string_view promptWithFile, std::u16string_view promptWithoutFile);
   void ShowFailure(const VaultOutcome& outcome);
+  // Writes the vault and keeps the window's notice in step with the result.
+  VaultOutcome Write();
+  void Notify(const VaultOutcome& outcome);
   void ShowSuggestionsFor(TabId tab, std::u16string site, const Rect& field);
   void StoreAndSave(const PendingSave& login);
   void DropQuestion();

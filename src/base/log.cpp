@@ -20,6 +20,16 @@ std::function<void(std::string_view)>& Sink() {
   return sink;
 }
 
+void WriteLine(std::string line) {
+  const std::lock_guard lock(LogMutex());
+  if (Sink()) {
+    Sink()(line);
+    return;
+  }
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 }  // namespace
 
 std::string SystemErrorText(int error) {
@@ -35,14 +45,10 @@ void LogFailure(std::string_view what, int error) {
     line += ": ";
     line += SystemErrorText(error);
   }
-  const std::lock_guard lock(LogMutex());
-  if (Sink()) {
-    Sink()(line);
-    return;
-  }
-  line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  WriteLine(std::move(line));
 }
+
+void LogNote(std::string_view text) { WriteLine("zelm: " + std::string(text)); }
 
 LogCapture::LogCapture(std::function<void(std::string_view line)> sink) {
   const std::lock_guard lock(LogMutex());

@@ -14,6 +14,10 @@ namespace zelm {
 // when there is none) and becomes the system's text for it.
 void LogFailure(std::string_view what, int error = 0);
 
+// A line that is not a failure, for whoever reads the log: what the window
+// told the user, what the web engine reported. "zelm: <text>".
+void LogNote(std::string_view text);
+
 // The system's text for an errno value ("No space left on device"), safe
 // to call from any thread.
 std::string SystemErrorText(int error);

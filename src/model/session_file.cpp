@@ -37,9 +37,44 @@ const char* TabBarPositionText(TabBarPosition position) {
 
 const char* BoolText(bool value) { return value ? "true" : "false"; }
 
-std::string Quoted(const std::u16string& text) { return QuoteJsonString(Utf16ToUtf8(text, UtfRule::Lenient)); }
+// How long the stored strings may be in one formatting of the file.
+struct Cuts {
+  std::size_t url = kMaxStoredUrlBytes;
+  std::size_t text = kMaxStoredTextBytes;
+};
 
-void AppendSettings(std::string& out, const AppSettings& s) {
+// The UTF-8 text cut to at most `limit` bytes, never inside a sequence.
+std::string CutUtf8(std::string text, std::size_t limit) {
+  if (text.size() <= limit) return text;
+  std::size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  text.resize(end);
+  return text;
+}
+
+// One formatting pass; `lengths`, when given, learns the stored length of
+// every string it wrote (what a shorter cut could take away).
+class SessionFormatter {
+ public:
+  SessionFormatter(const Cuts& cuts, std::vector<std::size_t>* lengths) : cuts_(cuts), lengths_(lengths) {}
+
+  // Strict: the file is always valid UTF-8, whatever a page set.
+  std::string Quoted(const std::u16string& text, std::size_t limit) const {
+    std::string utf8 = CutUtf8(Utf16ToUtf8(text, UtfRule::Strict), limit);
+    if (lengths_) lengths_->push_back(utf8.size());
+    return QuoteJsonString(utf8);
+  }
+  std::string Text(const std::u16string& text) const { return Quoted(text, cuts_.text); }
+  // A page may set an address of megabytes; the file keeps a bounded cut
+  // of it, the page its real address.
+  std::string Url(const std::u16string& url) const { return Quoted(url, cuts_.url); }
+
+ private:
+  Cuts cuts_;
+  std::vector<std::size_t>* lengths_;
+};
+
+void AppendSettings(std::string& out, const SessionFormatter& f, const AppSettings& s) {
   auto line = [&out](const char* key, const std::string& value, bool last) {
     out += "    \"";
     out += key;
@@ -65,22 +100,13 @@ void AppendSettings(std::string& out, const AppSettings& s) {
   const bool folderKept = !s.saveFolder.empty();
   line("pinsAllowUnload", BoolText(s.pinsAllowUnload), !pressureChanged && !folderKept);
   if (pressureChanged) line("memoryPressurePercent", std::to_string(s.memoryPressurePercent), !folderKept);
-  if (folderKept) line("saveFolder", Quoted(s.saveFolder), true);
+  if (folderKept) line("saveFolder", f.Text(s.saveFolder), true);
   out += "  },\n";
 }
 
-// The UTF-8 text cut to at most `limit` bytes, never inside a sequence.
-std::string CutUtf8(std::string text, std::size_t limit) {
-  if (text.size() <= limit) return text;
-  std::size_t end = limit;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  text.resize(end);
-  return text;
-}
-
-void AppendSpace(std::string& out, const Space& space, bool persistLooseTabs, bool last) {
+void AppendSpace(std::string& out, const SessionFormatter& f, const Space& space, bool persistLooseTabs, bool last) {
   out += "    {\n      \"name\": ";
-  out += Quoted(space.name);
+  out += f.Text(space.name);
   // The tab the space shows, as its place among the tabs written below; a
   // later start shows it again. Only written when the space shows one.
   std::int64_t shownIndex = -1, written = 0;
@@ -104,7 +130,7 @@ void AppendSpace(std::string& out, const Space& space, bool persistLooseTabs, bo
     folderIndex.emplace(folder.id, static_cast<std::int64_t>(i));
     if (i > 0) out += ", ";
     out += "{\"name\": ";
-    out += Quoted(folder.name);
+    out += f.Text(folder.name);
     out += ", \"expandedPinned\": ";
     out += BoolText(folder.expandedPinned);
     out += '}';
@@ -121,11 +147,9 @@ void AppendSpace(std::string& out, const Space& space, bool persistLooseTabs, bo
     if (!first) out += ",\n";
     first = false;
     out += "        {\"title\": ";
-    out += Quoted(tab.title);
+    out += f.Text(tab.title);
     out += ", \"url\": ";
-    // A page may set an address of megabytes; the file keeps a bounded cut
-    // of it, the page its real address.
-    out += QuoteJsonString(CutUtf8(Utf16ToUtf8(tab.url, UtfRule::Lenient), kMaxStoredUrlBytes));
+    out += f.Url(tab.url);
     out += ", \"pinned\": ";
     out += BoolText(tab.pinned);
     out += ", \"folderIndex\": ";
@@ -291,7 +315,9 @@ std::string QuoteJsonString(std::string_view utf8) {
   return out;
 }
 
-std::string FormatSessionText(const BrowserState& state, const AppSettings& settings) {
+namespace {
+
+std::string Format(const BrowserState& state, const AppSettings& settings, const SessionFormatter& f) {
   std::size_t activeIndex = 0;
   for (std::size_t i = 0; i < state.spaces.size(); ++i) {
     if (state.spaces[i].id == state.activeSpaceId) {
@@ -302,14 +328,46 @@ std::string FormatSessionText(const BrowserState& state, const AppSettings& sett
   std::string out = "{\n  \"version\": 1,\n  \"activeSpaceIndex\": ";
   out += std::to_string(activeIndex);
   out += ",\n";
-  AppendSettings(out, settings);
+  AppendSettings(out, f, settings);
   out += "  \"spaces\": [\n";
   for (std::size_t i = 0; i < state.spaces.size(); ++i) {
-    AppendSpace(out, state.spaces[i], settings.persistTabsOutsideFolders,
-                i + 1 == state.spaces.size());
+    AppendSpace(out, f, state.spaces[i], settings.persistTabsOutsideFolders, i + 1 == state.spaces.size());
   }
   out += "  ]\n}\n";
   return out;
+}
+
+// The longest cut, not below kMinStoredBytes, that takes at least `excess`
+// bytes off strings of these stored lengths. Every byte cut off takes at
+// least one byte off the file (an escaped byte more), so the text then fits.
+std::size_t CutThatFits(const std::vector<std::size_t>& lengths, std::size_t excess) {
+  const auto removed = [&lengths](std::size_t cut) {
+    std::size_t total = 0;
+    for (const std::size_t length : lengths) total += length > cut ? length - cut : 0;
+    return total;
+  };
+  std::size_t low = kMinStoredBytes, high = kMaxStoredUrlBytes;
+  if (removed(low) < excess) return low;
+  while (low < high) {  // removed() falls as the cut grows
+    const std::size_t middle = low + (high - low + 1) / 2;
+    if (removed(middle) >= excess) {
+      low = middle;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return low;
+}
+
+}  // namespace
+
+std::string FormatSessionText(const BrowserState& state, const AppSettings& settings) {
+  std::vector<std::size_t> lengths;
+  std::string text = Format(state, settings, SessionFormatter(Cuts{}, &lengths));
+  if (text.size() <= kMaxSessionBytes) return text;
+  const std::size_t cut = CutThatFits(lengths, text.size() - kMaxSessionBytes);
+  return Format(state, settings,
+                SessionFormatter(Cuts{std::min(cut, kMaxStoredUrlBytes), std::min(cut, kMaxStoredTextBytes)}, nullptr));
 }
 
 FileResult WriteSessionFile(const std::string& path, const BrowserState& state,
@@ -318,6 +376,7 @@ FileResult WriteSessionFile(const std::string& path, const BrowserState& state,
 }
 
 FileResult WriteSessionText(const std::string& path, std::string_view text, FileSystem& fs) {
+  if (text.size() > kMaxSessionBytes) return {EFBIG};
   return ReplaceFileSafely(path, text, kSessionFileMode, kDataFolderMode, fs);
 }
 
@@ -355,14 +414,19 @@ bool LoadSessionFromText(std::string_view text, BrowserState& state, AppSettings
 
 SessionLoad LoadSessionFile(const std::string& path, BrowserState& state, AppSettings& settings,
                             SteadyNanos now) {
+  // Another user's file is not ours to go on from, and no save could ever
+  // replace it: it goes aside like a damaged one.
+  if (const FileResult replaceable = CheckReplaceable(path); !replaceable && replaceable.error == EPERM) {
+    return {SessionLoad::Unreadable, EPERM};
+  }
   std::string text;
   if (const FileResult read = ReadWholeFile(path, text, kMaxSessionBytes); !read) {
     return {read.error == ENOENT ? SessionLoad::Missing : SessionLoad::Unreadable, read.error};
   }
   if (LoadSessionFromText(text, state, settings, now)) return {SessionLoad::Loaded, 0};
-  // An empty file is what an interrupted first save of an older version
-  // left; it holds nothing to keep.
-  return {text.empty() ? SessionLoad::Missing : SessionLoad::Unreadable, 0};
+  // An empty file is kept too: it may be all a full disk left of what the
+  // user had, and the copy tells where it went.
+  return {SessionLoad::Unreadable, 0, text.empty()};
 }
 
 bool LoadSession(const std::string& path, BrowserState& state, AppSettings& settings,

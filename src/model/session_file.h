@@ -19,21 +19,32 @@ namespace zelm {
 // backslash and bytes below 32 are escaped.
 std::string QuoteJsonString(std::string_view utf8);
 
-// A larger session.json is refused before it is parsed.
+// A larger session.json is refused before it is parsed, and the writer
+// never writes one: reader and writer share this limit.
 inline constexpr std::uint64_t kMaxSessionBytes = 16u << 20;
-// Addresses longer than this are stored cut.
+// Addresses longer than this are stored cut (on a character boundary);
+// titles and the names of spaces and folders at kMaxStoredTextBytes.
 inline constexpr std::size_t kMaxStoredUrlBytes = 8192;
+inline constexpr std::size_t kMaxStoredTextBytes = 4096;
+// A session that would still pass kMaxSessionBytes stores every address,
+// title and name cut shorter, at the longest length that fits but never
+// below this one; one that does not fit even then is not written.
+inline constexpr std::size_t kMinStoredBytes = 256;
 // "session.json" + this + date and time names a kept unreadable session.
 inline constexpr std::string_view kUnreadableInfix = ".unreadable-";
 inline constexpr std::size_t kKeptUnreadableSessions = 5;
 
-// The complete file text for this model and these settings.
+// The complete file text for this model and these settings, always valid
+// UTF-8 (a lone surrogate becomes U+FFFD), cut as the limits above say.
+// Longer than kMaxSessionBytes only when even the shortest cuts do not
+// fit; WriteSessionText refuses such a text.
 std::string FormatSessionText(const BrowserState& state, const AppSettings& settings);
 
 // Replace the file atomically; on failure the previous file is still there
 // and the result says why.
 FileResult WriteSessionFile(const std::string& path, const BrowserState& state,
                             const AppSettings& settings, FileSystem& fs = FileSystem::Real());
+// EFBIG for a text over kMaxSessionBytes, which the reader would refuse.
 FileResult WriteSessionText(const std::string& path, std::string_view text,
                             FileSystem& fs = FileSystem::Real());
 
@@ -48,9 +59,11 @@ struct SessionLoad {
   enum Outcome { Loaded, Missing, Unreadable };
   Outcome outcome = Missing;
   int error = 0;  // why the file could not be read; 0 when its text was refused
+  bool empty = false;  // an Unreadable file without a byte
 };
-// LoadSession that tells a missing file (or an empty one) from one that
-// exists but could not be used: too large, not a regular file, damaged.
+// LoadSession that tells a missing file from one that exists but could not
+// be used: empty, too large, not a regular file, another user's (EPERM),
+// damaged.
 [[nodiscard]] SessionLoad LoadSessionFile(const std::string& path, BrowserState& state, AppSettings& settings,
                                           SteadyNanos now);
 

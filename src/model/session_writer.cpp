@@ -1,5 +1,6 @@
 #include "model/session_writer.h"
 
+#include <cerrno>
 #include <utility>
 
 namespace zelm {
@@ -14,6 +15,9 @@ void SessionWriter::Finish() {
   }
   wake_.notify_one();
   if (thread_.joinable()) thread_.join();
+  // A later post starts a new thread.
+  std::lock_guard lock(mutex_);
+  stop_ = false;
 }
 
 void SessionWriter::Post(std::string text) {
@@ -23,6 +27,20 @@ void SessionWriter::Post(std::string text) {
     if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
   }
   wake_.notify_one();
+}
+
+FileResult SessionWriter::WriteNow(std::string text) {
+  std::unique_lock lock(mutex_);
+  pending_ = std::move(text);
+  urgent_ = true;
+  result_.reset();
+  if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+  wake_.notify_one();
+  idle_.wait(lock, [this] { return !pending_ && !writing_; });
+  urgent_ = false;
+  const FileResult result = result_.value_or(FileResult{EIO});
+  result_.reset();
+  return result;
 }
 
 void SessionWriter::WaitUntilIdle() {
@@ -43,7 +61,7 @@ void SessionWriter::Run() {
     // Stopping still writes the last text: it is the final save at close.
     if (!pending_) return;
     // Texts posted meanwhile replace this one; the wait ends early at close.
-    if (lastEnd) wake_.wait_until(lock, *lastEnd + minInterval_, [this] { return stop_; });
+    if (lastEnd) wake_.wait_until(lock, *lastEnd + minInterval_, [this] { return stop_ || urgent_; });
     std::string text = std::move(*pending_);
     pending_.reset();
     writing_ = true;

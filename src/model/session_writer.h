@@ -34,8 +34,12 @@ class SessionWriter {
   void Post(std::string text);
   // Returns once every posted text has been written (or has failed).
   void WaitUntilIdle();
+  // Writes `text` at once, without the interval (a write under way is
+  // waited for), and returns how it went: the last save on the way out.
+  // The thread stays, so the program may go on when the user stays.
+  FileResult WriteNow(std::string text);
   // Writes what is pending at once, without the interval, and stops the
-  // thread: the save at close.
+  // thread.
   void Finish();
   // The result of the newest write finished since the last call.
   std::optional<FileResult> TakeResult();
@@ -51,6 +55,7 @@ class SessionWriter {
   std::optional<std::string> pending_;
   bool writing_ = false;
   bool stop_ = false;
+  bool urgent_ = false;  // the pending text skips the interval
   std::optional<FileResult> result_;
   std::thread thread_;
 };

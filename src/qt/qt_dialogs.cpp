@@ -1,5 +1,7 @@
 #include "qt/qt_dialogs.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -44,6 +46,26 @@ void QtDialogs::ShowMessage(std::u16string_view caption, std::u16string_view tex
                                                                 : QMessageBox::Information;
   QMessageBox box(qtIcon, ToQString(caption), ToQString(text), QMessageBox::Ok, &owner_);
   box.exec();
+}
+
+int QtDialogs::AskChoice(std::u16string_view caption, std::u16string_view text,
+                         const std::vector<std::u16string>& buttons, int escapeButton) {
+  QMessageBox box(QMessageBox::Warning, ToQString(caption), ToQString(text), QMessageBox::NoButton, &owner_);
+  std::vector<QPushButton*> added;
+  for (const std::u16string& label : buttons) added.push_back(box.addButton(ToQString(label), QMessageBox::ActionRole));
+  if (escapeButton >= 0 && static_cast<std::size_t>(escapeButton) < added.size()) {
+    box.setEscapeButton(added[static_cast<std::size_t>(escapeButton)]);
+    box.setDefaultButton(added[static_cast<std::size_t>(escapeButton)]);
+  }
+  box.exec();
+  const auto chosen = std::find(added.begin(), added.end(), box.clickedButton());
+  return chosen == added.end() ? escapeButton : static_cast<int>(chosen - added.begin());
+}
+
+std::optional<std::string> QtDialogs::ChooseFileToSave(std::u16string_view caption, const std::string& suggested) {
+  const QString path = QFileDialog::getSaveFileName(&owner_, ToQString(caption), QString::fromStdString(suggested));
+  if (path.isEmpty()) return std::nullopt;
+  return path.toStdString();
 }
 
 bool QtDialogs::PromptMasterPassword(bool createMode, std::u16string_view prompt, std::u16string& password) {

@@ -22,6 +22,9 @@ class QtDialogs final : public Dialogs {
 
   bool AskYesNo(std::u16string_view caption, std::u16string_view text) override;
   void ShowMessage(std::u16string_view caption, std::u16string_view text, MessageIcon icon) override;
+  int AskChoice(std::u16string_view caption, std::u16string_view text, const std::vector<std::u16string>& buttons,
+                int escapeButton) override;
+  std::optional<std::string> ChooseFileToSave(std::u16string_view caption, const std::string& suggested) override;
   bool PromptMasterPassword(bool createMode, std::u16string_view prompt, std::u16string& password) override;
   bool PromptSignIn(std::u16string_view text, std::u16string& user, std::u16string& password) override;
   bool AskPage(PageDialogRequest& request) override;

@@ -48,7 +48,8 @@ void DrawIcon(Canvas& canvas, HitKind kind, const RectF& rect, Color color) {
       canvas.OutlineRect({cx - d, cy - d, cx + d, cy + d}, color, 1.25f);
       break;
     }
-    case HitKind::HitClose: {
+    case HitKind::HitClose:
+    case HitKind::HitNoticeClose: {
       const float d = std::min(0.25f * w, 4.0f);
       line(cx - d, cy - d, cx + d, cy + d, 1.35f);
       line(cx + d, cy - d, cx - d, cy + d, 1.35f);

@@ -45,6 +45,10 @@ enum class HitKind : std::int32_t {
   // A grip that moves the window, wherever the chrome stands: a press on it
   // is a press on the caption.
   HitMoveWindow = 21,
+  // The button and the close mark of a notice in the notice line; the id
+  // is the notice's.
+  HitNoticeAction = 22,
+  HitNoticeClose = 23,
 };
 
 struct HitRegion {

@@ -15,7 +15,9 @@ namespace zelm {
 PasswordVault::PasswordVault(std::string path, std::uint32_t newVaultIterations, FileSystem& fs)
     : path_(std::move(path)),
       newVaultIterations_(std::clamp(newVaultIterations, kMinVaultIterations, kMaxVaultIterations)),
-      fs_(fs) {}
+      fs_(fs) {
+  PrepareVaultCrypto();
+}
 
 PasswordVault::~PasswordVault() { WipeVault(); }
 

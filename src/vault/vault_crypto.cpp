@@ -54,6 +54,8 @@ bool RunGcm(EVP_CIPHER_CTX* ctx, std::string_view in, std::string& out) {
 
 }  // namespace
 
+void PrepareVaultCrypto() { OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr); }
+
 bool RandomBytes(std::span<std::uint8_t> out) {
   return out.size() <= std::size_t(INT_MAX) && RAND_bytes(out.data(), int(out.size())) == 1;
 }

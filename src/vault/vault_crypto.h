@@ -25,6 +25,11 @@ using VaultTag = std::array<std::uint8_t, kVaultTagSize>;
 // Fills `out` from the system's cryptographic generator.
 bool RandomBytes(std::span<std::uint8_t> out);
 
+// Readies the cryptography for the process and leaves its clean-up to the
+// process's end: the last save on the way out, which may run from an
+// exit() handler (the display gone), must still be able to seal the vault.
+void PrepareVaultCrypto();
+
 // Overwrites a key (or any byte array) with zeros in a way the compiler
 // cannot drop.
 void WipeBytes(std::span<std::uint8_t> bytes);

@@ -12,7 +12,6 @@
 
 namespace zelm::texts {
 
-inline constexpr std::u16string_view kIdle = u"Idle (0 QtWebEngine pages)";
 inline constexpr std::u16string_view kEnvironmentStarting = u"Initializing shared QtWebEngine environment...";
 inline constexpr std::u16string_view kEnvironmentFailed = u"Failed to create QtWebEngine environment";
 inline constexpr std::u16string_view kPageFailed = u"Failed to create QtWebEngine page";

@@ -125,6 +125,7 @@ class Browser:
             shutil.copy2(BROWSER, self.exe)
         self.session = os.path.join(folder, "zelm_userdata", "session.json")
         self.proc = None
+        self.exe_prefix = []  # a command the program is run through
 
     def environment(self):
         env = dict(os.environ, DISPLAY=self.display.name)
@@ -137,7 +138,7 @@ class Browser:
         """Starts the program; returns at once."""
         with open(self.stderr_path, "ab") as err:
             self.proc = subprocess.Popen(
-                [self.exe, *args, "--webEngineArgs",
+                [*self.exe_prefix, self.exe, *args, "--webEngineArgs",
                  f"--host-resolver-rules=MAP * 127.0.0.1:{self.site.port}", "--ignore-certificate-errors"],
                 cwd=self.folder, env=self.environment(), stdout=subprocess.DEVNULL, stderr=err)
 

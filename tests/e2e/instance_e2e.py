@@ -12,6 +12,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -41,6 +42,17 @@ def process_state(pid, task):
     return stat[stat.rindex(")") + 2]
 
 
+def starve(proc, done):
+    """Lets `proc` run 100 ms of every second until `done` is set."""
+    while not done.is_set() and proc.poll() is None:
+        proc.send_signal(signal.SIGSTOP)
+        done.wait(0.9)
+        proc.send_signal(signal.SIGCONT)
+        time.sleep(0.1)
+    if proc.poll() is None:
+        proc.send_signal(signal.SIGCONT)
+
+
 class InstanceEndToEnd(BrowserTestCase):
     folder_prefix = "zelm-instance-"
 
@@ -65,6 +77,43 @@ class InstanceEndToEnd(BrowserTestCase):
         result = subprocess.run([exe or self.browser.exe, *args], cwd=self.folder, capture_output=True, text=True,
                                 env=env or dict(os.environ, DISPLAY=self.display.name), timeout=START_TIMEOUT)
         return result, time.monotonic() - started
+
+    def later_that_says_why(self, *args):
+        """A later start that cannot hand its addresses over: it says why on
+        stderr and in a message box, which is closed here as a user would."""
+        started = time.monotonic()
+        # On the test's display, not offscreen: its message box is a window to close.
+        env = self.browser.environment()
+        later = subprocess.Popen([self.browser.exe, *args], cwd=self.folder, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.PIPE, text=True, env=env)
+
+        def message_box():
+            if later.poll() is not None:
+                raise AssertionError(f"the later start ended without its message box: {later.stderr.read()}")
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(later.pid), "--name", "."],
+                                   env=env, capture_output=True, text=True).stdout.split()
+            # The search may also list windows of other processes: each is checked.
+            for window in found:
+                pid = subprocess.run(["xdotool", "getwindowpid", window], env=env, capture_output=True, text=True)
+                if pid.stdout.strip() == str(later.pid):
+                    return window
+            return None
+
+        box = wait_for(message_box, START_TIMEOUT, "the later start's message box", self.browser.explain)
+        seconds = time.monotonic() - started
+
+        def answered():
+            # A key sent while the box is still being mapped goes nowhere: sent again until it closes.
+            subprocess.run(["xdotool", "windowfocus", "--sync", box, "key", "Return"], env=env, timeout=60,
+                           stderr=subprocess.DEVNULL)
+            try:
+                later.wait(1)
+            except subprocess.TimeoutExpired:
+                return False
+            return True
+
+        wait_for(answered, EVENT_TIMEOUT, "the message box to close", self.browser.explain)
+        return later.returncode, later.stderr.read(), seconds
 
     def requested(self, host, path):
         return [host, path] in self.site.requests()
@@ -119,12 +168,13 @@ class InstanceEndToEnd(BrowserTestCase):
                  EVENT_TIMEOUT, "the owner to stop")
         before = snapshot(self.data), snapshot(self.folder)
         try:
-            result, seconds = self.start_later("https://late.example/never")
+            returncode, err, seconds = self.later_that_says_why("https://late.example/never")
         finally:
             self.browser.proc.send_signal(signal.SIGCONT)
         print(f"\nlater start gave up after {seconds:.2f} s")
-        self.assertEqual(result.returncode, 1)
-        self.assertIn("did not answer", result.stderr)
+        self.assertEqual(returncode, 1)
+        # It names what it could not open, so nothing is lost unseen.
+        self.assertIn("ele parou de responder. Estes endereços não foram abertos:\nhttps://late.example/never", err)
         self.assertEqual((snapshot(self.data), snapshot(self.folder)), before)
 
         # The owner serves requests in order: once a later one has loaded,
@@ -135,6 +185,38 @@ class InstanceEndToEnd(BrowserTestCase):
         self.assertEqual(self.browser.close(), 0)
         self.assertNotIn("https://late.example/never", self.session_urls())
         self.assertFalse(self.requested("late.example", "/never"))
+
+    def test_twenty_later_starts_against_an_owner_still_loading_a_huge_session_all_open(self):
+        spaces = [{"name": f"Space {i}", "folders": [],
+                   "tabs": [{"title": "Tab", "url": "https://example.org/", "pinned": i % 2 == 0, "folderIndex": -1}]}
+                  for i in range(80000)]
+        self.browser.write_session(spaces)
+        # The owner holds the folder and listens before it reads the session:
+        # the later starts come while it loads, and wait for it. A machine
+        # busy with other work gives the owner a tenth of a core: here it
+        # runs a tenth of each second, so its start takes many seconds, as
+        # such a machine's would, yet it keeps working.
+        self.browser.launch()
+        wait_for(lambda: os.path.exists(self.socket), START_TIMEOUT, "the owner to hold its folder", self.browser.explain)
+        starved = threading.Event()
+        throttle = threading.Thread(target=starve, args=(self.browser.proc, starved))
+        throttle.start()
+        env = self.browser.environment()
+        started = time.monotonic()
+        try:
+            later = [subprocess.Popen([self.browser.exe, f"https://many.example/start{i}"], cwd=self.folder, env=env,
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True) for i in range(20)]
+            results = [(p.wait(START_TIMEOUT), p.stderr.read()) for p in later]
+        finally:
+            starved.set()
+            throttle.join()
+        print(f"\n20 later starts handed over within {time.monotonic() - started:.1f} s")
+        self.assertEqual([code for code, _ in results], [0] * 20, [err for _, err in results if err])
+        self.browser.window = self.browser.wait_window_mapped()
+        self.assertEqual(self.browser.close(), 0)
+        urls = self.session_urls()
+        self.assertEqual(sorted(u for u in urls if "many.example" in u),
+                         sorted(f"https://many.example/start{i}" for i in range(20)))
 
     def test_a_private_window_holds_no_lock_and_runs_beside_the_owner(self):
         private = Browser(self.display, self.site, self.folder)

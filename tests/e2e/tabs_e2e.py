@@ -152,6 +152,22 @@ class TabsEndToEnd(BrowserTestCase):
         self.browser.keys("ctrl+Prior")
         self.wait_loaded(TABS - 3, "the tab before that after Ctrl+PageUp")
 
+    def test_keys_pressed_right_after_the_first_page_opens_reach_the_browser(self):
+        # The first page of the run brings the engine into the window: it
+        # stays the same native window all the while, so no key pressed
+        # meanwhile is lost. Ctrl+W pressed while the page before still
+        # answers waits for that answer. Six presses from the click on: six
+        # tabs go, in order.
+        self.start_with_many_tabs()
+        window = self.browser.window
+        self.browser.click(ROW_X, row_y(0))
+        self.browser._xdotool("key", "--delay", "100", *["ctrl+w"] * 6)
+        urls = lambda: [t["url"] for t in self.browser.read_session()["spaces"][0]["tabs"]]
+        wait_for(lambda: len(urls()) <= TABS - 6, EVENT_TIMEOUT, "six tabs to leave session.json", self.browser.explain)
+        self.assertEqual(self.browser.wait_window_mapped(), window, "one native window for the whole run")
+        self.assertEqual(self.browser.close(), 0)
+        self.assertEqual(urls(), [tab(i)["url"] for i in range(6, TABS)], "each press closed one tab, in order")
+
     def test_closing_a_tab_and_reopening_it_brings_it_back_at_its_place(self):
         self.start_with_many_tabs()
         self.browser.click(ROW_X, row_y(3))

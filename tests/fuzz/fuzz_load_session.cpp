@@ -1,7 +1,8 @@
 // Arbitrary bytes as a session file. A load that succeeds must give a model
 // that keeps the loader's promises (an active space, clamped settings,
-// folders only of the tab's own space, no pinned tab in a folder), and
-// saving and reloading it must give the same text.
+// folders only of the tab's own space, no pinned tab in a folder), saving
+// it must give valid UTF-8 within the reader's limit, and saving and
+// reloading it must give the same text.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf.h"
 #include "model/session_file.h"
 
 namespace {
@@ -51,6 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckModel(state, settings);
 
   const std::string saved = zelm::FormatSessionText(state, settings);
+  Check(zelm::Utf16ToUtf8(zelm::Utf8ToUtf16(saved, zelm::UtfRule::Strict), zelm::UtfRule::Strict) == saved);
+  Check(saved.size() <= zelm::kMaxSessionBytes);
   zelm::BrowserState again;
   zelm::AppSettings againSettings;
   Check(zelm::LoadSessionFromText(saved, again, againSettings, 1));

@@ -115,6 +115,26 @@ struct FakeDialogs : Dialogs {
   void ShowMessage(std::u16string_view, std::u16string_view text, MessageIcon) override {
     messages.emplace_back(text);
   }
+  // Choices: answered from `choices` in order, none left = the escape button.
+  std::vector<int> choices;
+  std::vector<std::u16string> choiceTexts;
+  int AskChoice(std::u16string_view, std::u16string_view text, const std::vector<std::u16string>&,
+                int escapeButton) override {
+    choiceTexts.emplace_back(text);
+    if (choices.empty()) return escapeButton;
+    const int choice = choices.front();
+    choices.erase(choices.begin());
+    return choice;
+  }
+  // File choosers: answered from `chosenFiles` in order, none left = cancel.
+  std::vector<std::string> chosenFiles, suggestedFiles;
+  std::optional<std::string> ChooseFileToSave(std::u16string_view, const std::string& suggested) override {
+    suggestedFiles.push_back(suggested);
+    if (chosenFiles.empty()) return std::nullopt;
+    std::string chosen = chosenFiles.front();
+    chosenFiles.erase(chosenFiles.begin());
+    return chosen;
+  }
   bool PromptMasterPassword(bool, std::u16string_view prompt, std::u16string& password) override {
     prompts.emplace_back(prompt);
     if (passwords.empty()) return false;

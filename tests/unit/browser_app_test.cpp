@@ -120,7 +120,7 @@ TEST_F(BrowserAppTest, ApplySettingsCarriesEachChangeAndReportsUltraLightMode) {
   AppSettings next = app.Settings();
   next.ultraLightMode = false;
   app.ApplySettings(next);
-  EXPECT_EQ(app.GetShell().State().statusText, u"Modo Ultraleve: OFF (sem otimizacoes de pagina)");
+  EXPECT_EQ(app.GetNotices().Status(), u"Modo Ultraleve: OFF (sem otimizacoes de pagina)");
   // The mode reaches the pages made from then on: the clean-up script is
   // what it adds to each.
   const auto hasCleanup = [this] {
@@ -133,16 +133,16 @@ TEST_F(BrowserAppTest, ApplySettingsCarriesEachChangeAndReportsUltraLightMode) {
 
   next.ultraLightMode = true;
   app.ApplySettings(next);
-  EXPECT_EQ(app.GetShell().State().statusText, u"Modo Ultraleve: ON");
+  EXPECT_EQ(app.GetNotices().Status(), u"Modo Ultraleve: ON");
   Submit(true, u"https://light.example");
   EXPECT_TRUE(hasCleanup());
 
-  app.GetShell().State().statusText = u"unchanged";
+  app.ShowStatus(u"unchanged");
   next.adblockEnabled = false;
   next.theme = Theme::Dark;
   next.tabBarPosition = TabBarPosition::Bottom;
   app.ApplySettings(next);
-  EXPECT_EQ(app.GetShell().State().statusText, u"unchanged") << "only an ultra-light change reports";
+  EXPECT_EQ(app.GetNotices().Status(), u"unchanged") << "only an ultra-light change reports";
   EXPECT_FALSE(app.Host().Blocker().enabled);
   EXPECT_TRUE(app.Palette().isDark);
   EXPECT_EQ(app.GetShell().ComputeContentRect(), (Rect{0, 0, 1280, 760 - 42}));
@@ -276,7 +276,7 @@ TEST_F(BrowserAppTest, BloquearCofreInTheCommandBarLocksTheVault) {
   EXPECT_FALSE(app.Vault().unlocked());
   EXPECT_FALSE(views.suggestions) << "the open list goes with the lock";
   EXPECT_EQ(app.Model().ActiveSpace()->tabs.size(), tabs) << "no search was opened";
-  EXPECT_EQ(app.GetShell().State().statusText, u"Cofre bloqueado.");
+  EXPECT_EQ(app.GetNotices().Status().value_or(u""), u"Cofre bloqueado.");
   app.Host().onAutofillRequest(tab, u"https://login.example", field);
   EXPECT_EQ(app.Flows().Suggestions().Labels(), std::vector<std::u16string>{u"Desbloquear cofre\u2026"});
 }

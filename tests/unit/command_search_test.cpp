@@ -82,7 +82,9 @@ TEST_F(CommandSearchTest, TypedWordsFindCommandsWhateverTheirCaseAndAccents) {
     std::vector<std::u16string> titles = TitlesOf(list);
     titles.resize(std::min(titles.size(), row.firstRows.size()));
     EXPECT_EQ(titles, row.firstRows);
-    if (row.firstRows.empty()) EXPECT_TRUE(list.rows.empty());
+    if (row.firstRows.empty()) {
+      EXPECT_TRUE(list.rows.empty());
+    }
     EXPECT_EQ(list.selected, row.selected);
   }
 }
@@ -176,7 +178,9 @@ TEST_F(CommandSearchTest, EveryCommandShowsAShortcutThatRunsIt) {
   for (const BarCommand& c : commands) {
     SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
     EXPECT_EQ(c.shortcut.has_value(), hasKey(c.command));
-    if (c.shortcut) EXPECT_EQ(ShortcutCommand(c.shortcut->key, c.shortcut->modifiers), c.command);
+    if (c.shortcut) {
+      EXPECT_EQ(ShortcutCommand(c.shortcut->key, c.shortcut->modifiers), c.command);
+    }
   }
   EXPECT_EQ(ShortcutText({ShortcutKey::Q, {true, false, false}}), u"Ctrl+Q");
   EXPECT_EQ(ShortcutText({ShortcutKey::Digit0, {true, false, false}}), u"Ctrl+0");

@@ -54,6 +54,7 @@ struct Browser {
     app.GetCommandBar().OnEnter(u"https://example.com/");
     while (engine.PendingEnvironments() > 0) engine.CompleteEnvironment();
     while (engine.PendingPages() > 0) engine.CompletePage();
+    app.WaitForSessionWrites();  // the new tab, written at once
   }
 
   // A tick of the save timer, waiting for the write it started.
@@ -79,6 +80,12 @@ std::vector<std::string> LoginLines(const std::vector<VaultEntry>& logins) {
                     Utf16ToUtf8(login.password, UtfRule::Lenient));
   }
   return lines;
+}
+
+std::vector<std::u16string> NoticeTexts(Notices& notices) {
+  std::vector<std::u16string> texts;
+  for (const Notices::Entry* entry : notices.Visible()) texts.push_back(entry->notice.text);
+  return texts;
 }
 
 bool HasTabTitled(const BrowserState& state, std::u16string_view title) {
@@ -128,11 +135,13 @@ void LoseNothingOn(const DiskProblem& problem, const std::string& base) {
   // next tick tries again.
   b.engine.views[0]->FireTitleChanged(u"Depois");
   b.SaveTick();
-  b.app.GetShell().State().statusText.clear();
   b.SaveTick();
-  EXPECT_EQ(b.app.GetShell().State().statusText,
-            u"Não foi possível salvar a sessão: " + problem.sessionCause +
-                u". As alterações continuam abertas e serão salvas na próxima vez.");
+  EXPECT_EQ(NoticeTexts(b.app.GetNotices()),
+            (std::vector<std::u16string>{u"Não foi possível salvar o cofre: " + problem.vaultCause +
+                                             u" O login continua guardado na memória e será gravado na próxima vez "
+                                             u"que o cofre for salvo.",
+                                         u"Não foi possível salvar a sessão: " + problem.sessionCause +
+                                             u". As alterações estão guardadas na memória; tentando de novo…"}));
   EXPECT_EQ(ReadText(paths.sessionPath), sessionBefore);
   EXPECT_EQ(TemporaryFiles(paths.userDataFolder), std::vector<std::string>{});
 
@@ -149,8 +158,11 @@ void LoseNothingOn(const DiskProblem& problem, const std::string& base) {
   EXPECT_EQ(LoginLines(reopened.SnapshotLogins()),
             (std::vector<std::string>{"https://a.example ana 1", "https://b.example bia 2"}));
 
-  // The next tick writes the session, with no further change.
+  // The next tick writes the session, with no further change, and each
+  // notice went with the save that ended its condition.
   b.SaveTick();
+  b.SaveTick();
+  EXPECT_EQ(NoticeTexts(b.app.GetNotices()), std::vector<std::u16string>{});
   BrowserState loaded;
   AppSettings settings;
   ASSERT_TRUE(LoadSession(paths.sessionPath, loaded, settings, 0));

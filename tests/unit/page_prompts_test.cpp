@@ -419,7 +419,7 @@ TEST(SignInTest, TheDialogNamesWhoAsksAndItsAnswerGoesToTheEngineOnly) {
   EXPECT_EQ(given[0]->user, u"ana");
   EXPECT_EQ(given[0]->password, u"s3cret-pw");
   EXPECT_FALSE(given[1]) << "cancel: the server's own page";
-  EXPECT_EQ(b.app.GetShell().State().statusText.find(u"s3cret"), std::u16string::npos);
+  EXPECT_EQ(std::u16string(b.app.GetNotices().Status().value_or(u"")).find(u"s3cret"), std::u16string::npos);
 }
 
 TEST(SignInTest, TheTextNamesTheOriginAskingNeverTheServersWords) {

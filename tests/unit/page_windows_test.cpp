@@ -274,6 +274,57 @@ TEST_F(PageWindowsTest, AClosedTabAsksItsPageFirstAndClosesWhenThePageAgrees) {
   EXPECT_EQ(Order(), (std::vector<TabId>{other}));
 }
 
+// Ctrl+W pressed again while the shown tab's page still answers means the
+// tab shown after it: each press closes one more tab as the pages let
+// them go, and staying on a page drops what was queued behind it.
+TEST_F(PageWindowsTest, ACloseAskedWhileAPageAnswersIsQueuedBehindThatAnswer) {
+  // Closes run the way the chrome runs them: through the page first.
+  PageWindows* self = nullptr;
+  PageWindows chrome({.state = f.model,
+                      .host = f.host,
+                      .clock = [this] { return f.now; },
+                      .applyLifecycle = [this](const LifecycleActions& actions) { f.Apply(actions); },
+                      .closeTab =
+                          [this, &self](TabId tab) {
+                            if (!self->AskToClose(tab)) f.Apply(f.model.CloseTab(tab, f.now));
+                            f.CompleteAll();
+                          },
+                      .structureChanged = [] {},
+                      .dialogs = dialogs});
+  self = &chrome;
+  chrome.Attach();
+  const std::vector<TabId> tabs = {f.OpenTab(u"https://a.example/"), f.OpenTab(u"https://b.example/"),
+                                   f.OpenTab(u"https://c.example/"), f.OpenTab(u"https://d.example/")};
+  const TabId first = Shown();
+  EXPECT_FALSE(chrome.QueueCloseAfter(first)) << "nothing to wait for yet: the key closes at once";
+
+  // Three presses: the first asks the page, the others wait for it.
+  ASSERT_TRUE(chrome.AskToClose(first));
+  EXPECT_TRUE(chrome.QueueCloseAfter(first));
+  EXPECT_TRUE(chrome.QueueCloseAfter(first));
+  f.ViewOf(first).pageEvents.closeRequested();
+  EXPECT_EQ(f.model.FindTab(first), nullptr);
+  // The next shown page is asked in turn; each answer lets the next close go.
+  for (int answered = 0; answered < 2; ++answered) {
+    const TabId shown = Shown();
+    ASSERT_NE(f.model.FindTab(shown), nullptr);
+    EXPECT_EQ(f.ViewOf(shown).closeRequests, 1) << answered;
+    f.ViewOf(shown).pageEvents.closeRequested();
+  }
+  EXPECT_EQ(Order().size(), 1u) << "three presses, three tabs closed";
+  const TabId last = Shown();
+  EXPECT_EQ(f.ViewOf(last).closeRequests, 0) << "no fourth close";
+
+  // Staying on the page drops the close queued behind it.
+  ASSERT_TRUE(chrome.AskToClose(last));
+  EXPECT_TRUE(chrome.QueueCloseAfter(last));
+  dialogs.acceptPage = false;
+  f.ViewOf(last).pageEvents.scriptDialog({ScriptDialogKind::LeavePage, u"https://x.example/", u"", u""});
+  EXPECT_FALSE(chrome.QueueCloseAfter(last)) << "it no longer waits for its page";
+  EXPECT_EQ(Order(), (std::vector<TabId>{last}));
+  EXPECT_NE(std::find(tabs.begin(), tabs.end(), last), tabs.end());
+}
+
 TEST_F(PageWindowsTest, ASilentPageLosesItsTabAfterTheWaitButNotWhileItsQuestionIsOpen) {
   const TabId tab = f.OpenTab(u"https://hung.example/");
   fake::FakeView& page = f.ViewOf(tab);

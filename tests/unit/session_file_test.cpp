@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/launch_content.h"
+#include "base/utf.h"
 
 #include "model_test_support.h"
 #include "session_test_support.h"
@@ -133,7 +134,7 @@ TEST(SessionFile, RoundTripKeepsEverythingThatIsSaved) {
   }
 }
 
-TEST(SessionFile, EscapesAndOddUnitsAreWrittenAsDocumented) {
+TEST(SessionFile, EscapesAndOddUnitsAreWrittenAsDocumentedAndTheFileIsAlwaysValidUtf8) {
   BrowserState m;
   const auto space = m.AddSpace(u"S");
   const std::u16string odd = {u'"', u'\\', u'\t', u'\u0001', u'/'};
@@ -153,7 +154,16 @@ TEST(SessionFile, EscapesAndOddUnitsAreWrittenAsDocumented) {
   ASSERT_TRUE(LoadSessionFromText(text, loaded, s, kNow));
   EXPECT_EQ(loaded.spaces[0].tabs[0].title, odd);
   EXPECT_EQ(loaded.spaces[0].tabs[0].url, astral);
-  EXPECT_EQ(loaded.spaces[0].tabs[1].title, unpaired);
+  // A lone surrogate has no UTF-8 form: it is stored as U+FFFD, so every
+  // reader of the file sees valid text.
+  EXPECT_EQ(loaded.spaces[0].tabs[1].title, (std::u16string{u'a', u'\uFFFD', u'\uFFFD', u'b'}));
+  EXPECT_EQ(Utf8ToUtf16(text, UtfRule::Strict), Utf8ToUtf16(text, UtfRule::Lenient)) << "no encoded surrogate";
+
+  // An older file holding an encoded surrogate is written back valid too.
+  const std::string older = "{\"spaces\": [{\"name\": \"x\xED\xA0\x80y\", \"tabs\": []}]}";
+  BrowserState fromOlder;
+  ASSERT_TRUE(LoadSessionFromText(older, fromOlder, s, kNow));
+  EXPECT_NE(FormatSessionText(fromOlder, s).find("\"name\": \"x\xEF\xBF\xBDy\""), std::string::npos);
 }
 
 TEST(SessionFile, LooseTabsAreDroppedWhenNotPersisted) {

@@ -149,13 +149,20 @@ TEST_F(KeepTest, ACopyThatCannotBeDeletedIsLogged) {
                                               std::strerror(EISDIR)}));
 }
 
-TEST_F(KeepTest, AMissingOrEmptySessionIsNotKept) {
-  for (const bool empty : {false, true}) {
-    if (empty) WriteText(paths.sessionPath, "");
-    const LaunchContent content = Launch();
-    EXPECT_TRUE(content.notice.empty()) << empty;
-    EXPECT_EQ(FolderEntries(paths.userDataFolder), std::vector<std::string>{"session.json"}) << empty;
-  }
+TEST_F(KeepTest, AMissingSessionIsNotKeptAnEmptyOneIsLikeADamagedOne) {
+  LaunchContent content = Launch();
+  EXPECT_TRUE(content.notice.empty());
+  EXPECT_EQ(FolderEntries(paths.userDataFolder), std::vector<std::string>{"session.json"});
+
+  // A full disk may have left an empty file of what the user had.
+  WriteText(paths.sessionPath, "");
+  content = Launch();
+  const std::string kept = KeptNameFor(paths.sessionPath, kWhen);
+  EXPECT_EQ(FolderEntries(paths.userDataFolder),
+            (std::vector<std::string>{"session.json", kept.substr(kept.rfind('/') + 1)}));
+  EXPECT_NE(content.notice.find(u"(o arquivo está vazio). Uma cópia foi guardada em"), std::u16string::npos)
+      << Utf16ToUtf8(content.notice, UtfRule::Strict);
+  EXPECT_EQ(content.keptSessionCopy, kept);
 }
 
 // A writer killed mid-save leaves its temporary file; the next start
@@ -209,6 +216,106 @@ TEST(SessionLimits, LongAddressesAreStoredCutOnACharacterBoundary) {
   EXPECT_EQ(stored, longUrl.substr(0, stored.size()));
   EXPECT_EQ(loaded.spaces[0].tabs[1].url, shortUrl);
   EXPECT_EQ(m.FindTab(tab)->url, longUrl) << "the page keeps its real address";
+}
+
+// Titles and names are cut like addresses, each at its own documented
+// length, and a round trip at exactly those lengths keeps every byte.
+TEST(SessionLimits, TitlesAndNamesAtAndPastTheirLimitRoundTripAsDocumented) {
+  BrowserState m;
+  const auto space = m.AddSpace(std::u16string(kMaxStoredTextBytes + 5, u'n'));
+  const std::u16string atTitle(kMaxStoredTextBytes, u't');
+  const std::u16string atUrl = u"https://a/" + std::u16string(kMaxStoredUrlBytes - 10, u'u');
+  m.AddTab(space, atTitle, atUrl, false);
+  // A three-byte character across the title's limit is left out whole.
+  m.AddTab(space, std::u16string(kMaxStoredTextBytes - 1, u't') + u"\u20AC", atUrl + u"x", false);
+
+  BrowserState loaded;
+  AppSettings s;
+  ASSERT_TRUE(LoadSessionFromText(FormatSessionText(m, AppSettings{}), loaded, s, 1));
+  EXPECT_EQ(loaded.spaces[0].name, std::u16string(kMaxStoredTextBytes, u'n'));
+  EXPECT_EQ(loaded.spaces[0].tabs[0].title, atTitle);
+  EXPECT_EQ(loaded.spaces[0].tabs[0].url, atUrl);
+  EXPECT_EQ(loaded.spaces[0].tabs[1].title, std::u16string(kMaxStoredTextBytes - 1, u't'));
+  EXPECT_EQ(loaded.spaces[0].tabs[1].url, atUrl);
+}
+
+// Very long addresses in many tabs once made a session the reader refused
+// (19.8 MB against its 16 MB), so the next start moved every tab aside.
+// The writer now cuts them shorter, all to one length, until the file fits.
+TEST_F(KeepTest, ASessionOfManyVeryLongAddressesFitsTheReaderAndTheNextStartKeepsEveryTab) {
+  BrowserState m;
+  const auto space = m.AddSpace(u"Longas");
+  constexpr int kTabs = 2450;
+  std::uint64_t uncut = 0;
+  for (int i = 0; i < kTabs; ++i) {
+    const std::u16string url =
+        u"https://long.example/" + Utf8ToUtf16(std::to_string(i), UtfRule::Strict) + u"?" + std::u16string(9000, u'q');
+    m.AddTab(space, u"Aba " + Utf8ToUtf16(std::to_string(i), UtfRule::Strict), url, false);
+    uncut += kMaxStoredUrlBytes;
+  }
+  ASSERT_GT(uncut, kMaxSessionBytes + (3u << 20)) << "cut at 8192 bytes each it would still be far too large";
+
+  const std::string text = FormatSessionText(m, AppSettings{});
+  EXPECT_LE(text.size(), kMaxSessionBytes);
+  EXPECT_GT(text.size(), kMaxSessionBytes - (1u << 20)) << "cut no shorter than it has to be";
+  std::filesystem::create_directories(paths.userDataFolder);
+  ASSERT_TRUE(WriteSessionText(paths.sessionPath, text));
+
+  const LaunchContent content = Launch();
+  EXPECT_TRUE(content.sessionLoaded);
+  EXPECT_EQ(content.notice, u"");
+  EXPECT_EQ(FolderEntries(paths.userDataFolder), std::vector<std::string>{"session.json"}) << "nothing moved aside";
+  ASSERT_EQ(state.spaces.size(), 1u);
+  ASSERT_EQ(state.spaces[0].tabs.size(), static_cast<std::size_t>(kTabs));
+  const std::size_t cut = state.spaces[0].tabs[0].url.size();
+  EXPECT_GE(cut, kMinStoredBytes);
+  EXPECT_LT(cut, kMaxStoredUrlBytes);
+  for (int i = 0; i < kTabs; ++i) {
+    const Tab& tab = state.spaces[0].tabs[static_cast<std::size_t>(i)];
+    EXPECT_EQ(tab.title, u"Aba " + Utf8ToUtf16(std::to_string(i), UtfRule::Strict));
+    ASSERT_EQ(tab.url.size(), cut) << "one length for every address, tab " << i;
+    ASSERT_EQ(tab.url, m.spaces[0].tabs[static_cast<std::size_t>(i)].url.substr(0, cut)) << i;
+  }
+}
+
+// More than the reader takes even with everything cut to the shortest
+// length: the writer refuses it and the file on disk stays as it was.
+TEST_F(KeepTest, ASessionThatCannotFitEvenCutShortIsNotWritten) {
+  std::filesystem::create_directories(paths.userDataFolder);
+  const std::string before = ValidSessionText();
+  WriteText(paths.sessionPath, before);
+  BrowserState m;
+  const auto space = m.AddSpace(u"S");
+  for (int i = 0; i < 40000; ++i) {
+    m.AddTab(space, std::u16string(kMinStoredBytes, u't'), u"https://x/" + std::u16string(kMinStoredBytes, u'u'),
+             false);
+  }
+  const std::string text = FormatSessionText(m, AppSettings{});
+  EXPECT_GT(text.size(), kMaxSessionBytes);
+  EXPECT_EQ(WriteSessionText(paths.sessionPath, text).error, EFBIG);
+  EXPECT_EQ(ReadText(paths.sessionPath), before);
+  EXPECT_EQ(FolderEntries(paths.userDataFolder), std::vector<std::string>{"session.json"});
+}
+
+// A session.json of another user is not ours to go on from, and no save
+// could replace it: it is moved aside and the user told, and the session
+// is saved beside it in a file of this user.
+TEST_F(KeepTest, AnotherUsersSessionIsMovedAsideAndTheNewOneIsSavedBesideIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+  std::filesystem::create_directories(paths.userDataFolder);
+  const std::string theirs = ValidSessionText();
+  WriteText(paths.sessionPath, theirs);
+  ASSERT_EQ(::chown(paths.sessionPath.c_str(), 65534, 65534), 0);
+  const LaunchContent content = Launch();
+  EXPECT_FALSE(content.sessionLoaded);
+  const std::string kept = KeptNameFor(paths.sessionPath, kWhen);
+  EXPECT_EQ(content.keptSessionCopy, kept);
+  EXPECT_EQ(ReadText(kept), theirs) << "kept byte for byte";
+  EXPECT_NE(content.notice.find(u"(o arquivo pertence a outro usuário)"), std::u16string::npos);
+  struct stat st {};
+  ASSERT_EQ(::stat(paths.sessionPath.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, ::geteuid()) << "the new session is this user's";
+  EXPECT_EQ(ReadText(paths.sessionPath), FormatSessionText(state, settings));
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "app/browser_app.h"
+#include "base/utf.h"
+#include "ui/notice_line.h"
 #include "app_test_support.h"
 #include "fake_web_engine.h"
 #include "log_capture_support.h"
@@ -125,13 +127,14 @@ class SessionSaveTest : public ::testing::Test {
   SessionSaveTest()
       : paths(DeriveDataPaths(folder.Path())),
         app(ParseLaunchOptions("", folder.Path()), paths,
-            {engine, window, nullptr, [] { return SteadyNanos{1}; }, [] { return MemoryStats{}; }, dialogs,
-             commandBar, settingsView}) {
+            {engine, window, nullptr, [this] { return now; }, [] { return MemoryStats{}; }, dialogs, commandBar,
+             settingsView}) {
     app.Start();
     app.OpenCommandBar(true);
     app.GetCommandBar().OnEnter(u"https://example.com/");
     while (engine.PendingEnvironments() > 0) engine.CompleteEnvironment();
     while (engine.PendingPages() > 0) engine.CompletePage();
+    app.WaitForSessionWrites();  // the new tab, written at once
   }
 
   std::string Saved() {
@@ -139,6 +142,8 @@ class SessionSaveTest : public ::testing::Test {
     return ReadText(paths.sessionPath);
   }
 
+  static constexpr SteadyNanos kSecond = 1'000'000'000;
+  SteadyNanos now = 1;
   TempFolder folder;
   DataPaths paths;
   fake::FakeEngine engine;
@@ -149,17 +154,25 @@ class SessionSaveTest : public ::testing::Test {
   BrowserApp app;
 };
 
-TEST_F(SessionSaveTest, ATitleLoopIsWrittenOncePerTickAndOnceAtClose) {
+TEST_F(SessionSaveTest, AChangeAfterAQuietSecondGoesAtOnceATitleLoopOncePerTickAndOnceAtClose) {
   ASSERT_FALSE(engine.views.empty());
-  app.OnSaveTimer();  // the new tab
-  const std::string firstRun = Saved();
+  app.OnSaveTimer();
+  EXPECT_NE(Saved().find("\"https://example.com/\", \"pinned\": false, \"folderIndex\": -1}\n      ]"),
+            std::string::npos)
+      << "the new tab is in the file";
+
+  // The first change after a quiet second does not wait for the tick: a
+  // busy start could delay the tick by seconds.
+  now += 2 * kSecond;
+  engine.views[0]->FireTitleChanged(u"first");
+  const std::string first = Saved();
+  EXPECT_NE(first.find("\"first\""), std::string::npos);
   for (int i = 0; i < 200; ++i) engine.views[0]->FireTitleChanged(u"loop " + std::u16string(1, u'a' + i % 26));
-  EXPECT_EQ(Saved(), firstRun) << "a change alone writes nothing";
+  EXPECT_EQ(Saved(), first) << "changes within the second wait for the tick";
 
   app.OnSaveTimer();
   const std::string afterTick = Saved();
   EXPECT_NE(afterTick.find("\"loop r\""), std::string::npos) << "the newest title (199 % 26 is r)";
-  EXPECT_NE(afterTick, firstRun);
 
   // An idle tick writes nothing: remove the file to see it not come back.
   std::filesystem::remove(paths.sessionPath);
@@ -173,31 +186,72 @@ TEST_F(SessionSaveTest, ATitleLoopIsWrittenOncePerTickAndOnceAtClose) {
       << "close writes without waiting for a tick";
 }
 
-TEST_F(SessionSaveTest, AFailedSaveIsSaidOnceKeepsTheChangeAndIsRetried) {
+// The notice line's texts and buttons, one string a notice.
+std::vector<std::u16string> NoticeTexts(Notices& notices) {
+  std::vector<std::u16string> texts;
+  for (const Notices::Entry* entry : notices.Visible()) {
+    texts.push_back(entry->notice.text + (entry->notice.action ? u" [" + entry->notice.action->label + u"]" : u""));
+  }
+  return texts;
+}
+
+TEST_F(SessionSaveTest, AFailingSaveKeepsItsNoticeUpWhileItRetriesAndTheNoticeGoesWithTheFirstSuccess) {
   ASSERT_FALSE(engine.views.empty());
+  app.OnSaveTimer();
+  app.WaitForSessionWrites();
   // A folder where the file should be: every save fails until it is gone.
   std::filesystem::remove(paths.sessionPath);
   std::filesystem::create_directory(paths.sessionPath);
+  test::LogLines log;
   engine.views[0]->FireTitleChanged(u"kept in memory");
   app.OnSaveTimer();
   app.WaitForSessionWrites();
-  app.GetShell().State().statusText.clear();
   app.OnSaveTimer();
-  EXPECT_EQ(app.GetShell().State().statusText,
-            u"Não foi possível salvar a sessão: não é um arquivo comum. As alterações continuam abertas e "
-            u"serão salvas na próxima vez.");
+  const std::u16string failing =
+      u"Não foi possível salvar a sessão: não é um arquivo comum. As alterações estão guardadas na memória; "
+      u"tentando de novo…";
+  EXPECT_EQ(NoticeTexts(app.GetNotices()), std::vector<std::u16string>{failing + u" [Salvar cópia…]"});
+  EXPECT_EQ(app.GetShell().State().noticeRows, 1u);
+  EXPECT_EQ(app.GetShell().ComputeContentRect().bottom, 760 - kNoticeRowHeight) << "the page gives the line room";
 
-  app.GetShell().State().statusText.clear();
   engine.views[0]->FireTitleChanged(u"still failing");
+  app.WaitForSessionWrites();
+  app.OnSaveTimer();
+  EXPECT_EQ(NoticeTexts(app.GetNotices()), std::vector<std::u16string>{failing + u" [Salvar cópia…]"});
+  EXPECT_EQ(log.lines,
+            std::vector<std::string>{"zelm: notice [session-save]: " + Utf16ToUtf8(failing, UtfRule::Strict)})
+      << "said once, not once a retry";
+
+  std::filesystem::remove(paths.sessionPath);
+  app.WaitForSessionWrites();
+  app.OnSaveTimer();  // takes the last failure, tries again
+  app.WaitForSessionWrites();
+  app.OnSaveTimer();  // takes the success
+  EXPECT_NE(Saved().find("\"still failing\""), std::string::npos) << "nothing was lost meanwhile";
+  EXPECT_EQ(NoticeTexts(app.GetNotices()), std::vector<std::u16string>{});
+  EXPECT_EQ(app.GetShell().ComputeContentRect().bottom, 760);
+  EXPECT_EQ(log.lines.back(), "zelm: notice ended [session-save]");
+}
+
+TEST_F(SessionSaveTest, TheNoticesButtonWritesACopyWhereTheUserChooses) {
+  ASSERT_FALSE(engine.views.empty());
+  std::filesystem::remove(paths.sessionPath);
+  std::filesystem::create_directory(paths.sessionPath);
+  engine.views[0]->FireTitleChanged(u"only in memory");
   app.OnSaveTimer();
   app.WaitForSessionWrites();
   app.OnSaveTimer();
-  EXPECT_TRUE(app.GetShell().State().statusText.empty()) << "said once per run of failures";
-
-  std::filesystem::remove(paths.sessionPath);
-  engine.views[0]->FireTitleChanged(u"space is back");
-  app.OnSaveTimer();
-  EXPECT_NE(Saved().find("\"space is back\""), std::string::npos);
+  const std::vector<const Notices::Entry*> shown = app.GetNotices().Visible();
+  ASSERT_EQ(shown.size(), 1u);
+  const std::string copy = folder.File("copy.json");
+  dialogs.chosenFiles = {copy};
+  app.GetNotices().RunAction(shown[0]->id);
+  BrowserState loaded;
+  AppSettings settings;
+  ASSERT_TRUE(LoadSession(copy, loaded, settings, 0));
+  EXPECT_EQ(loaded.spaces[0].tabs.back().title, u"only in memory");
+  EXPECT_EQ(app.GetNotices().Status(), u"Cópia da sessão salva em " + Utf8ToUtf16(copy, UtfRule::Strict));
+  EXPECT_TRUE(app.GetNotices().IsRaised(kSessionSaveNotice)) << "the session itself is still not saved";
 }
 
 TEST_F(SessionSaveTest, AFailedSaveAtCloseIsLoggedSinceNoWindowIsLeftToSayIt) {
@@ -209,6 +263,46 @@ TEST_F(SessionSaveTest, AFailedSaveAtCloseIsLoggedSinceNoWindowIsLeftToSayIt) {
   app.Shutdown();
   EXPECT_EQ(log.lines, std::vector<std::string>{"zelm: cannot save the session " + paths.sessionPath +
                                                 " at exit: " + std::strerror(EINVAL)});
+}
+
+// Closing the window while the session cannot be written: the user is told
+// and chooses to save a copy elsewhere, to quit anyway, or to stay.
+TEST_F(SessionSaveTest, ClosingWhileTheSessionCannotBeWrittenAsksAndACopyKeepsTheRun) {
+  ASSERT_FALSE(engine.views.empty());
+  EXPECT_TRUE(app.ConfirmClose()) << "a session that is written asks nothing";
+  EXPECT_TRUE(dialogs.choiceTexts.empty());
+
+  std::filesystem::remove(paths.sessionPath);
+  std::filesystem::create_directory(paths.sessionPath);
+  engine.views[0]->FireTitleChanged(u"only this run");
+  const std::u16string question =
+      u"A sessão não pôde ser salva (não é um arquivo comum). Se o navegador fechar agora, as abas e mudanças "
+      u"desta vez se perdem.\n\nSalve uma cópia em outro lugar, ou saia sem salvar.";
+
+  // Cancel (and Escape): the window stays, nothing is lost.
+  dialogs.choices = {2};
+  EXPECT_FALSE(app.ConfirmClose());
+  EXPECT_EQ(dialogs.choiceTexts, std::vector<std::u16string>{question});
+
+  // A copy: the file chooser, cancelled once (asked again), then a place.
+  const std::string copy = folder.File("kept-copy.json");
+  dialogs.choices = {0, 0};
+  dialogs.chosenFiles = {};
+  dialogs.choiceTexts.clear();
+  EXPECT_FALSE(app.ConfirmClose()) << "no file chosen, then the escape button";
+  EXPECT_EQ(dialogs.choiceTexts.size(), 3u);
+  dialogs.choices = {0};
+  dialogs.chosenFiles = {copy};
+  EXPECT_TRUE(app.ConfirmClose());
+  EXPECT_EQ(dialogs.suggestedFiles.back(), "sessao-zelm.json") << "no download folder in this core";
+  BrowserState loaded;
+  AppSettings settings;
+  ASSERT_TRUE(LoadSession(copy, loaded, settings, 0));
+  EXPECT_EQ(loaded.spaces[0].tabs.back().title, u"only this run");
+
+  // Quit anyway.
+  dialogs.choices = {1};
+  EXPECT_TRUE(app.ConfirmClose());
 }
 
 TEST_F(SessionSaveTest, AFailedSaveIsRetriedOnTheNextTickWithoutAnotherChange) {

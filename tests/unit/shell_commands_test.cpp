@@ -171,6 +171,7 @@ struct RecordingActions : CommandActions {
     calls.push_back("page " + std::to_string(static_cast<int>(command)) + " " + std::to_string(tab));
     return pageCommandActs;
   }
+  bool QueueCloseAfter(TabId) override { return false; }  // no page here is asked first
   std::vector<std::u16string> questions;
   bool answer = true;
   bool pageCommandActs = true;

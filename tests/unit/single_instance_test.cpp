@@ -8,6 +8,10 @@
 #include <filesystem>
 #include <map>
 #include <poll.h>
+#include <csignal>
+#include <functional>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -16,6 +20,7 @@
 #include <unistd.h>
 
 #include "base/little_endian.h"
+#include "base/utf.h"
 #include "session_test_support.h"
 
 namespace zelm {
@@ -133,13 +138,16 @@ class SingleInstanceTest : public ::testing::Test {
     return std::move(claim.owner);
   }
 
-  // Serves the owner's socket until `done` says so, recording what opened.
+  // Serves the owner's socket until `done` says so, recording what opened:
+  // when the listener wakes, and soon again while connections are read,
+  // as the window does.
   void ServeUntil(InstanceOwner& owner, const std::function<bool()>& done) {
     const auto giveUp = std::chrono::steady_clock::now() + 30s;
+    bool reading = false;
     while (!done() && std::chrono::steady_clock::now() < giveUp) {
       pollfd p{owner.ListenFd(), POLLIN, 0};
-      if (::poll(&p, 1, 20) > 0) {
-        owner.ServePending([this](const InstanceRequest& r) { opened.push_back(r); });
+      if (::poll(&p, 1, 20) > 0 || reading) {
+        reading = owner.ServePending([this](const InstanceRequest& r) { opened.push_back(r); });
       }
     }
   }
@@ -148,7 +156,7 @@ class SingleInstanceTest : public ::testing::Test {
     std::atomic<bool> finished = false;
     HandOffResult result = HandOffResult::NoAnswer;
     std::thread later([&] {
-      result = HandOffToOwner(dataFolder, request, kHandOffTimeout);
+      result = HandOffToOwner(dataFolder, request);
       finished = true;
     });
     ServeUntil(owner, [&] { return finished.load(); });
@@ -156,9 +164,30 @@ class SingleInstanceTest : public ::testing::Test {
     return result;
   }
 
+  // A plain connection to the owner's socket, past every check a later
+  // start makes.
+  int ConnectRaw() const {
+    const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = InFolder(kInstanceSocketName);
+    path.copy(address.sun_path, path.size());
+    if (::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+      ::close(client);
+      return -1;
+    }
+    return client;
+  }
+
   test::TempFolder temp;
   std::string dataFolder;
   std::vector<InstanceRequest> opened;
+};
+
+// A file outside the data folder that a planted link points to.
+struct TempFolderWith {
+  explicit TempFolderWith(std::string p) : path(std::move(p)) { sessiontest::WriteText(path, "not the browser's"); }
+  std::string path;
 };
 
 TEST_F(SingleInstanceTest, FirstClaimHoldsAPrivateFolderAndALaterOneFindsItHeldAndTouchesNothing) {
@@ -174,9 +203,12 @@ TEST_F(SingleInstanceTest, FirstClaimHoldsAPrivateFolderAndALaterOneFindsItHeldA
   const DataFolderClaim later = ClaimDataFolder(dataFolder);
   EXPECT_EQ(later.outcome, DataFolderClaim::Outcome::HeldByAnother);
   EXPECT_FALSE(later.owner);
-  // Nobody serves: the later start gives up after its timeout.
-  EXPECT_EQ(HandOffToOwner(dataFolder, *EncodeInstanceRequest({{"a.example"}}), 300ms), HandOffResult::NoAnswer);
+  // Nobody serves: the later start gives up once its patience is spent.
+  EXPECT_EQ(HandOffToOwner(dataFolder, *EncodeInstanceRequest({{"a.example"}}), {.most = 300ms}),
+            HandOffResult::NoAnswer);
   EXPECT_EQ(Snapshot(dataFolder), before);
+  EXPECT_EQ(sessiontest::ReadText(InFolder(kInstanceLockName)), std::to_string(::getpid()) + "\n")
+      << "later starts watch the owner by its process id";
 }
 
 TEST_F(SingleInstanceTest, AHandedOverRequestReachesTheOwnerWhichAnswers) {
@@ -223,7 +255,7 @@ TEST_F(SingleInstanceTest, ARequestWhoseSenderGaveUpOpensNothing) {
 
 // What a later start tells its user and how it ends, for each answer.
 TEST_F(SingleInstanceTest, ALaterStartEndsWithTheOwnersAnswer) {
-  const std::unique_ptr<InstanceOwner> owner = ClaimAsOwner();
+  std::unique_ptr<InstanceOwner> owner = ClaimAsOwner();
   ASSERT_TRUE(owner);
 
   HandOffOutcome delivered;
@@ -235,19 +267,27 @@ TEST_F(SingleInstanceTest, ALaterStartEndsWithTheOwnersAnswer) {
   ServeUntil(*owner, [&] { return finished.load(); });
   later.join();
   EXPECT_EQ(delivered.exitCode, 0);
-  EXPECT_EQ(delivered.message, "");
+  EXPECT_EQ(delivered.message, u"");
   EXPECT_EQ(opened.size(), 1u);
 
-  const HandOffOutcome silent = HandOffAddresses(dataFolder, {"a.example"}, 1500ms);
+  const HandOffOutcome silent = HandOffAddresses(dataFolder, {"a.example", "b.example/x"}, {.most = 300ms});
   EXPECT_EQ(silent.exitCode, 1);
+  EXPECT_FALSE(silent.takeOver);
   EXPECT_EQ(silent.message,
-            "Zelm Browser is already running on " + dataFolder + " but did not answer within 1.5 s; nothing was opened.");
+            u"Os endereços não puderam ser entregues ao Zelm Browser já aberto na pasta de dados " +
+                Utf8ToUtf16(dataFolder, UtfRule::Lenient) +
+                u": ele parou de responder. Estes endereços não foram abertos:\na.example\nb.example/x");
 
   const HandOffOutcome tooMany =
       HandOffAddresses(dataFolder, std::vector<std::string>(kMaxHandedAddresses + 1, "a.example"));
   EXPECT_EQ(tooMany.exitCode, 1);
-  EXPECT_NE(tooMany.message.find("too many or too long"), std::string::npos) << tooMany.message;
+  EXPECT_NE(tooMany.message.find(u"os endereços são muitos ou longos demais."), std::u16string::npos);
   EXPECT_EQ(opened.size(), 1u);
+
+  owner.reset();  // the owner ended: the later start is to take the folder
+  const HandOffOutcome gone = HandOffAddresses(dataFolder, {"a.example"});
+  EXPECT_TRUE(gone.takeOver);
+  EXPECT_EQ(gone.message, u"");
 }
 
 TEST_F(SingleInstanceTest, ReleasingTheFolderRemovesTheSocketAndLetsTheNextProcessHoldIt) {
@@ -288,7 +328,7 @@ TEST_F(SingleInstanceTest, AFileThatIsNotASocketIsLeftAloneAndTheFolderStillHeld
   ASSERT_TRUE(claim.owner);
   EXPECT_EQ(claim.owner->ListenFd(), -1);
   EXPECT_EQ(ClaimDataFolder(dataFolder).outcome, DataFolderClaim::Outcome::HeldByAnother);
-  EXPECT_EQ(HandOffToOwner(dataFolder, *EncodeInstanceRequest({}), 200ms), HandOffResult::NoAnswer);
+  EXPECT_EQ(HandOffToOwner(dataFolder, *EncodeInstanceRequest({}), {.most = 200ms}), HandOffResult::NoAnswer);
   claim.owner.reset();
   EXPECT_EQ(sessiontest::ReadText(InFolder(kInstanceSocketName)), "the user's own file");
 }
@@ -303,7 +343,8 @@ TEST_F(SingleInstanceTest, AFolderThatCannotBeMadeIsReportedNotHeld) {
 
 // The socket is private, but the peer check must hold on its own: with
 // the folder and socket opened to everyone, another user's request is
-// still dropped unread.
+// still dropped unread (and that user's own later start would refuse a
+// folder that is not its own before sending anything).
 TEST_F(SingleInstanceTest, AnotherUsersRequestIsDroppedUnread) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   const std::unique_ptr<InstanceOwner> owner = ClaimAsOwner();
@@ -316,14 +357,190 @@ TEST_F(SingleInstanceTest, AnotherUsersRequestIsDroppedUnread) {
   ASSERT_GE(other, 0);
   if (other == 0) {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
-    const HandOffResult result = HandOffToOwner(dataFolder, *EncodeInstanceRequest({{"evil.example"}}), 5s);
-    ::_exit(static_cast<int>(result));
+    if (HandOffToOwner(dataFolder, *EncodeInstanceRequest({{"evil.example"}})) != HandOffResult::NotOurs) ::_exit(11);
+    const int client = ConnectRaw();
+    if (client < 0) ::_exit(12);
+    // The owner may drop the connection before the request is even sent.
+    const std::string request = *EncodeInstanceRequest({{"evil.example"}});
+    [[maybe_unused]] const ssize_t sent = ::send(client, request.data(), request.size(), MSG_NOSIGNAL);
+    ::shutdown(client, SHUT_WR);
+    char answer = 0;
+    ::_exit(::recv(client, &answer, 1, 0) <= 0 ? 0 : 13);  // closed without an answer
   }
   int status = 0;
   ServeUntil(*owner, [&] { return ::waitpid(other, &status, WNOHANG) == other; });
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(HandOffResult::Refused));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(opened.empty());
+}
+
+// What the folder holds decides whether it is used: each of these is
+// refused, with the reason named, and nothing in it is changed.
+TEST_F(SingleInstanceTest, AFolderLockOrSocketThatIsNotOursIsRefused) {
+  TempFolderWith otherFile(temp.File("elsewhere"));
+  const bool root = ::geteuid() == 0;
+  using Reason = FolderRefusal::Reason;
+  const struct {
+    const char* name;
+    std::function<void(const std::string& folder)> plant;
+    std::optional<FolderRefusal> refusal;
+    bool needsRoot;
+  } rows[] = {
+      {"a folder of another user", [](const std::string& f) { ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0); },
+       FolderRefusal{"zelm_userdata", Reason::OtherOwner}, true},
+      {"a folder the group may write", [](const std::string& f) { ASSERT_EQ(::chmod(f.c_str(), 0770), 0); },
+       FolderRefusal{"zelm_userdata", Reason::WritableByOthers}, false},
+      {"a folder everyone may write", [](const std::string& f) { ASSERT_EQ(::chmod(f.c_str(), 01777), 0); },
+       FolderRefusal{"zelm_userdata", Reason::WritableByOthers}, false},
+      {"a lock that is a link",
+       [&otherFile](const std::string& f) {
+         ASSERT_EQ(::symlink(otherFile.path.c_str(), (f + "/instance.lock").c_str()), 0);
+       },
+       FolderRefusal{"instance.lock", Reason::Link}, false},
+      {"a lock of another user",
+       [](const std::string& f) {
+         sessiontest::WriteText(f + "/instance.lock", "");
+         ASSERT_EQ(::chown((f + "/instance.lock").c_str(), 65534, 65534), 0);
+       },
+       FolderRefusal{"instance.lock", Reason::OtherOwner}, true},
+      {"a lock others may write",
+       [](const std::string& f) {
+         sessiontest::WriteText(f + "/instance.lock", "");
+         ASSERT_EQ(::chmod((f + "/instance.lock").c_str(), 0622), 0);
+       },
+       FolderRefusal{"instance.lock", Reason::WritableByOthers}, false},
+      {"a socket that is a link",
+       [&otherFile](const std::string& f) {
+         ASSERT_EQ(::symlink(otherFile.path.c_str(), (f + "/instance.socket").c_str()), 0);
+       },
+       FolderRefusal{"instance.socket", Reason::Link}, false},
+      {"a socket of another user",
+       [](const std::string& f) {
+         const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         const std::string path = f + "/instance.socket";
+         path.copy(address.sun_path, path.size());
+         ASSERT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+         ::close(s);
+         ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0);
+       },
+       FolderRefusal{"instance.socket", Reason::OtherOwner}, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.needsRoot && !root) continue;
+    fs::remove_all(dataFolder);
+    ASSERT_EQ(::mkdir(dataFolder.c_str(), 0700), 0);
+    row.plant(dataFolder);
+    const auto before = Snapshot(dataFolder);
+    const DataFolderClaim claim = ClaimDataFolder(dataFolder);
+    EXPECT_EQ(claim.outcome, DataFolderClaim::Outcome::Refused);
+    EXPECT_EQ(claim.refusal, row.refusal);
+    EXPECT_FALSE(claim.owner);
+    EXPECT_EQ(Snapshot(dataFolder), before) << "nothing changed in a folder that is not ours";
+    EXPECT_EQ(sessiontest::ReadText(otherFile.path), "not the browser's");
+  }
+  fs::remove_all(dataFolder);
+  ASSERT_EQ(::mkdir(dataFolder.c_str(), 0700), 0);
+  EXPECT_EQ(RefusedFolderMessage(dataFolder, {"instance.lock", Reason::Link}),
+            u"O Zelm Browser não usou a pasta de dados " + Utf8ToUtf16(dataFolder, UtfRule::Lenient) +
+                u": instance.lock é um link simbólico. Nada foi aberto nem salvo nela.");
+}
+
+// Connections that send nothing are dropped after a while and never stand
+// in the way of a later start's request.
+TEST_F(SingleInstanceTest, SilentConnectionsHoldUpNoHandOffAndAreDropped) {
+  const std::unique_ptr<InstanceOwner> owner = ClaimAsOwner();
+  ASSERT_TRUE(owner);
+  std::vector<int> silent;
+  for (int i = 0; i < 30; ++i) silent.push_back(ConnectRaw());
+  for (const int fd : silent) ASSERT_GE(fd, 0);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(HandOffServed(*owner, *EncodeInstanceRequest({{"after.example"}})), HandOffResult::Delivered);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, kSilentConnectionLimit) << "served without waiting for them";
+  ASSERT_EQ(opened.size(), 1u);
+
+  // Past the limit the owner lets them go; their ends see it.
+  const auto giveUp = std::chrono::steady_clock::now() + 30s;
+  while (owner->ServePending([this](const InstanceRequest& r) { opened.push_back(r); }) &&
+         std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(20ms);
+  }
+  for (const int fd : silent) {
+    char byte = 0;
+    EXPECT_EQ(::recv(fd, &byte, 1, MSG_DONTWAIT), 0) << "dropped without an answer";
+    ::close(fd);
+  }
+  EXPECT_EQ(opened.size(), 1u);
+}
+
+// The later start waits as long as the owner works, however long it takes
+// to start serving; it gives up on an owner that stopped, and takes over
+// from one that ended.
+TEST_F(SingleInstanceTest, ALaterStartWaitsForAWorkingOwnerGivesUpOnAStoppedOneAndTakesOverFromAnEndedOne) {
+  const auto ownerThat = [this](auto&& then) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      DataFolderClaim claim = ClaimDataFolder(dataFolder);
+      if (claim.outcome != DataFolderClaim::Outcome::Owner) ::_exit(20);
+      then(*claim.owner);
+      ::_exit(0);
+    }
+    return child;
+  };
+  // Looked at without taking the lock, which would race the child for it.
+  const auto waitUntilHeld = [this] {
+    const auto giveUp = std::chrono::steady_clock::now() + 30s;
+    for (;;) {
+      const int lock = ::open(InFolder(kInstanceLockName).c_str(), O_RDONLY | O_CLOEXEC);
+      const bool held = lock >= 0 && ::flock(lock, LOCK_SH | LOCK_NB) != 0;
+      if (lock >= 0) ::close(lock);
+      if (held || std::chrono::steady_clock::now() >= giveUp) return;
+      std::this_thread::sleep_for(5ms);
+    }
+  };
+  const std::string request = *EncodeInstanceRequest({{"busy.example"}});
+  const HandOffPatience patience{.stallLimit = 1s, .most = 60s};
+  const auto elapsed = [](auto since) { return std::chrono::steady_clock::now() - since; };
+
+  // Busy for three stall limits (loading a large session) before it serves.
+  const pid_t busy = ownerThat([](InstanceOwner& owner) {
+    const auto until = std::chrono::steady_clock::now() + 3s;
+    volatile std::uint64_t work = 0;
+    while (std::chrono::steady_clock::now() < until) work = work + 1;
+    const auto serveUntil = std::chrono::steady_clock::now() + 20s;
+    bool served = false;
+    while (!served && std::chrono::steady_clock::now() < serveUntil) {
+      owner.ServePending([&served](const InstanceRequest&) { served = true; });
+      std::this_thread::sleep_for(10ms);
+    }
+    std::this_thread::sleep_for(200ms);  // the answer reaches the later start
+  });
+  ASSERT_GT(busy, 0);
+  waitUntilHeld();
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(HandOffToOwner(dataFolder, request, patience), HandOffResult::Delivered);
+  EXPECT_GE(elapsed(started), 2s) << "it waited for the owner's work";
+  int status = 0;
+  ASSERT_EQ(::waitpid(busy, &status, 0), busy);
+
+  // Stopped right after taking the folder: it never answers.
+  const pid_t stopped = ownerThat([](InstanceOwner&) { ::raise(SIGSTOP); });
+  ASSERT_GT(stopped, 0);
+  waitUntilHeld();
+  started = std::chrono::steady_clock::now();
+  EXPECT_EQ(HandOffToOwner(dataFolder, request, patience), HandOffResult::NoAnswer);
+  EXPECT_LT(elapsed(started), 30s);
+  ::kill(stopped, SIGKILL);
+  ASSERT_EQ(::waitpid(stopped, &status, 0), stopped);
+
+  // Ends while the later start waits for its answer.
+  const pid_t ending = ownerThat([](InstanceOwner&) { std::this_thread::sleep_for(500ms); });
+  ASSERT_GT(ending, 0);
+  waitUntilHeld();
+  EXPECT_EQ(HandOffToOwner(dataFolder, request, {.stallLimit = 20s, .most = 60s}), HandOffResult::OwnerGone);
+  ASSERT_EQ(::waitpid(ending, &status, 0), ending);
 }
 
 }  // namespace

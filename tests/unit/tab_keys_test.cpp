@@ -47,6 +47,7 @@ struct Actions : CommandActions {
     return answer;
   }
   bool RunPageCommand(ShellCommand, TabId) override { return false; }
+  bool QueueCloseAfter(TabId) override { return false; }  // no page here is asked first
 };
 
 TEST(TabShortcutsTest, TabKeysMapToTheirCommands) {

@@ -49,6 +49,15 @@ class ScriptedDialogs : public Dialogs {
   bool PromptSignIn(std::u16string_view, std::u16string&, std::u16string&) override { return false; }
   std::optional<SavePageAnswer> AskSavePage(const std::string&, SavePageFormat) override { return std::nullopt; }
   std::optional<PrintJob> AskPrint(const std::string&, std::u16string_view) override { return std::nullopt; }
+  int AskChoice(std::u16string_view, std::u16string_view text, const std::vector<std::u16string>&,
+                int escape) override {
+    shown.push_back(u"choice|" + std::u16string(text));
+    return escape;
+  }
+  std::optional<std::string> ChooseFileToSave(std::u16string_view caption, const std::string&) override {
+    shown.push_back(u"file|" + std::u16string(caption));
+    return std::nullopt;
+  }
   bool AskPage(PageDialogRequest& request) override {
     shown.push_back(u"page|" + request.caption);
     return false;

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
+#include <QQuickWidget>
 
 #include "qt/browser/overlay_widgets.h"
 #include "qt/qt_chrome_style.h"
@@ -107,6 +108,14 @@ BrowserWindow::BrowserWindow(const QString& title) {
   peekHandle_ = new PeekHandle(*this, palette);
   dropOverlay_ = new DropOverlay(*this, palette);
   qApp->installEventFilter(this);
+  // Qt picks a window's surface once, when it makes the native window: a
+  // plain raster one unless a child draws through the GPU. The first web
+  // view is such a child, and adding it to a raster window makes Qt throw
+  // the native window away and make a new one (gone for a moment, the
+  // keyboard focus and keys pressed then lost). A hidden child of that
+  // kind, there from the start, gives the window its GPU surface at once;
+  // hidden, it never renders.
+  (new QQuickWidget(this))->hide();
 }
 
 const ThemePalette& BrowserWindow::CurrentPalette() const {
@@ -457,7 +466,16 @@ void BrowserWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
+void BrowserWindow::CloseUnattended() {
+  unattended_ = true;
+  close();
+}
+
 void BrowserWindow::closeEvent(QCloseEvent* event) {
+  if (!closed_ && !unattended_ && callbacks_.mayClose && !callbacks_.mayClose()) {
+    event->ignore();
+    return;
+  }
   if (!closed_ && callbacks_.closing) {
     closed_ = true;
     callbacks_.closing();

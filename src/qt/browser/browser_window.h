@@ -28,6 +28,8 @@ class BrowserWindow : public QWidget, public ShellWindow {
     std::function<void(Canvas&, float width, float height)> paint;
     std::function<void(bool newTab)> openCommandBar;
     std::function<void()> openSettings;
+    // The user asks to close the window: false keeps it open.
+    std::function<bool()> mayClose;
     std::function<void()> closing;  // the window is about to close: save and shut down
     // False when the key did nothing: it goes on to the page.
     std::function<bool(ShortcutKey, KeyModifiers)> key;
@@ -68,6 +70,9 @@ class BrowserWindow : public QWidget, public ShellWindow {
   void Minimize() override { showMinimized(); }
   void ToggleMaximized() override;
   void RequestClose() override { close(); }
+  // Closes without asking anything: nobody may be there to answer (a
+  // signal at logout).
+  void CloseUnattended();
   void ShowDropOverlay(int zone, const Rect& contentRect) override;
   void OpenCommandBar(bool newTab) override;
   void OpenSettings() override;
@@ -108,6 +113,7 @@ class BrowserWindow : public QWidget, public ShellWindow {
   DropOverlay* dropOverlay_ = nullptr;
   QWidget* nameEditor_ = nullptr;  // the in-place name editor while it is open
   bool closed_ = false;
+  bool unattended_ = false;
   // Clicks are resolved against the regions the last paint registered. A
   // change not painted yet (the list scrolled, the space switched) would
   // send the next click to what used to be there, so input first paints.
