@@ -435,8 +435,11 @@ class StartAndQuitEndToEnd(BrowserTestCase):
                  "--ignore-certificate-errors", "late.example/after-switches"],
                 cwd=b.folder, env=b.environment(), stdout=subprocess.DEVNULL, stderr=err)
         b.wait_window_mapped()
+        # The tab is saved as soon as it is made, before its page loads: the
+        # site's log shows that the address was opened.
         b.wait_title("https://late.example/after-switches", "late.example/after-switches")
-        self.assertIn(["late.example", "/after-switches"], self.site.requests())
+        wait_for(lambda: ["late.example", "/after-switches"] in self.site.requests(), EVENT_TIMEOUT,
+                 "the address after the switches to be requested", b.explain)
 
         # The theme is written only by the save on closing: finding it in the
         # file shows Ctrl+Q (pressed while the page has the keyboard) closed
