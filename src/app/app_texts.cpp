@@ -90,4 +90,6 @@ std::u16string SignInRealm(std::u16string_view realm) { return JoinText({u"\n\u0
 
 std::u16string SiteSays(std::u16string_view site) { return JoinText({site, u" diz"}); }
 
+std::u16string RefuseTip(std::u16string_view label) { return JoinText({label, u" (Esc)"}); }
+
 }  // namespace zelm::texts
