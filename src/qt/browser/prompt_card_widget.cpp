@@ -7,8 +7,8 @@
 #include <QPainterPath>
 #include <QRegion>
 
-#include "qt/qpainter_canvas.h"
 #include "qt/qt_chrome_style.h"
+#include "qt/qpainter_canvas.h"
 
 namespace zelm {
 

@@ -9,8 +9,8 @@
 
 #include <optional>
 
-#include "qt/qpainter_canvas.h"
 #include "qt/qt_chrome_style.h"
+#include "qt/qpainter_canvas.h"
 
 namespace zelm {
 namespace {
