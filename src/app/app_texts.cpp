@@ -134,4 +134,6 @@ std::u16string FrameOfOtherSiteAsksSignIn(std::u16string_view site) {
 
 std::u16string SiteSays(std::u16string_view site) { return JoinText({site, u" diz"}); }
 
+std::u16string RefuseTip(std::u16string_view label) { return JoinText({label, u" (Esc)"}); }
+
 }  // namespace zelm::texts

@@ -154,6 +154,10 @@ std::u16string LoginsLostAtExit(std::u16string_view cause);
 
 // Find in page.
 inline constexpr std::u16string_view kFindNoMatches = u"Nenhum resultado";
+inline constexpr std::u16string_view kTipFindEdit = u"Texto a localizar na p\u00E1gina (Ctrl+F)";
+inline constexpr std::u16string_view kTipFindPrevious = u"Resultado anterior (Shift+Enter)";
+inline constexpr std::u16string_view kTipFindNext = u"Pr\u00F3ximo resultado (Enter)";
+inline constexpr std::u16string_view kTipFindClose = u"Fechar a busca (Esc)";
 
 // Saving a page or a PDF.
 inline constexpr std::u16string_view kNothingToSave = u"Esta aba n\u00e3o tem p\u00e1gina carregada para salvar.";
@@ -187,6 +191,14 @@ inline constexpr std::u16string_view kCancelDownload = u"Cancelar";
 inline constexpr std::u16string_view kRetryDownload = u"Tentar de novo";
 inline constexpr std::u16string_view kClearDownload = u"Limpar";
 inline constexpr std::u16string_view kCloseList = u"\u00d7";
+// What the indicator and the list's buttons do.
+inline constexpr std::u16string_view kTipDownloadIndicator = u"Mostrar ou ocultar a lista de downloads";
+inline constexpr std::u16string_view kTipOpenDownload = u"Abrir o arquivo";
+inline constexpr std::u16string_view kTipShowInFolder = u"Mostrar o arquivo na pasta";
+inline constexpr std::u16string_view kTipCancelDownload = u"Cancelar o download e apagar o arquivo parcial";
+inline constexpr std::u16string_view kTipRetryDownload = u"Baixar o arquivo de novo";
+inline constexpr std::u16string_view kTipClearDownloads = u"Tirar da lista os downloads que terminaram";
+inline constexpr std::u16string_view kTipCloseList = u"Fechar a lista";
 inline constexpr std::u16string_view kRetryImpossible =
     u"N\u00e3o foi poss\u00edvel tentar de novo: a p\u00e1gina que iniciou o download foi fechada.";
 std::u16string CannotDownload(std::u16string_view name, std::u16string_view folder);
@@ -205,6 +217,8 @@ inline constexpr std::u16string_view kAllow = u"Permitir";
 inline constexpr std::u16string_view kGoBack = u"Voltar";
 inline constexpr std::u16string_view kProceedUnsafe = u"Continuar mesmo assim (inseguro)";
 inline constexpr std::u16string_view kCloseNotice = u"Fechar";
+// A card's refusal also answers Escape.
+std::u16string RefuseTip(std::u16string_view label);
 inline constexpr std::u16string_view kLocationPermission = u"saber a sua localiza\u00e7\u00e3o";
 inline constexpr std::u16string_view kNotificationsPermission = u"mostrar notifica\u00e7\u00f5es";
 inline constexpr std::u16string_view kCameraPermission = u"usar a sua c\u00e2mera";

@@ -153,6 +153,7 @@ void BrowserApp::Start() {
     platform_.window.Invalidate();
     pageTools_.Refresh();  // a load started, moved on or ended
   };
+  host_.onPagePrintRequested = [this](TabId tab) { pageTools_.OnPagePrintRequested(tab); };
   // The flows themselves do nothing in a private window.
   host_.SetLoginCallbacks([this](TabId tab, const std::u16string& origin,
                                  const Rect& field) { flows_.OnLoginFieldFocused(tab, origin, field); },

@@ -49,6 +49,19 @@ int MatchRowAt(int y, std::size_t rows) {
   return row < static_cast<int>(rows) ? row : -1;
 }
 
+HitRegions MatchRowTips(float width, const std::vector<CommandBarRow>& rows) {
+  HitRegions tips;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const float y = static_cast<float>(kCommandBarHeight + 4) + static_cast<float>(i) * kMatchRowHeight;
+    const CommandBarRow& row = rows[i];
+    tips.push_back({{6, y, width - 6, y + kMatchRowHeight - 1},
+                    HitKind::None,
+                    row.tab,
+                    row.detail.empty() ? row.title : row.title + u"\n" + row.detail});
+  }
+  return tips;
+}
+
 CommandBar::CommandBar(CommandBarView& view, Callbacks callbacks)
     : view_(view), callbacks_(std::move(callbacks)) {}
 

@@ -15,6 +15,7 @@
 #include "app/command_search.h"
 #include "app/shell_ports.h"
 #include "ui/canvas.h"
+#include "ui/hit_region.h"
 #include "model/browser_state.h"
 #include "ui/theme_palette.h"
 
@@ -43,6 +44,8 @@ void PaintMatchRows(Canvas& canvas, const ThemePalette& palette, float width, co
                     int selected);
 // The listed row at a height of the popup, or -1.
 int MatchRowAt(int y, std::size_t rows);
+// Each row's whole text (its title and detail), which a narrow bar cuts.
+HitRegions MatchRowTips(float width, const std::vector<CommandBarRow>& rows);
 
 // The front end's popup with its edit box.
 class CommandBarView {

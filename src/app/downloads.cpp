@@ -392,6 +392,49 @@ void PaintDownloadPanel(Canvas& canvas, const ThemePalette& p, const DownloadPan
   }
 }
 
+HitRegions DownloadIndicatorTips(int width, int height, const std::vector<DownloadEntry>& entries) {
+  return {{{0, 0, static_cast<float>(width), static_cast<float>(height)},
+           HitKind::None,
+           0,
+           DownloadIndicatorText(entries) + u"\n" + std::u16string(texts::kTipDownloadIndicator)}};
+}
+
+namespace {
+
+std::u16string_view ButtonTip(DownloadAction action) {
+  switch (action) {
+    case DownloadAction::Open: return texts::kTipOpenDownload;
+    case DownloadAction::ShowInFolder: return texts::kTipShowInFolder;
+    case DownloadAction::Cancel: return texts::kTipCancelDownload;
+    case DownloadAction::Retry: return texts::kTipRetryDownload;
+    case DownloadAction::Clear: return texts::kTipClearDownloads;
+    case DownloadAction::Close: return texts::kTipCloseList;
+    case DownloadAction::None: break;
+  }
+  return {};
+}
+
+}  // namespace
+
+HitRegions DownloadPanelTips(const DownloadPanelLayout& layout, const std::vector<DownloadEntry>& entries) {
+  HitRegions tips;
+  for (const DownloadButton& button : layout.buttons) {
+    tips.push_back({ToRectF(button.rect), HitKind::None, button.id, std::u16string(ButtonTip(button.action))});
+  }
+  const float w = static_cast<float>(layout.panel.Width());
+  for (std::size_t i = 0; i < layout.rows && i < entries.size(); ++i) {
+    const DownloadEntry& entry = entries[i];
+    const float top = static_cast<float>(kDownloadHeaderHeight) + static_cast<float>(i * kDownloadRowHeight);
+    // Where the file is; a page sent to a printer has no file, only its page.
+    const std::u16string where = entry.path.empty() ? entry.url : Utf8ToUtf16(entry.path, UtfRule::Lenient);
+    tips.push_back({{kPad, top, w - kPad, top + kDownloadRowHeight},
+                    HitKind::None,
+                    entry.id,
+                    where.empty() ? ShownName(entry) : ShownName(entry) + u"\n" + where});
+  }
+  return tips;
+}
+
 void RunDownloadButton(Downloads& downloads, const DownloadButton& button) {
   switch (button.action) {
     case DownloadAction::Open: downloads.Open(button.id); break;

@@ -16,6 +16,7 @@
 #include "app/download_files.h"
 #include "app/shell_ports.h"
 #include "ui/canvas.h"
+#include "ui/hit_region.h"
 #include "ui/theme_palette.h"
 #include "web/page_events.h"
 
@@ -120,6 +121,8 @@ inline constexpr int kDownloadIndicatorHeight = 38;
 Rect PlaceDownloadIndicator(const Rect& content);
 void PaintDownloadIndicator(Canvas& canvas, const ThemePalette& palette, int width, int height,
                             const std::vector<DownloadEntry>& entries);
+// The indicator's tooltip: what it says, and that a click shows the list.
+HitRegions DownloadIndicatorTips(int width, int height, const std::vector<DownloadEntry>& entries);
 
 enum class DownloadAction { None, Open, ShowInFolder, Cancel, Retry, Clear, Close };
 
@@ -145,6 +148,10 @@ std::u16string DownloadActionText(DownloadAction action);
 const DownloadButton* DownloadButtonAt(const DownloadPanelLayout& layout, int x, int y);
 void PaintDownloadPanel(Canvas& canvas, const ThemePalette& palette, const DownloadPanelLayout& layout,
                         const std::vector<DownloadEntry>& entries, const DownloadButton* hovered);
+
+// What each button does, and each row's whole name and where its file is
+// (the row may cut them), in list coordinates.
+HitRegions DownloadPanelTips(const DownloadPanelLayout& layout, const std::vector<DownloadEntry>& entries);
 
 // Runs what a click on `button` asks.
 void RunDownloadButton(Downloads& downloads, const DownloadButton& button);

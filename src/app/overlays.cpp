@@ -5,6 +5,7 @@
 #include "app/app_texts.h"
 #include "app/shell_geometry.h"
 #include "ui/chrome_metrics.h"
+#include "ui/chrome_texts.h"
 
 namespace zelm {
 namespace {
@@ -104,6 +105,23 @@ HeaderAction HeaderReleaseAction(int width, int x) {
 
 HeaderAction HeaderDoubleClickAction(int width, int x) {
   return x < width - kHeaderButtonsWidth ? HeaderAction::ToggleMaximized : HeaderAction::None;
+}
+
+HitRegions HeaderOverlayTips(int width, int height, bool maximized) {
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  const auto column = [&](int button) {
+    const float left = w - static_cast<float>((4 - button) * kHeaderButtonWidth);
+    return RectF{left, 0, left + kHeaderButtonWidth - 1, h};
+  };
+  return {
+      {column(1), HitKind::HitMinimize, 0, std::u16string(texts::kTipMinimize)},
+      {column(2), HitKind::HitMaximize, 0, std::u16string(maximized ? texts::kTipRestore : texts::kTipMaximize)},
+      {column(3), HitKind::HitClose, 0, std::u16string(texts::kTipCloseWindow)},
+      {{0, 0, std::max(w - kHeaderButtonsWidth - 1, 0.0f), h},
+       HitKind::HitMoveWindow,
+       0,
+       std::u16string(texts::kTipMoveWindow)},
+  };
 }
 
 void PaintHeaderOverlay(Canvas& canvas, int width, int height, const ThemePalette& palette,

@@ -12,6 +12,7 @@
 #include "app/shell_ports.h"
 #include "model/browser_state.h"
 #include "ui/canvas.h"
+#include "ui/hit_region.h"
 #include "ui/theme_palette.h"
 
 namespace zelm {
@@ -47,6 +48,9 @@ HeaderAction HeaderDoubleClickAction(int width, int x);
 
 void PaintHeaderOverlay(Canvas& canvas, int width, int height, const ThemePalette& palette,
                         int hotButton, std::u16string_view title);
+// What the header's parts do, for their tooltips: the caption moves the
+// window, the buttons say their action (restore when `maximized`).
+HitRegions HeaderOverlayTips(int width, int height, bool maximized);
 void PaintPeekHandle(Canvas& canvas, const PeekHandlePlacement& handle, const ThemePalette& palette);
 void PaintDropOverlay(Canvas& canvas, int width, int height, const ThemePalette& palette);
 

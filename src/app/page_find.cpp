@@ -115,6 +115,13 @@ FindBarLayout PlaceFindBar(const Rect& content) {
   return l;
 }
 
+HitRegions FindBarTips(const FindBarLayout& l) {
+  return {{ToRectF(l.edit), HitKind::None, 0, std::u16string(texts::kTipFindEdit)},
+          {ToRectF(l.previous), HitKind::None, 0, std::u16string(texts::kTipFindPrevious)},
+          {ToRectF(l.next), HitKind::None, 0, std::u16string(texts::kTipFindNext)},
+          {ToRectF(l.close), HitKind::None, 0, std::u16string(texts::kTipFindClose)}};
+}
+
 FindBarButton FindBarButtonAt(const FindBarLayout& l, int x, int y) {
   if (l.previous.Contains(x, y)) return FindBarButton::Previous;
   if (l.next.Contains(x, y)) return FindBarButton::Next;

@@ -13,11 +13,11 @@
 #include "app/shell_ports.h"
 #include "model/browser_state.h"
 #include "ui/canvas.h"
+#include "ui/hit_region.h"
 #include "ui/theme_palette.h"
 #include "web/engine.h"
 
 namespace zelm {
-
 
 struct FindBarState {
   bool open = false;
@@ -84,6 +84,10 @@ FindBarLayout PlaceFindBar(const Rect& content);
 
 enum class FindBarButton { None, Previous, Next, Close };
 FindBarButton FindBarButtonAt(const FindBarLayout& layout, int x, int y);
+
+// What the edit box and the buttons do, with their keys, in bar
+// coordinates.
+HitRegions FindBarTips(const FindBarLayout& layout);
 
 // Everything but the edit box, which the front end lays over `edit`.
 void PaintFindBar(Canvas& canvas, const ThemePalette& palette, const FindBarLayout& layout,

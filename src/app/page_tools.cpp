@@ -1,5 +1,6 @@
 #include "app/page_tools.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -139,15 +140,36 @@ std::string Joined(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
-void PageTools::PrintPage(TabId tab) {
-  const Tab* shown = setup_.state.FindTab(tab);
-  if (!shown || !HasPage(tab) || !setup_.dialogs) {
-    setup_.status(std::u16string(texts::kNothingToSave));
+void PageTools::OnPagePrintRequested(TabId tab) {
+  // A page behind another tab, or asking while a dialog is open, is not
+  // heard: the dialog would stand over a page the user does not see.
+  if (asking_ || hidden_ || ShownTab() != tab || !HasPage(tab)) return;
+  if (setup_.clock() < pagePrints_[tab].quietUntil) return;
+  const bool printed = PrintPage(tab);
+  PagePrintBackoff& backoff = pagePrints_[tab];
+  if (printed) {
+    backoff = {};
     return;
   }
+  // 2 s after the first cancel, doubling up to 32 s, counted from when the
+  // dialog closed.
+  constexpr SteadyNanos kFirstQuiet = 2'000'000'000, kLongestQuiet = 32'000'000'000;
+  backoff.cancels = std::min(backoff.cancels + 1, 5);
+  backoff.quietUntil = setup_.clock() + std::min(kFirstQuiet << (backoff.cancels - 1), kLongestQuiet);
+}
+
+bool PageTools::PrintPage(TabId tab) {
+  const Tab* shown = setup_.state.FindTab(tab);
+  if (asking_) return false;
+  if (!shown || !HasPage(tab) || !setup_.dialogs) {
+    setup_.status(std::u16string(texts::kNothingToSave));
+    return false;
+  }
   const std::string stem = PageFileStem(shown->title, shown->url);
+  asking_ = true;
   std::optional<PrintJob> job = setup_.dialogs->AskPrint(Joined(StartFolder(), stem + ".pdf"), shown->title);
-  if (!job || !HasPage(tab)) return;  // cancelled, or the page went meanwhile
+  asking_ = false;
+  if (!job || !HasPage(tab)) return false;  // cancelled, or the page went meanwhile
   if (!job->pdfPath.empty()) {
     Remember(job->pdfPath);
     const PrintJob chosen = *job;
@@ -156,7 +178,7 @@ void PageTools::PrintPage(TabId tab) {
       toPartial.pdfPath = partial;
       return setup_.host.PrintTab(tab, toPartial, std::move(done));
     });
-    return;
+    return true;
   }
   // On paper: listed while it goes to the printer, with nothing to open.
   const std::uint64_t id = setup_.downloads
@@ -167,17 +189,21 @@ void PageTools::PrintPage(TabId tab) {
     if (setup_.downloads) setup_.downloads->FinishPageFile(id, sent);
   });
   if (!started && setup_.downloads) setup_.downloads->FinishPageFile(id, false);
+  return true;
 }
 
 void PageTools::SavePage(TabId tab) {
   const Tab* shown = setup_.state.FindTab(tab);
+  if (asking_) return;
   if (!shown || !HasPage(tab) || !setup_.dialogs) {
     setup_.status(std::u16string(texts::kNothingToSave));
     return;
   }
   const std::string stem = PageFileStem(shown->title, shown->url);
+  asking_ = true;
   const std::optional<SavePageAnswer> answer =
       setup_.dialogs->AskSavePage(Joined(StartFolder(), stem + ".html"), SavePageFormat::Complete);
+  asking_ = false;
   if (!answer || answer->path.empty() || !HasPage(tab)) return;
   Remember(answer->path);
   const SavePageFormat format = answer->format;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 
 #include "app/dialogs.h"
 #include "app/downloads.h"
@@ -70,6 +71,13 @@ class PageTools {
   // The tab shows a new address.
   void OnSourceChanged(TabId tab, const std::u16string& url);
 
+  // The page of `tab` asked to be printed (window.print()): the same
+  // dialog as Ctrl+P, for the shown tab only and one dialog at a time. A
+  // page whose dialog the user cancelled is not heard again for a while,
+  // longer after each cancel, so a page that keeps asking cannot hold the
+  // window in its dialog.
+  void OnPagePrintRequested(TabId tab);
+
   // The shown tab, the content area or a load changed: the overlays follow.
   void Refresh();
   // While a page fills the screen none of them is shown.
@@ -85,8 +93,9 @@ class PageTools {
   void ShowFind(bool focus);
   void ChangeZoom(TabId tab, int direction);
   // Ctrl+P and Ctrl+S: the dialog, then the file (or the printer), shown
-  // in the downloads list while it is written.
-  void PrintPage(TabId tab);
+  // in the downloads list while it is written. False when nothing was
+  // chosen.
+  bool PrintPage(TabId tab);
   void SavePage(TabId tab);
   // Where the dialogs start: the last folder used when it is still there,
   // else the download folder.
@@ -105,6 +114,15 @@ class PageTools {
   PageZoom zoom_;
   bool findShown_ = false;
   bool hidden_ = false;
+  // A print or save dialog is open: nothing opens another over it.
+  bool asking_ = false;
+  // Per tab: the print dialogs its page asked for that the user
+  // cancelled in a row, and until when its next request is not heard.
+  struct PagePrintBackoff {
+    int cancels = 0;
+    SteadyNanos quietUntil = 0;
+  };
+  std::unordered_map<TabId, PagePrintBackoff> pagePrints_;
 };
 
 }  // namespace zelm

@@ -67,6 +67,29 @@ PromptCard MakeWarningCard(const Rect& content, std::u16string title, std::vecto
   return card;
 }
 
+HitRegions PromptCardTips(const PromptCard& card) {
+  HitRegions tips;
+  if (card.refuse.Width() > 0) {
+    tips.push_back({ToRectF(card.refuse), HitKind::None, 0, texts::RefuseTip(card.refuseLabel)});
+  }
+  if (card.accept.Width() > 0 && !card.acceptLabel.empty()) {
+    tips.push_back({ToRectF(card.accept), HitKind::None, 0, card.acceptLabel});
+  }
+  std::u16string question = card.title;
+  for (const std::u16string& line : card.lines) question += u"\n" + line;
+  // The text above the buttons: the whole card's top, or the warning's
+  // block as PaintPromptCard lays it out.
+  RectF text{0, 0, static_cast<float>(card.rect.Width()), static_cast<float>(card.refuse.top)};
+  if (card.warning) {
+    text.left = static_cast<float>(card.refuse.left);
+    text.right = std::min(text.right - kMargin, text.left + kWarningTextWidth);
+    text.bottom -= 24;
+    text.top = text.bottom - static_cast<float>(kLineHeight * static_cast<int>(card.lines.size()) + 40);
+  }
+  tips.push_back({text, HitKind::None, 0, std::move(question)});
+  return tips;
+}
+
 PromptButton PromptButtonAt(const PromptCard& card, int x, int y) {
   if (card.accept.Contains(x, y) && !card.acceptLabel.empty()) return PromptButton::Accept;
   if (card.refuse.Contains(x, y)) return PromptButton::Refuse;

@@ -10,6 +10,7 @@
 
 #include "app/shell_ports.h"
 #include "ui/canvas.h"
+#include "ui/hit_region.h"
 #include "ui/theme_palette.h"
 
 namespace zelm {
@@ -42,6 +43,10 @@ PromptCard MakeWarningCard(const Rect& content, std::u16string title, std::vecto
                            bool canProceed);
 
 PromptButton PromptButtonAt(const PromptCard& card, int x, int y);
+
+// The buttons' tooltips (the refusal with its key) and, over the text, the
+// whole question: a narrow card cuts its lines. Card coordinates.
+HitRegions PromptCardTips(const PromptCard& card);
 
 // Draws the card in its own coordinates (0, 0 is its top left).
 void PaintPromptCard(Canvas& canvas, const ThemePalette& palette, const PromptCard& card, PromptButton hovered);

@@ -1,6 +1,7 @@
 #include "qt/qt_chrome_style.h"
 
 #include <QHelpEvent>
+#include <QPalette>
 #include <QToolTip>
 #include <QWidget>
 
@@ -17,12 +18,21 @@ QFont ChromeFont(int pixelSize, int weight) {
   return font;
 }
 
-void ShowRegionTooltip(QWidget& widget, const HitRegions& regions, const QHelpEvent& help) {
+void ShowRegionTooltip(QWidget& widget, const HitRegions& regions, const QHelpEvent& help,
+                       const ThemePalette& palette) {
   const auto region = FindHitRegion(regions, static_cast<float>(help.pos().x()), static_cast<float>(help.pos().y()));
   if (!region || region->tooltip.empty()) {
     QToolTip::hideText();
     return;
   }
+  // Qt's yellow note would stand out of a dark window.
+  QPalette colours = QToolTip::palette();
+  colours.setColor(QPalette::ToolTipBase, ToQColor(palette.raisedFill));
+  colours.setColor(QPalette::ToolTipText, ToQColor(palette.text));
+  colours.setColor(QPalette::WindowText, ToQColor(palette.text));
+  colours.setColor(QPalette::Window, ToQColor(palette.raisedFill));
+  QToolTip::setPalette(colours);
+  QToolTip::setFont(ChromeFont(12));
   const RectF& b = region->box;
   const QRect area(static_cast<int>(b.left), static_cast<int>(b.top), static_cast<int>(b.Width()) + 1,
                    static_cast<int>(b.Height()) + 1);

@@ -12,6 +12,7 @@
 
 #include "ui/canvas.h"
 #include "ui/hit_region.h"
+#include "ui/theme_palette.h"
 
 class QHelpEvent;
 class QWidget;
@@ -34,9 +35,10 @@ inline std::u16string ToU16(const QString& text) {
   return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
 }
 
-// Shows the tooltip of the region under a tooltip event's point, only while
-// the cursor stays on that region, or hides any tooltip shown.
-void ShowRegionTooltip(QWidget& widget, const HitRegions& regions, const QHelpEvent& help);
+// Shows the tooltip of the region under a tooltip event's point in the
+// theme's colours, only while the cursor stays on that region, or hides any
+// tooltip shown.
+void ShowRegionTooltip(QWidget& widget, const HitRegions& regions, const QHelpEvent& help, const ThemePalette& palette);
 
 // "Segoe UI", or the system's sans-serif face where it is missing.
 QFont ChromeFont(int pixelSize, int weight = 400);

@@ -179,7 +179,14 @@ std::vector<float> FitSpaceChips(const std::vector<float>& natural, std::size_t 
   if (total <= room) return natural;
   std::vector<float> widths(n, 0.0f);
   const std::size_t keep = active < n ? active : n;
-  const float activeWidth = keep < n ? std::min(natural[keep], room / 2) : 0.0f;
+  // The active chip gives up width before the others would fall to
+  // initials: each keeps room for a letter or two and the ellipsis.
+  float othersLeast = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i != keep) othersLeast += std::min(natural[i], kMinNamedChip);
+  }
+  const float activeWidth =
+      keep < n ? std::min({natural[keep], room / 2, std::max(room - gaps - othersLeast, kMinNamedChip)}) : 0.0f;
   const std::size_t others = keep < n ? n - 1 : n;
   const float share = others == 0 ? 0 : (room - gaps - activeWidth) / static_cast<float>(others);
   if (share >= kMinSpaceChip || others == 0) {

@@ -71,9 +71,10 @@ bool IsShownTabLoading(const ChromeFrame& f);
 
 // The widths of a row of space chips in `room` pixels, 4 apart: each as
 // wide as its name (`natural`) when all fit; else the active one keeps its
-// name (up to half the row) and the others share what is left alike, down
-// to 26 pixels: chips that would be narrower are left out (fewer widths
-// than spaces, the first spaces kept).
+// name (up to half the row, and less when the others would have no room
+// for a cut name) and the others share what is left alike, down to 26
+// pixels: chips that would be narrower are left out (fewer widths than
+// spaces, the first spaces kept).
 inline constexpr float kSpaceChipGap = 4;
 inline constexpr float kMinSpaceChip = 26;
 // Below this a chip shows the name's initial instead of the cut name.

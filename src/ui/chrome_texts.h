@@ -104,6 +104,8 @@ inline constexpr std::u16string_view kYes = u"Sim";
 inline constexpr std::u16string_view kNo = u"N\u00e3o";
 inline constexpr std::u16string_view kNoUserName = u"(sem usuario)";
 inline constexpr std::u16string_view kUnlockVault = u"Desbloquear cofre\u2026";
+inline constexpr std::u16string_view kTipSaveLogin = u"Guardar este login no cofre de senhas";
+inline constexpr std::u16string_view kTipDontSaveLogin = u"N\u00E3o guardar este login";
 std::u16string SaveLoginQuestion(std::u16string_view site, std::u16string_view user);
 
 // The master password dialog.

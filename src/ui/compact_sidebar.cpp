@@ -150,7 +150,7 @@ class CompactColumn {
   const ThemePalette& p_;
   const SidebarSpan span_;
   const float s_, x_, bottom_;
-  float y_ = 30;
+  float y_ = 44;  // under the window buttons and the grip
   std::vector<TabId> split_;
   std::vector<Item> items_;
 };
@@ -165,6 +165,8 @@ void DrawCompactSidebar(const ChromeFrame& f) {
     const float x = span.left + 4 + static_cast<float>(i) * (cell + 2);
     DrawWindowButton(f, kWindowButtonKinds[i], {x, 6, x + cell, 24}, 4);
   }
+  // The column has no caption: the grip under the buttons moves the window.
+  DrawMoveGrip(f, {span.left + 4, 26, span.left + span.width - 4, 40});
   CompactColumn column(f, span);
   column.DrawTop();
   if (const Space* space = f.state.ActiveSpace()) column.DrawTabs(*space);

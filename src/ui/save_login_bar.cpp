@@ -48,6 +48,12 @@ SaveBarLayout PlaceSaveBar(const Rect& content) {
   return layout;
 }
 
+HitRegions SaveBarTips(const SaveBarLayout& layout, std::u16string_view text) {
+  return {{ToRectF(layout.yes), HitKind::None, 0, std::u16string(texts::kTipSaveLogin)},
+          {ToRectF(layout.no), HitKind::None, 0, std::u16string(texts::kTipDontSaveLogin)},
+          {ToRectF(layout.text), HitKind::None, 0, std::u16string(text)}};
+}
+
 SaveBarButton SaveBarButtonAt(const SaveBarLayout& layout, int x, int y) {
   if (layout.yes.Contains(x, y)) return SaveBarButton::Yes;
   if (layout.no.Contains(x, y)) return SaveBarButton::No;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "ui/canvas.h"
+#include "ui/hit_region.h"
 #include "ui/theme_palette.h"
 #include "ui/vault_dialogs.h"
 
@@ -44,6 +45,10 @@ SaveBarLayout PlaceSaveBar(const Rect& content);
 enum class SaveBarButton { None, Yes, No };
 // The button under a point in bar coordinates.
 SaveBarButton SaveBarButtonAt(const SaveBarLayout& layout, int x, int y);
+
+// The whole question over its text (a narrow bar cuts it) and what each
+// button does, in bar coordinates.
+HitRegions SaveBarTips(const SaveBarLayout& layout, std::u16string_view text);
 
 void PaintSaveBar(Canvas& canvas, const ThemePalette& palette, const SaveBarLayout& layout,
                   std::u16string_view text, SaveBarButton hovered);

@@ -194,6 +194,9 @@ struct PageEvents {
   std::function<void(NewWindowRequest& request)> newWindowRequested;
   // The page asked to close its window (window.close()).
   std::function<void()> closeRequested;
+  // The page asked to be printed (window.print()); the engine prints
+  // nothing by itself.
+  std::function<void()> printRequested;
   // The page's renderer process ended (crashed, killed, out of memory).
   std::function<void()> renderProcessGone;
   // Asked while the page waits (the engine holds its script until the

@@ -71,6 +71,8 @@ class WebViewHost {
   std::function<void(TabId opener, NewWindowRequest& request)> onNewWindow;
   // A tab's page asked to close (window.close()).
   std::function<void(TabId id)> onPageCloseRequested;
+  // A tab's page asked to be printed (window.print()).
+  std::function<void(TabId id)> onPagePrintRequested;
   // A tab's page started a download before it ever showed a document: the
   // tab holds nothing but the address that turned out to be a file.
   std::function<void(TabId id)> onDownloadLeftPageBlank;

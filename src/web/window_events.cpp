@@ -1,5 +1,5 @@
-// What a page asks of its own window: a new one, closing it, a script
-// dialog, and what the host does when its renderer dies.
+// What a page asks of its own window: a new one, closing it, printing it,
+// a script dialog, and what the host does when its renderer dies.
 #include "web/webview_host.h"
 
 namespace zelm {
@@ -8,6 +8,9 @@ void WebViewHost::AddWindowEvents(TabId id, PageEvents& events) {
   events.newWindowRequested = [this, id](NewWindowRequest& request) { OnNewWindowRequested(id, request); };
   events.closeRequested = [this, id] {
     if (onPageCloseRequested) onPageCloseRequested(id);
+  };
+  events.printRequested = [this, id] {
+    if (entries_.contains(id) && onPagePrintRequested) onPagePrintRequested(id);
   };
   events.renderProcessGone = [this, id] { OnRenderProcessGone(id); };
   events.scriptDialog = [this, id](const ScriptDialog& dialog) {

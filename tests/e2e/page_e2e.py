@@ -76,8 +76,14 @@ DRAFT_PAGE = ("<!doctype html><html><head><title>Rascunho</title></head><body st
                   "setInterval(function () {",
                   "setInterval(function () {\n  report(\"draft\", document.getElementById(\"draft\").value);"
                   "\n  report(\"entries\", history.length);") + "</body></html>")
-PRINT_PAGE = (f"<!doctype html><html><head><title>{PDF_TITLE}</title></head><body>"
-              f"<h1>{PDF_TITLE}</h1><p>Uma p\u00e1gina para imprimir.</p></body></html>")
+# Its button asks for the page's own print (window.print()); it is left off
+# the printed page.
+PRINT_BUTTON = (244 + 400, 330)
+PRINT_PAGE = (f"<!doctype html><html><head><title>{PDF_TITLE}</title>"
+              "<style>@media print { button { display: none } }</style></head><body>"
+              f"<h1>{PDF_TITLE}</h1><p>Uma p\u00e1gina para imprimir.</p>"
+              "<button onclick='window.print()' style='position:fixed;left:300px;top:300px;width:200px;"
+              "height:60px'>window.print()</button></body></html>")
 
 
 class PageSite(LocalPages):
@@ -234,6 +240,16 @@ class PageEndToEnd(LocalPagesTestCase):
         self.assertIn(PDF_TITLE, text)
         self.assertIn("Uma p\u00e1gina para imprimir.", text)
         self.assertFalse([n for n in os.listdir(downloads) if n.endswith(".part")], "no partial file is left")
+        # The page's own window.print() asks the same dialog; cancelled, it
+        # prints nothing.
+        b.wait_popup_closed(dialog, "the print dialog to close")
+        b.click(*PRINT_BUTTON)
+        dialog = b.wait_window(PRINT_TITLE)
+        b.shot("print dialog asked by the page")
+        b._xdotool("windowfocus", "--sync", dialog)
+        b.keys("Escape")
+        wait_for(lambda: not b.windows(PRINT_TITLE), EVENT_TIMEOUT, "the print dialog to close", b.explain)
+        self.assertEqual(os.listdir(downloads), [PDF_TITLE + ".pdf"], "a cancelled print writes nothing")
         # The downloads list holds it: one row, "Abrir" and "Mostrar na pasta".
         width, height = b.size()
         b.click(width - INDICATOR[0], height - INDICATOR[1])

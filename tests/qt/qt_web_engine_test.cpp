@@ -641,9 +641,15 @@ TEST_F(WebEngineTest, FindZoomProgressAndFilesWorkOnARealPage) {
                    " 100);</script></body></html>");
   auto opened = OpenRecordedPage();
   ASSERT_NE(opened, nullptr);
+  int printRequests = 0;
+  opened->recorder.extra.printRequested = [&printRequests] { ++printRequests; };
+  opened->recorder.Install();
   WebPage& view = opened->View();
   const std::vector<std::pair<bool, int>>& progress = opened->recorder.progress;
   ASSERT_TRUE(Load(view, opened->recorder, Site().Url("/tools.html")));
+  // The page's own window.print() reaches the browser, which decides.
+  view.ExecuteScript(u"window.print()", ScriptWorld::Page);
+  EXPECT_TRUE(WaitFor([&] { return printRequests == 1; })) << "window.print() was not reported";
   ASSERT_TRUE(WaitFor([&] { return !progress.empty() && !progress.back().first; }));
   EXPECT_TRUE(progress.front().first) << "the load was not reported as started";
   EXPECT_EQ(progress.back().second, 100);

@@ -165,8 +165,11 @@ struct FakeDialogs : Dialogs {
     saveFormats.push_back(format);
     return std::exchange(saveAnswer, std::nullopt);
   }
+  // Runs while the print dialog is open, as the window's events would.
+  std::function<void()> whilePrintAsked;
   std::optional<PrintJob> AskPrint(const std::string& suggested, std::u16string_view) override {
     printSuggestions.push_back(suggested);
+    if (whilePrintAsked) std::exchange(whilePrintAsked, nullptr)();
     return std::exchange(printAnswer, std::nullopt);
   }
 

@@ -334,6 +334,63 @@ TEST_F(BrowserAppTest, ANewWindowBecomesASavedTabAndAPageClosingItselfIsForgotte
   EXPECT_EQ(std::count(after.begin(), after.end(), u"https://site.example/popup"), 0);
 }
 
+TEST_F(BrowserAppTest, APagesOwnPrintAsksTheUserAsCtrlPDoesForTheShownTabAndQuietsAPageThatKeepsAsking) {
+  Submit(true, u"https://behind.example/");
+  fake::FakeView& behind = *engine.views.back();
+  Submit(true, u"https://site.example/");
+  fake::FakeView& page = *engine.views.back();
+  const auto asked = [&] { return dialogs.printSuggestions.size(); };
+  constexpr SteadyNanos kSecond = 1'000'000'000;
+
+  // A page behind another tab prints nothing and opens no dialog.
+  behind.pageEvents.printRequested();
+  EXPECT_EQ(asked(), 0u);
+
+  // The shown page asks: the print dialog decides, and what it chose is
+  // what the page prints; nothing is printed before the user chose.
+  const std::string chosen = folder.Path() + "/escolhido.pdf";
+  dialogs.printAnswer = PrintJob{chosen, nullptr};
+  // A second request while the dialog is open opens no second dialog.
+  dialogs.whilePrintAsked = [&] {
+    EXPECT_TRUE(page.pdfs.empty());
+    page.pageEvents.printRequested();
+  };
+  page.pageEvents.printRequested();
+  EXPECT_EQ(asked(), 1u);
+  ASSERT_EQ(page.pdfs.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(page.pdfs[0].path).parent_path(), folder.Path());
+  EXPECT_TRUE(behind.pdfs.empty());
+
+  // Cancelled: the page is not heard for 2 s, then 4 s after the next
+  // cancel; Ctrl+P is the user's and always asks.
+  page.pageEvents.printRequested();
+  EXPECT_EQ(asked(), 2u);
+  now += kSecond;
+  page.pageEvents.printRequested();
+  EXPECT_EQ(asked(), 2u) << "one second after a cancel";
+  app.OnKey(ShortcutKey::P, {true, false, false});
+  EXPECT_EQ(asked(), 3u);
+  now += kSecond;
+  page.pageEvents.printRequested();
+  EXPECT_EQ(asked(), 4u) << "two seconds after the first cancel";
+  now += 3 * kSecond;
+  page.pageEvents.printRequested();
+  EXPECT_EQ(asked(), 4u) << "three seconds after the second cancel";
+  now += kSecond;
+  page.pageEvents.printRequested();
+  EXPECT_EQ(asked(), 5u) << "four seconds after the second cancel";
+  // A print made ends the quiet: the next cancel again waits 2 s only.
+  dialogs.printAnswer = PrintJob{chosen, nullptr};
+  now += 8 * kSecond;
+  page.pageEvents.printRequested();
+  EXPECT_EQ(asked(), 6u);
+  page.pageEvents.printRequested();  // cancelled
+  now += 2 * kSecond;
+  page.pageEvents.printRequested();
+  EXPECT_EQ(asked(), 8u);
+  EXPECT_EQ(page.pdfs.size(), 2u) << "only what the user chose was printed";
+}
+
 TEST_F(BrowserAppTest, TheCrashCardIsPaintedOverTheDeadPageAndItsButtonReloadsIt) {
   Submit(true, u"https://site.example/");
   fake::FakeView& page = *engine.views.back();

@@ -36,21 +36,23 @@ TEST_F(UiCompactSidebar, ColumnGeometry) {
   const float cell = 52.0f / 3;
   EXPECT_EQ(Box(h.Region(HitKind::HitMinimize)), (RectF{4, 6, 4 + cell, 24}));
   EXPECT_EQ(Box(h.Region(HitKind::HitClose)), (RectF{8 + 2 * cell, 6, 8 + 3 * cell, 24}));
-  EXPECT_EQ(Box(h.Region(HitKind::HitToggleSidebar)), (RectF{14, 30, 50, 60}));
-  EXPECT_EQ(Box(h.Region(HitKind::HitNewTab)), (RectF{14, 64, 50, 94}));
+  // The column has no caption: a grip under the buttons moves the window.
+  EXPECT_EQ(Box(h.Region(HitKind::HitMoveWindow)), (RectF{4, 26, 60, 40}));
+  EXPECT_EQ(Box(h.Region(HitKind::HitToggleSidebar)), (RectF{14, 44, 50, 74}));
+  EXPECT_EQ(Box(h.Region(HitKind::HitNewTab)), (RectF{14, 78, 50, 108}));
   // Divider under the new-tab button, then the pinned tile, its divider, the loose tile.
   EXPECT_TRUE(h.canvas.Any(Op::Line, [](const uitest::Call& c) {
-    return c.from == PointF{18, 100} && c.to == PointF{46, 100};
+    return c.from == PointF{18, 114} && c.to == PointF{46, 114};
   }));
-  EXPECT_EQ(Box(h.Region(HitKind::HitTab, pinned)), (RectF{14, 108, 50, 144}));
-  EXPECT_TRUE(h.canvas.Any(Op::Line, [](const uitest::Call& c) { return c.from == PointF{18, 152}; }));
-  EXPECT_EQ(Box(h.Region(HitKind::HitTab, loose)), (RectF{14, 160, 50, 196}));
+  EXPECT_EQ(Box(h.Region(HitKind::HitTab, pinned)), (RectF{14, 122, 50, 158}));
+  EXPECT_TRUE(h.canvas.Any(Op::Line, [](const uitest::Call& c) { return c.from == PointF{18, 166}; }));
+  EXPECT_EQ(Box(h.Region(HitKind::HitTab, loose)), (RectF{14, 174, 50, 210}));
   const auto* initial = h.canvas.Text(u"L");
   ASSERT_NE(initial, nullptr);
   EXPECT_EQ(initial->format, bodyBoldCenteredFormat);
-  EXPECT_EQ(initial->rect, (RectF{14, 160, 50, 196}));
+  EXPECT_EQ(initial->rect, (RectF{14, 174, 50, 210}));
   EXPECT_TRUE(h.canvas.Any(Op::FillEllipse, [](const uitest::Call& c) {
-    return c.from == PointF{44, 166} && c.radius == 2.3f;
+    return c.from == PointF{44, 180} && c.radius == 2.3f;
   }));
   // Footer: line, chip, settings.
   EXPECT_TRUE(h.canvas.Any(Op::Line, [](const uitest::Call& c) { return c.from == PointF{18, 686}; }));
@@ -98,26 +100,26 @@ TEST_F(UiCompactSidebar, SplitGroupStacksInitialsAndTilesFollow) {
   const TabId a = Add(u"alpha"), b = Add(u"beta", true), c = Add(u"gamma");
   h.state.FindSpace(space)->split = SplitView{{b, a}, SplitOrientation::Horizontal};
   h.Paint();
-  // The pinned member is not a pinned tile, so no pinned divider: group at 108.
-  EXPECT_EQ(Box(h.Region(HitKind::HitTab, b)), (RectF{14, 108, 50, 134}));
-  EXPECT_EQ(Box(h.Region(HitKind::HitTab, a)), (RectF{14, 134, 50, 160}));
-  const auto group = h.canvas.On({14, 108, 50, 160});
+  // The pinned member is not a pinned tile, so no pinned divider: group at 122.
+  EXPECT_EQ(Box(h.Region(HitKind::HitTab, b)), (RectF{14, 122, 50, 148}));
+  EXPECT_EQ(Box(h.Region(HitKind::HitTab, a)), (RectF{14, 148, 50, 174}));
+  const auto group = h.canvas.On({14, 122, 50, 174});
   ASSERT_EQ(group.size(), 2u);
   EXPECT_EQ(group[0].radius, 9);
   EXPECT_EQ(group[1].color, p.accent);
   EXPECT_EQ(group[1].stroke, 1.4f);
   EXPECT_EQ(h.canvas.Text(u"B")->format, smallCenteredFormat);
-  EXPECT_EQ(Box(h.Region(HitKind::HitTab, c)), (RectF{14, 166, 50, 202}));
+  EXPECT_EQ(Box(h.Region(HitKind::HitTab, c)), (RectF{14, 180, 50, 216}));
 }
 
 TEST_F(UiCompactSidebar, TilesStopAboveTheBottomLimit) {
   for (int i = 0; i < 30; ++i) Add(u"t");
-  h.height = 400;  // limit 320: tiles at 108 + 42·k show while k <= 5
+  h.height = 400;  // limit 320: tiles at 122 + 42·k show while k <= 4
   h.Paint();
   const auto tiles = h.Regions(HitKind::HitTab);
-  ASSERT_EQ(tiles.size(), 6u);
-  EXPECT_EQ(tiles[4].box.bottom, 312);
-  EXPECT_EQ(tiles.back().box.top, 318);
+  ASSERT_EQ(tiles.size(), 5u);
+  EXPECT_EQ(tiles[3].box.bottom, 284);
+  EXPECT_EQ(tiles.back().box.top, 290);
   EXPECT_EQ(tiles.back().box.bottom, 320) << "the tile the edge cuts is clickable only above it";
 }
 

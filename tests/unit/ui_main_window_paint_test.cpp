@@ -31,7 +31,7 @@ TEST(UiMainWindowPaint, RawWidthPicksTheSidebarDrawing) {
     // Only the full sidebar has an address field; only the compact one a
     // new-tab button at the top of the column.
     EXPECT_EQ(h.Regions(HitKind::HitAddress).empty(), c.compact);
-    EXPECT_EQ(h.Regions(HitKind::HitNewTab)[0].box.top, c.compact ? 64 : 110);
+    EXPECT_EQ(h.Regions(HitKind::HitNewTab)[0].box.top, c.compact ? 78 : 110);
   }
 }
 

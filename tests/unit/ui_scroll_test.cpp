@@ -148,21 +148,21 @@ TEST_F(UiScroll, SidebarListStartsBelowThePinnedGridAndShowsAnIndicatorOnlyWhenI
 }
 
 TEST_F(UiScroll, CompactColumnScrollsAndRevealsTheSameWay) {
-  h.settings.sidebarWidth = 60;  // icon column: tiles of 36 every 42 from 108 down to 680
+  h.settings.sidebarWidth = 60;  // icon column: tiles of 36 every 42 from 122 down to 680
   h.input.scroll.reveal = tabs[59];
   h.Paint();
   const ScrollArea& column = h.scroll.list;
-  EXPECT_EQ(column.viewport.top, 108);
+  EXPECT_EQ(column.viewport.top, 122);
   EXPECT_EQ(column.viewport.bottom, 680);
   EXPECT_EQ(column.extent, 60 * 42 - 6);
-  EXPECT_EQ(column.offset, column.extent - (680 - 108));
+  EXPECT_EQ(column.offset, column.extent - (680 - 122));
   EXPECT_EQ(h.Region(HitKind::HitTab, tabs[59]).box.bottom, 680);
   EXPECT_FALSE(h.Has(HitKind::HitTab, tabs[0]));
 
   h.input.scroll = {-5, 0, 0};
   h.Paint();
   EXPECT_EQ(h.scroll.list.offset, 0);
-  EXPECT_EQ(h.Region(HitKind::HitTab, tabs[0]).box.top, 108);
+  EXPECT_EQ(h.Region(HitKind::HitTab, tabs[0]).box.top, 122);
 }
 
 TEST_F(UiScroll, OverflowingTabBarShowsArrowsAndKeepsTheActiveTabVisible) {

@@ -307,6 +307,21 @@ TEST_F(UiSidebar, SpaceChipsKeepTheirNamesAsLongAsTheyCan) {
     EXPECT_EQ(first->rect, (RectF{chip.left + 5, chip.top, chip.right - 5, chip.bottom}));
     EXPECT_EQ(first->color, local.palette.accent);
   }
+  // A long active name gives up width before the others fall to initials.
+  ChromeHarness longActive;
+  longActive.state.AddSpace(u"Trabalho de pesquisa com um nome bem comprido");
+  for (const char16_t* name : {u"Casa", u"M\u00FAsica", u"Estudos"}) longActive.state.AddSpace(name);
+  longActive.Paint();
+  const auto chips = longActive.Regions(HitKind::HitSpace);
+  ASSERT_EQ(chips.size(), 4u);
+  for (std::size_t i = 1; i < chips.size(); ++i) EXPECT_GE(chips[i].box.Width(), 34.0f) << i;
+  EXPECT_NEAR(chips[0].box.Width(), 194 - 12 - 3 * 34, 1e-3) << "half the row would leave 28 a chip";
+  for (const char16_t* initial : {u"C", u"M", u"E", u"T"}) {
+    EXPECT_FALSE(longActive.canvas.Any(Op::Text, [&](const auto& call) { return call.text == initial; }))
+        << static_cast<int>(initial[0]);
+  }
+  EXPECT_NE(longActive.canvas.Text(u"Casa"), nullptr);
+  EXPECT_NE(longActive.canvas.Text(u"M\u00FAs\u2026"), nullptr);
   // A shared chip ends its name with an ellipsis rather than an initial.
   ChromeHarness four;
   for (int i = 0; i < 4; ++i) four.state.AddSpace(u"espaco" + std::u16string(1, u'a' + i));

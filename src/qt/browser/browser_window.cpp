@@ -101,6 +101,10 @@ BrowserWindow::BrowserWindow(const QString& title) {
   setFocusPolicy(Qt::StrongFocus);
   // The chrome paints every pixel it owns; no background erase between frames.
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // Controls explain themselves to a pointer resting on them, also while
+  // another window has the keyboard (Qt's default shows tooltips only in
+  // the active window; its overlays and popups are covered too).
+  setAttribute(Qt::WA_AlwaysShowToolTips);
   resize(1280, 760);
 
   const PaletteSource palette = [this]() -> const ThemePalette& { return CurrentPalette(); };
@@ -373,7 +377,7 @@ void BrowserWindow::moveEvent(QMoveEvent* event) {
 bool BrowserWindow::event(QEvent* event) {
   if (event->type() != QEvent::ToolTip || !shell_) return QWidget::event(event);
   PaintIfStale();
-  ShowRegionTooltip(*this, shell_->State().hitRegions, *static_cast<QHelpEvent*>(event));
+  ShowRegionTooltip(*this, shell_->State().hitRegions, *static_cast<QHelpEvent*>(event), CurrentPalette());
   return true;
 }
 

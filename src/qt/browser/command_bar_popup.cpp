@@ -1,5 +1,6 @@
 #include "qt/browser/command_bar_popup.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,6 +28,13 @@ void CommandBarPopup::ShowMatches(const std::vector<CommandBarRow>& rows, int se
   rows_ = rows;
   selected_ = selected;
   update();
+}
+
+bool CommandBarPopup::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+  ShowRegionTooltip(*this, MatchRowTips(static_cast<float>(width()), rows_), *static_cast<QHelpEvent*>(event),
+                    palette_);
+  return true;
 }
 
 void CommandBarPopup::mousePressEvent(QMouseEvent* event) {

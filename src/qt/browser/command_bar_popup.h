@@ -26,6 +26,8 @@ class CommandBarPopup final : public QWidget, public CommandBarView {
   void ShowMatches(const std::vector<CommandBarRow>& rows, int selected) override;
 
  protected:
+  // Tooltips come from the core's regions of what is under the cursor.
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void hideEvent(QHideEvent* event) override;

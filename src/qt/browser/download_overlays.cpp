@@ -3,6 +3,7 @@
 #include <QChildEvent>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QUrl>
@@ -23,6 +24,13 @@ void SetUp(QWidget& widget, const char* name) {
 DownloadIndicatorWidget::DownloadIndicatorWidget(QWidget& window, PaletteSource palette, Downloads& downloads)
     : QWidget(&window), palette_(std::move(palette)), downloads_(downloads) {
   SetUp(*this, "ZelmDownloadIndicator");
+}
+
+bool DownloadIndicatorWidget::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+  ShowRegionTooltip(*this, DownloadIndicatorTips(width(), height(), downloads_.Entries()),
+                    *static_cast<QHelpEvent*>(event), palette_());
+  return true;
 }
 
 void DownloadIndicatorWidget::paintEvent(QPaintEvent*) {
@@ -46,6 +54,13 @@ void DownloadPanelWidget::Place(DownloadPanelLayout layout) {
   layout_ = std::move(layout);
   if (hovered_ >= static_cast<int>(layout_.buttons.size())) hovered_ = -1;
   zelm::PlaceOverlay(*this, layout_.panel);
+}
+
+bool DownloadPanelWidget::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+  ShowRegionTooltip(*this, DownloadPanelTips(layout_, downloads_.Entries()), *static_cast<QHelpEvent*>(event),
+                    palette_());
+  return true;
 }
 
 void DownloadPanelWidget::paintEvent(QPaintEvent*) {

@@ -18,6 +18,8 @@ class DownloadIndicatorWidget final : public QWidget {
   DownloadIndicatorWidget(QWidget& window, PaletteSource palette, Downloads& downloads);
 
  protected:
+  // Tooltips come from the core's regions of what is under the cursor.
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
 
@@ -34,6 +36,8 @@ class DownloadPanelWidget final : public QWidget {
   void Place(DownloadPanelLayout layout);
 
  protected:
+  // Tooltips come from the core's regions of what is under the cursor.
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;

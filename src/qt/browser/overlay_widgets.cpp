@@ -1,9 +1,11 @@
 #include "qt/browser/overlay_widgets.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "qt/qpainter_canvas.h"
+#include "qt/qt_chrome_style.h"
 
 namespace zelm {
 
@@ -27,6 +29,13 @@ HeaderOverlay::HeaderOverlay(QWidget& window, PaletteSource palette, std::functi
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   hide();
+}
+
+bool HeaderOverlay::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+  ShowRegionTooltip(*this, HeaderOverlayTips(width(), height(), window()->isMaximized()),
+                    *static_cast<QHelpEvent*>(event), palette_());
+  return true;
 }
 
 void HeaderOverlay::paintEvent(QPaintEvent*) {

@@ -29,6 +29,8 @@ class HeaderOverlay final : public QWidget {
   HeaderOverlay(QWidget& window, PaletteSource palette, std::function<void(HeaderAction)> act);
 
  protected:
+  // Tooltips come from the core's regions of what is under the cursor.
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QChildEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -87,6 +88,13 @@ bool FindBarWidget::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+bool FindBarWidget::event(QEvent* event) {
+  // The edit box's own tooltip events come here too: it has none of its own.
+  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+  ShowRegionTooltip(*this, FindBarTips(layout_), *static_cast<QHelpEvent*>(event), palette_());
+  return true;
 }
 
 void FindBarWidget::paintEvent(QPaintEvent*) {

@@ -21,6 +21,8 @@ class FindBarWidget final : public QWidget {
   void Place(const FindBarLayout& layout, const FindBarState& state, bool focus);
 
  protected:
+  // Tooltips come from the core's regions of what is under the cursor.
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;

@@ -1,11 +1,13 @@
 #include "qt/browser/prompt_card_widget.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
 
+#include "qt/qt_chrome_style.h"
 #include "qt/qpainter_canvas.h"
 #include "qt/qt_user_input.h"
 
@@ -55,6 +57,12 @@ bool PromptCardWidget::eventFilter(QObject* watched, QEvent* event) {
     QMetaObject::invokeMethod(this, [this] { raise(); }, Qt::QueuedConnection);
   }
   return QWidget::eventFilter(watched, event);
+}
+
+bool PromptCardWidget::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+  ShowRegionTooltip(*this, PromptCardTips(card_), *static_cast<QHelpEvent*>(event), palette_());
+  return true;
 }
 
 void PromptCardWidget::paintEvent(QPaintEvent*) {

@@ -22,6 +22,8 @@ class PromptCardWidget final : public QWidget, public PromptCardView {
   void HidePromptCard() override;
 
  protected:
+  // Tooltips come from the core's regions of what is under the cursor.
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;

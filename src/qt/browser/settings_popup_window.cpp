@@ -18,6 +18,7 @@ SettingsPopupWindow::SettingsPopupWindow(QWidget& owner)
   setWindowTitle(QStringLiteral("Settings"));
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_AlwaysShowToolTips);
   resize(kWidth, kHeight);
 }
 
@@ -35,7 +36,7 @@ bool SettingsPopupWindow::Show() {
 
 bool SettingsPopupWindow::event(QEvent* event) {
   if (event->type() != QEvent::ToolTip || !popup_) return QWidget::event(event);
-  ShowRegionTooltip(*this, popup_->controls, *static_cast<QHelpEvent*>(event));
+  ShowRegionTooltip(*this, popup_->controls, *static_cast<QHelpEvent*>(event), popup_->palette);
   return true;
 }
 

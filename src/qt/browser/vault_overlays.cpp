@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QChildEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <optional>
 
+#include "qt/qt_chrome_style.h"
 #include "qt/qpainter_canvas.h"
 #include "qt/qt_user_input.h"
 
@@ -69,6 +71,12 @@ void SaveLoginBarWidget::Place(const SaveBarLayout& layout) {
   layout_ = layout;
   setGeometry(layout.bar.left, layout.bar.top, layout.bar.Width(), layout.bar.Height());
   update();
+}
+
+bool SaveLoginBarWidget::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+  ShowRegionTooltip(*this, SaveBarTips(layout_, flows_.SaveQuestion()), *static_cast<QHelpEvent*>(event), palette_());
+  return true;
 }
 
 void SaveLoginBarWidget::paintEvent(QPaintEvent*) {

@@ -41,6 +41,8 @@ class SaveLoginBarWidget final : public QWidget {
   void Place(const SaveBarLayout& layout);
 
  protected:
+  // Tooltips come from the core's regions of what is under the cursor.
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;

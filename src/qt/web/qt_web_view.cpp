@@ -170,6 +170,9 @@ QtWebPage::QtWebPage(QWebEnginePage& page, RequestFilter& filter, MessageBridge&
   QObject::connect(
       &page, &QWebEnginePage::renderProcessTerminated, relay_.get(), [this] { Raise(events_.renderProcessGone); },
       Qt::QueuedConnection);
+  QObject::connect(
+      &page, &QWebEnginePage::printRequested, relay_.get(), [this] { Raise(events_.printRequested); },
+      Qt::QueuedConnection);
   if (auto* dialogs = dynamic_cast<ScriptDialogPage*>(&page)) {
     dialogs->SetSink([this](const ScriptDialog& dialog) {
       if (!events_.scriptDialog) return ScriptDialogAnswer{};
