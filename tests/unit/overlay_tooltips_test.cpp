@@ -92,7 +92,9 @@ TEST(OverlayTooltips, TheDownloadListsButtonsSayTheirActionAndARowCarriesItsWhol
                           Row{DownloadAction::Retry, u"Baixar o arquivo de novo"},
                           Row{DownloadAction::Clear, u"Tirar da lista os downloads que terminaram"},
                           Row{DownloadAction::Close, u"Fechar a lista"}}) {
-      if (row.action == button.action) EXPECT_EQ(TipAt(tips, x, y), row.tip);
+      if (row.action == button.action) {
+        EXPECT_EQ(TipAt(tips, x, y), row.tip);
+      }
     }
     seen.push_back(button.action);
   }
@@ -131,7 +133,9 @@ TEST(OverlayTooltips, PromptCardsNameTheirAnswersAndHoldTheWholeQuestion) {
     ASSERT_EQ(PromptButtonAt(c.card, (c.card.refuse.left + c.card.refuse.right) / 2, c.card.refuse.top + 2),
               PromptButton::Refuse);
     EXPECT_EQ(centre(c.card.refuse), c.refuse);
-    if (!c.accept.empty()) EXPECT_EQ(centre(c.card.accept), c.accept);
+    if (!c.accept.empty()) {
+      EXPECT_EQ(centre(c.card.accept), c.accept);
+    }
     // The title's line, where PaintPromptCard draws it.
     const int titleY = c.card.warning ? c.card.refuse.top - 24 - 22 - 40 + 16 : 20;
     const int textX = c.card.warning ? c.card.refuse.left + 10 : 30;
