@@ -43,6 +43,7 @@ inline constexpr std::u16string_view kTipScrollForward = u"Mostrar as abas segui
 inline constexpr std::u16string_view kTipSplitGutter = u"Alternar entre lado a lado e empilhado";
 inline constexpr std::u16string_view kTipReloadCrashed = u"Recarregar a p\u00E1gina";
 inline constexpr std::u16string_view kTipMoveWindow = u"Arraste para mover a janela; clique duplo maximiza";
+inline constexpr std::u16string_view kTipCloseNotice = u"Fechar o aviso";
 // A tab's state, as its mark says it.
 inline constexpr std::u16string_view kTabLoaded = u"\u2022 Ativa: a p\u00E1gina est\u00E1 carregada";
 inline constexpr std::u16string_view kTabSleeping = u"\u2218 Em sleep leve: pausada, volta na hora";

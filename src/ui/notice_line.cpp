@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui/chrome_parts.h"
+#include "ui/chrome_texts.h"
 #include "ui/draw_icon.h"
 #include "ui/text_formats.h"
 
@@ -34,7 +35,7 @@ void DrawRow(Canvas& canvas, const ThemePalette& p, const RectF& row, const Noti
   const bool closeHovered = Hovered(input, HitKind::HitNoticeClose, notice.id);
   if (closeHovered) canvas.FillRoundedRect(close, 6, p.hoverFill);
   DrawIcon(canvas, HitKind::HitNoticeClose, close, closeHovered ? p.text : p.mutedText);
-  Register(regions, close, HitKind::HitNoticeClose, notice.id);
+  Register(regions, close, HitKind::HitNoticeClose, notice.id, std::u16string(texts::kTipCloseNotice));
   right = close.left - kPadding / 2;
 
   const float textLeft = row.left + kPadding + 2 * kMarkRadius + kPadding;
@@ -47,10 +48,15 @@ void DrawRow(Canvas& canvas, const ThemePalette& p, const RectF& row, const Noti
     const bool hovered = Hovered(input, HitKind::HitNoticeAction, notice.id);
     canvas.FillRoundedRect(button, 6, hovered ? p.accent : p.accentSoft);
     canvas.DrawText(notice.actionLabel, smallCenteredFormat, button, hovered ? p.windowBackground : p.text);
-    Register(regions, button, HitKind::HitNoticeAction, notice.id);
+    Register(regions, button, HitKind::HitNoticeAction, notice.id, std::u16string(notice.actionLabel));
     right = button.left - kPadding;
   }
-  if (right > textLeft) canvas.DrawText(notice.text, bodyFormat, {textLeft, row.top, right, row.bottom}, p.text);
+  if (right <= textLeft) return;
+  const RectF text{textLeft, row.top, right, row.bottom};
+  canvas.DrawText(notice.text, bodyFormat, text, p.text);
+  // A long path or reason is cut with an ellipsis: the whole text rests
+  // under the pointer.
+  Register(regions, text, HitKind::None, notice.id, std::u16string(notice.text));
 }
 
 }  // namespace

@@ -131,6 +131,11 @@ TEST(NoticeLine, RowsAtTheContentsFootWithTheirButtonsAndNoMoreThanThree) {
   EXPECT_LT(action.box.right, close7.box.left);
   EXPECT_GT(action.box.left, 244 + 400) << "the text keeps most of the row";
   EXPECT_FALSE(h.Has(HitKind::HitNoticeAction, 8)) << "no button without an action";
+  EXPECT_EQ(action.tooltip, u"Salvar cópia…");
+  EXPECT_EQ(close7.tooltip, u"Fechar o aviso");
+  const HitRegion text7 = h.Region(HitKind::None, 7);
+  EXPECT_EQ(text7.tooltip, u"Não foi possível salvar a sessão") << "a cut text is whole in its tooltip";
+  EXPECT_LT(text7.box.right, action.box.left);
   EXPECT_EQ(ContentAboveNotices({244, 0, 1280, 760}, rows.size()), (Rect{244, 0, 1280, 760 - 3 * kNoticeRowHeight}));
 }
 
