@@ -122,6 +122,9 @@ void BrowserApp::Start() {
   // the stats timer.
   if (platform_.listFetcher != nullptr && KeepsSession(options_, paths_)) {
     listUpdater_ = std::make_unique<FilterListUpdater>(*platform_.listFetcher);
+    listUpdater_->onFailure = [this](const std::string& name, const ListUpdateFailure& failure) {
+      NoticeFilterListProblem(FilterListUpdateNotice(name, failure));
+    };
   }
   ApplyTheme(settings_.theme);
   shell_.UpdateLayout();
@@ -229,8 +232,27 @@ void BrowserApp::OnSaveTimer() {
 }
 
 PopupStats BrowserApp::CurrentPopupStats() {
-  settingsPopup_.adblockLists = FormatAdblockLists(host_.Blocker().ListStatus());
+  static const std::map<std::string, ListUpdateFailure> kNoFailures;
+  settingsPopup_.adblockLists =
+      FormatAdblockLists(host_.Blocker().ListStatus(), listUpdater_ ? listUpdater_->Failures() : kNoFailures,
+                         static_cast<std::int64_t>(std::time(nullptr)));
   return MakePopupStats(shell_.State().latestStats, host_.BlockedCount());
+}
+
+void BrowserApp::NoticeFilterListProblem(const std::u16string& text) {
+  shell_.State().statusText = text;
+  platform_.window.Invalidate();
+}
+
+void BrowserApp::NoticeRefusedLists() {
+  for (const FilterListStatus& list : host_.Blocker().ListStatus()) {
+    if (!list.refused || std::find(refusedListsNoticed_.begin(), refusedListsNoticed_.end(), list.name) !=
+                             refusedListsNoticed_.end()) {
+      continue;
+    }
+    refusedListsNoticed_.push_back(list.name);
+    NoticeFilterListProblem(FilterListRefusedNotice(list));
+  }
 }
 
 void BrowserApp::UpdateFilterLists() {
@@ -341,6 +363,7 @@ void BrowserApp::OnStatsTimer() {
     platform_.settingsPopup.Repaint();
   }
   privateWindows_.ReapExited();
+  NoticeRefusedLists();
   // Lists fall due four days after their last check; looking once an hour
   // is enough.
   constexpr SteadyNanos kHour = 3600LL * 1'000'000'000;

@@ -176,6 +176,11 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   // Also refreshes the popup's filter-list note.
   PopupStats CurrentPopupStats();
   void UpdateFilterLists();
+  // The one place a filter-list problem reaches the window: a line of
+  // lists.conf refused (an address without https) once the lists are
+  // loaded, and each update that failed.
+  void NoticeFilterListProblem(const std::u16string& text);
+  void NoticeRefusedLists();
   void OnCommandBarSubmit(const std::u16string& text, bool newTab);
   void GoToTab(TabId id);
   // The keyboard goes to the shown page (the main window when it has none).
@@ -210,6 +215,7 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   SessionWriter sessionWriter_;
   std::unique_ptr<FilterListUpdater> listUpdater_;
   SteadyNanos lastListCheck_ = 0;
+  std::vector<std::string> refusedListsNoticed_;
 };
 
 

@@ -51,12 +51,18 @@ struct SettingsPopup {
   bool open = false;
   AppSettings settings;  // the working copy
   PopupStats stats;
-  std::u16string adblockLists;  // FormatAdblockLists; empty until the lists have loaded
+  std::vector<std::u16string> adblockLists;  // FormatAdblockLists; empty until the lists have loaded
   ThemePalette palette = MakePalette(Theme::Light);
   ApplyCallback apply;
   HitRegions controls;  // HitSettingsControl regions, rebuilt by every paint
   int hoverIndex = -1;
 };
+
+// The popup's height: its rows, and one more note line for each filter
+// list beyond the first.
+inline constexpr float kSettingsPopupBaseHeight = 555;
+inline constexpr float kPopupNoteLineHeight = 16;
+float SettingsPopupHeight(const SettingsPopup& popup);
 
 // A new showing: the working copy and statistics of this opening, its
 // callback, and the palette of the copy's theme.

@@ -35,6 +35,7 @@
 
 #include "local_http_server.h"
 #include "qt/web/engine_switches.h"
+#include "qt/web/browser_scheme.h"
 #include "qt/web/qt_web_engine.h"
 #include "web/engine.h"
 
@@ -433,9 +434,9 @@ TEST_F(WebEngineTest, OnlyTheIsolatedWorldCanPostMessages) {
   view.AddDocumentScript(
       u"window.chrome.webview.postMessage('early');"
       u"window.chrome.webview.postMessage({not: 'text'});",
-      ScriptWorld::Isolated);
+      ScriptWorld::Isolated, ScriptFrames::TopOnly);
   view.AddDocumentScript(u"try { window.chrome.webview.postMessage('from page world'); } catch (e) {}",
-                         ScriptWorld::Page);
+                         ScriptWorld::Page, ScriptFrames::TopOnly);
 
   ASSERT_TRUE(Load(view, recorder, Site().Url("/messages.html")));
   view.ExecuteScript(
@@ -468,8 +469,8 @@ TEST_F(WebEngineTest, ScriptsRunInTheWorldTheyName) {
   ASSERT_NE(opened, nullptr);
   WebPage& view = opened->View();
   Recorder& recorder = opened->recorder;
-  view.AddDocumentScript(u"window.earlyPage = 1;", ScriptWorld::Page);
-  view.AddDocumentScript(u"window.earlyIsolated = 1;", ScriptWorld::Isolated);
+  view.AddDocumentScript(u"window.earlyPage = 1;", ScriptWorld::Page, ScriptFrames::TopOnly);
+  view.AddDocumentScript(u"window.earlyIsolated = 1;", ScriptWorld::Isolated, ScriptFrames::TopOnly);
   ASSERT_TRUE(Load(view, recorder, Site().Url("/globals.html")));
 
   // Both worlds share the document (the title), not the globals.
@@ -783,6 +784,7 @@ int main(int argc, char** argv) {
   arguments.push_back(scriptFlags);
   int count = static_cast<int>(arguments.size());
   arguments.push_back(nullptr);
+  zelm::RegisterBrowserSchemes();
   QApplication app(count, arguments.data());
 
   zelm::TestSite site;

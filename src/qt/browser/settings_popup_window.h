@@ -15,14 +15,13 @@ class SettingsPopupWindow final : public QWidget, public SettingsPopupView {
 
  public:
   static constexpr int kWidth = 480;
-  static constexpr int kHeight = 555;
 
   explicit SettingsPopupWindow(QWidget& owner);
   void Attach(SettingsPopup& popup) { popup_ = &popup; }
 
   // SettingsPopupView
   bool Show() override;
-  void Repaint() override { update(); }
+  void Repaint() override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -32,6 +31,9 @@ class SettingsPopupWindow final : public QWidget, public SettingsPopupView {
   void hideEvent(QHideEvent* event) override;
 
  private:
+  // Its rows and one line per filter list.
+  int Height() const;
+
   QWidget& owner_;
   SettingsPopup* popup_ = nullptr;
 };
