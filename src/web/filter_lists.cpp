@@ -49,6 +49,21 @@ bool IsAddressText(std::string_view url) {
   return url.size() > 8 && url.size() < 2048 && url.find_first_of(" \t\r\n") == std::string_view::npos;
 }
 
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);
+
+// An address in the clear that never leaves the machine: nobody on the
+// way can swap the list, and whoever can serve it there can as well write
+// the list's file.
+bool IsLoopbackHttp(std::string_view url) {
+  if (!StartsWithIgnoringCase(url, "http://")) return false;
+  url.remove_prefix(7);
+  const std::string_view host = url.substr(0, url.find_first_of("/?#"));
+  if (host.starts_with("[::1]")) return host.size() == 5 || host[5] == ':';
+  const std::string_view name = host.substr(0, host.find(':'));
+  if (!name.starts_with("127.")) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
+}
+
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
@@ -124,9 +139,9 @@ std::vector<FilterListSource> ReadListSources(const std::string& userDataFolder,
       problem = ListSourceProblem::BadName;
     } else if (known) {
       problem = ListSourceProblem::Repeated;
-    } else if (IsAddressText(url) && StartsWithIgnoringCase(url, "http://")) {
+    } else if (IsAddressText(url) && StartsWithIgnoringCase(url, "http://") && !IsLoopbackHttp(url)) {
       problem = ListSourceProblem::InsecureAddress;
-    } else if (!IsAddressText(url) || !StartsWithIgnoringCase(url, "https://")) {
+    } else if (!IsAddressText(url) || !(StartsWithIgnoringCase(url, "https://") || IsLoopbackHttp(url))) {
       problem = ListSourceProblem::BadAddress;
     }
     if (!problem) {

@@ -2,7 +2,8 @@
 // folder, one "<name>.txt" per list with its update state in
 // "<name>.state"; "filters/lists.conf" names the lists and where each is
 // updated from ("<name> <address>" per line, https only: a list fetched
-// in the clear could be swapped on the way). The built-in list comes
+// in the clear could be swapped on the way; http stays only for an address
+// of this machine, 127.x.x.x or [::1]). The built-in list comes
 // first, the user's own "adblock_custom.txt" beside the folder last.
 #pragma once
 
@@ -23,7 +24,7 @@ struct FilterListSource {
 
 // A line of "lists.conf" that names no list the browser uses, and why.
 enum class ListSourceProblem {
-  InsecureAddress,  // "http://": refused
+  InsecureAddress,  // "http://" to another machine: refused
   BadAddress,       // not an https address the browser can ask
   BadName,          // not [a-z0-9_-], or longer than 40 characters
   Repeated,         // a name given before

@@ -90,7 +90,9 @@ TEST(AdBlockProfileLists, ConfiguredListsLoadWithTheUsersListAndTheirStatus) {
             "beta ftp://example/beta.txt\n"
             "clear http://lists.example/clear.txt\n"
             "alpha https://lists.example/again.txt\n"
-            "gamma https://lists.example/gamma.txt\n");
+            "gamma https://lists.example/gamma.txt\n"
+            "local http://127.0.0.1:8080/local.txt\n"
+            "disguised http://127.0.0.1.evil.example/list.txt\n");
   WriteText(data + "/filters/alpha.txt", ListOf(3, "alpha.example"));
   WriteText(data + "/filters/escape.txt", ListOf(3, "escape.example"));
   // Fetched over the clear address before: never used once it is refused.
@@ -100,31 +102,37 @@ TEST(AdBlockProfileLists, ConfiguredListsLoadWithTheUsersListAndTheirStatus) {
 
   std::vector<RefusedListSource> refused;
   const std::vector<FilterListSource> sources = ReadListSources(data, &refused);
-  ASSERT_EQ(sources.size(), 2u);
+  // A server on this machine may be asked in the clear.
+  ASSERT_EQ(sources.size(), 3u);
   EXPECT_EQ(sources[0].name, "alpha");
   EXPECT_EQ(sources[1].name, "gamma");
-  ASSERT_EQ(refused.size(), 4u);
+  EXPECT_EQ(sources[2].name, "local");
+  ASSERT_EQ(refused.size(), 5u);
   EXPECT_EQ(refused[0].problem, ListSourceProblem::BadName);
   EXPECT_EQ(refused[1].problem, ListSourceProblem::BadAddress);
   EXPECT_EQ(refused[2].name, "clear");
   EXPECT_EQ(refused[2].problem, ListSourceProblem::InsecureAddress);
   EXPECT_EQ(refused[3].problem, ListSourceProblem::Repeated);
+  EXPECT_EQ(refused[4].name, "disguised");
+  EXPECT_EQ(refused[4].problem, ListSourceProblem::InsecureAddress);
 
   const LoadedFilterLists loaded = LoadFilterLists(data);
-  ASSERT_EQ(loaded.lists.size(), 5u);
+  ASSERT_EQ(loaded.lists.size(), 7u);
   EXPECT_EQ(loaded.lists[0].name, "alpha");
   EXPECT_EQ(loaded.lists[0].counts.rules, 3u);
   EXPECT_EQ(loaded.lists[0].made, 1700000000);  // no header date: its last change
   EXPECT_EQ(loaded.lists[1].name, "gamma");
   EXPECT_EQ(loaded.lists[1].error, "missing");
+  EXPECT_EQ(loaded.lists[2].name, "local");
   // The refused lines, as the settings popup and the window's notice read them.
-  EXPECT_EQ(loaded.lists[2].name, "beta");
-  EXPECT_TRUE(loaded.lists[2].refused);
-  EXPECT_EQ(loaded.lists[3].name, "clear");
+  EXPECT_EQ(loaded.lists[3].name, "beta");
   EXPECT_TRUE(loaded.lists[3].refused);
-  EXPECT_EQ(loaded.lists[3].error, "the address is not https");
-  EXPECT_EQ(loaded.lists[4].name, "adblock_custom.txt");
-  EXPECT_EQ(loaded.lists[4].counts.rules, 1u);
+  EXPECT_EQ(loaded.lists[4].name, "clear");
+  EXPECT_TRUE(loaded.lists[4].refused);
+  EXPECT_EQ(loaded.lists[4].error, "the address is not https");
+  EXPECT_EQ(loaded.lists[5].name, "disguised");
+  EXPECT_EQ(loaded.lists[6].name, "adblock_custom.txt");
+  EXPECT_EQ(loaded.lists[6].counts.rules, 1u);
   EXPECT_TRUE(loaded.engine->Decide({"https://2.alpha.example/", "", ResourceType::Script}).block);
   EXPECT_TRUE(loaded.engine->Decide({"https://custom.example/", "", ResourceType::Script}).block);
   EXPECT_TRUE(loaded.engine->Decide({"https://doubleclick.net/", "", ResourceType::Script}).block);  // built-in
