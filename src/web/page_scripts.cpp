@@ -119,8 +119,7 @@ constexpr std::u16string_view kCosmeticFrameScript = uR"JS((function () {
   var waiting = 0, busy = false, generic = true, observer = null;
 
   function hide(text) {
-    var lines = text.split('
-');
+    var lines = text.split('\n');
     if (lines[0] === 'generic 0') {
       generic = false;
       if (observer) observer.disconnect();

@@ -37,7 +37,10 @@
 #include "qt/web/engine_switches.h"
 #include "qt/web/browser_scheme.h"
 #include "qt/web/qt_web_engine.h"
+#include "web/ad_blocker.h"
+#include "web/cosmetic_query.h"
 #include "web/engine.h"
+#include "web/page_scripts.h"
 
 namespace zelm {
 namespace {
@@ -482,6 +485,78 @@ TEST_F(WebEngineTest, ScriptsRunInTheWorldTheyName) {
   view.ExecuteScript(probe, ScriptWorld::Isolated);
   EXPECT_TRUE(WaitFor([&] { return view.Title() == u"undefined,undefined,number"; }))
       << "isolated world saw: " << QString::fromStdU16String(view.Title()).toStdString();
+}
+
+// Element hiding in the real engine: the frame script runs in the
+// isolated world of every frame, a cross-origin one included, asks the
+// browser's scheme past a policy that allows no requests, and hides with a
+// style sheet that is no element of the page; a page that drops the sheet
+// gets it back at its next change.
+TEST_F(WebEngineTest, ElementHidingReachesEveryFrameWithASheetThePageDoesNotHold) {
+  const QByteArray policy = "Content-Security-Policy: default-src 'self' 'unsafe-inline'; frame-src http://zelm.test; "
+                            "connect-src 'none'\r\n";
+  Site().ServeHtml("/hiding.html",
+                   "<html><head><title>Hiding</title></head><body>"
+                   "<div class='ad-banner' id='a'>ad</div><div class='host-ad' id='b'>x</div>"
+                   "<div class='keep' id='c'>keep</div>"
+                   "<iframe src='http://zelm.test/hiding-frame.html'></iframe>"
+                   "<script>window.addEventListener('message', function (e) {"
+                   "  if (typeof e.data === 'string' && e.data.indexOf('frame:') === 0) window.frameSays = e.data; });"
+                   "</script></body></html>",
+                   policy);
+  Site().ServeHtml("/hiding-frame.html",
+                   "<html><body><div class='ad-banner' id='a'>ad</div><div class='frame-ad' id='b'>f</div>"
+                   "<div class='keep' id='c'>k</div><script>"
+                   "setTimeout(function () { document.body.insertAdjacentHTML('beforeend',"
+                   "  '<div class=\"ad-banner\" id=\"late\">late</div>'); }, 30);"
+                   "var tries = 0; (function check() {"
+                   "  var d = function (id) { var e = document.getElementById(id); return e ? getComputedStyle(e).display : '-'; };"
+                   "  var state = [d('a'), d('b'), d('c'), d('late'), document.querySelectorAll('style').length].join();"
+                   "  if (state === 'none,none,block,none,0' || ++tries > 200) { top.postMessage('frame:' + state, '*'); return; }"
+                   "  setTimeout(check, 20); })();"
+                   "</script></body></html>");
+  AdBlocker blocker;
+  blocker.LoadCustomListText("##.ad-banner\n127.0.0.1##.host-ad\nzelm.test##.frame-ad\n");
+  const std::u16string token = NewCosmeticToken();
+  std::vector<std::u16string> asked;
+  auto opened = OpenRecordedPage();
+  ASSERT_NE(opened, nullptr);
+  opened->environment->SetBrowserSchemeHandler([&](std::u16string_view url) -> std::optional<std::string> {
+    asked.emplace_back(url);
+    const std::optional<CosmeticQuestion> question = ParseCosmeticQuestion(url, token);
+    if (!question) return std::nullopt;
+    const std::vector<std::string_view> classes(question->classes.begin(), question->classes.end());
+    const std::vector<std::string_view> ids(question->ids.begin(), question->ids.end());
+    return blocker.CosmeticSelectors(question->frameUrl, question->first, classes, ids, {});
+  });
+  WebPage& view = opened->View();
+  view.AddDocumentScript(CosmeticFrameScript(token), ScriptWorld::Isolated, ScriptFrames::All);
+  ASSERT_TRUE(Load(view, opened->recorder, Site().Url("/hiding.html")));
+
+  const std::u16string probe =
+      u"document.title = [getComputedStyle(document.getElementById('a')).display,"
+      u" getComputedStyle(document.getElementById('b')).display, getComputedStyle(document.getElementById('c')).display,"
+      u" document.querySelectorAll('style').length, document.styleSheets.length, window.frameSays || '',"
+      u" performance.getEntriesByType('resource').some(function (e) { return e.name.indexOf('zelm') === 0; })].join(' ');";
+  const std::u16string hidden = u"none none block 0 0 frame:none,none,block,none,0 false";
+  EXPECT_TRUE(WaitFor([&] {
+    view.ExecuteScript(probe, ScriptWorld::Page);
+    Pump(20);
+    return view.Title() == hidden;
+  })) << QString::fromStdU16String(view.Title()).toStdString() << " after " << asked.size() << " questions"
+        << (asked.empty() ? std::string() : " first " + QString::fromStdU16String(asked[0]).toStdString());
+  EXPECT_TRUE(std::all_of(asked.begin(), asked.end(), [](const std::u16string& url) {
+    return url.starts_with(kCosmeticScheme);
+  })) << "the handler hears only its own scheme";
+
+  // The page takes the sheet away; its next change brings it back.
+  view.ExecuteScript(u"document.adoptedStyleSheets = []; document.body.appendChild(document.createElement('p'));",
+                     ScriptWorld::Page);
+  EXPECT_TRUE(WaitFor([&] {
+    view.ExecuteScript(probe, ScriptWorld::Page);
+    Pump(20);
+    return view.Title() == hidden;
+  })) << QString::fromStdU16String(view.Title()).toStdString();
 }
 
 // ---------------------------------------------------------------------------
