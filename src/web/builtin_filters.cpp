@@ -8,11 +8,14 @@ namespace {
 
 // Registrable domains block the whole site with its subdomains; the
 // subdomain entries at the end block only their own subtree, for sites
-// whose main domain must keep working.
+// whose main domain must keep working. The hosts are ones the public lists
+// block themselves (most of them from other sites' pages): with the lists
+// loaded the built-in list then blocks nothing they let through on
+// purpose, and it still blocks the hosts while the lists are missing.
 constexpr std::array<std::string_view, 90> kBuiltInHosts{
     // Ad serving and syndication of the large platforms.
     "doubleclick.net", "googlesyndication.com", "googleadservices.com", "googletagservices.com",
-    "amazon-adsystem.com", "adnxs.com", "advertising.com", "media.net", "adsrvr.org",
+    "amazon-adsystem.com", "adnxs.com", "advertising.com", "smaato.net", "adsrvr.org",
     // Exchanges, supply-side and header bidding, native, pop-under, video ads.
     "rubiconproject.com", "pubmatic.com", "openx.net", "casalemedia.com", "indexww.com",
     "criteo.com", "criteo.net", "taboola.com", "outbrain.com", "revcontent.com", "mgid.com",
@@ -21,7 +24,7 @@ constexpr std::array<std::string_view, 90> kBuiltInHosts{
     "propellerads.com", "popads.net", "adcash.com", "exoclick.com", "adroll.com",
     // Data management and audience measurement.
     "bluekai.com", "krxd.net", "demdex.net", "exelator.com", "scorecardresearch.com",
-    "quantserve.com", "crwdcntrl.net", "rlcdn.com", "moatads.com", "adsafeprotected.com",
+    "imrworldwide.com", "crwdcntrl.net", "rlcdn.com", "moatads.com", "adsafeprotected.com",
     // Web analytics and tag managers.
     "google-analytics.com", "googletagmanager.com", "statcounter.com", "omtrdc.net", "2o7.net",
     "tealiumiq.com", "getclicky.com", "chartbeat.net",
@@ -29,14 +32,14 @@ constexpr std::array<std::string_view, 90> kBuiltInHosts{
     "ads-twitter.com", "sc-static.net",
     // Session replay, product analytics, experiments, performance monitoring.
     "hotjar.com", "mouseflow.com", "fullstory.com", "crazyegg.com", "luckyorange.com",
-    "clarity.ms", "mixpanel.com", "amplitude.com", "heapanalytics.com", "optimizely.com",
-    "visualwebsiteoptimizer.com", "nr-data.net",
+    "clarity.ms", "mixpanel.com", "amplitude.com", "heapanalytics.com", "convertexperiments.com",
+    "kameleoon.com", "nr-data.net",
     // Mobile attribution.
     "app-measurement.com", "appsflyer.com", "adjust.com", "kochava.com", "branch.io",
     // Subdomains: advertising, analytics and event hosts of sites that stay usable.
-    "adservice.google.com", "analytics.google.com", "ads.youtube.com", "ads.yahoo.com",
-    "connect.facebook.net", "pixel.facebook.com", "an.facebook.com", "analytics.twitter.com",
-    "px.ads.linkedin.com", "snap.licdn.com", "analytics.tiktok.com", "ct.pinterest.com",
+    "adservice.google.com", "analytics.google.com", "ads.youtube.com", "analytics.yahoo.com",
+    "ads.linkedin.com", "pixel.facebook.com", "pixel.wp.com", "analytics.twitter.com",
+    "stats.wp.com", "snap.licdn.com", "analytics.tiktok.com", "ct.pinterest.com",
     "tr.snapchat.com", "alb.reddit.com", "bat.bing.com", "js-agent.newrelic.com",
     "cdn.segment.com", "api.segment.io",
 };
@@ -73,13 +76,25 @@ constexpr bool RulesNeedOnlyAsciiLowercase() {
 }
 static_assert(RulesNeedOnlyAsciiLowercase());
 
-std::string Lines(const auto& rules, std::string_view before = {}, std::string_view after = {}) {
+std::string Lines(const auto& rules) {
   std::string text;
   for (std::string_view rule : rules) {
-    text += before;
     text += rule;
-    text += after;
     text += '\n';
+  }
+  return text;
+}
+
+// A registrable domain is blocked in every request from another site's
+// page and as a page of its own: what is left, a page of the site asking
+// for its own files, cannot happen once its pages are blocked (and is what
+// the public lists leave alone too). A subdomain entry is blocked on its
+// own site's pages as well: that is where such a host tracks.
+std::string HostRules() {
+  std::string text;
+  for (std::string_view host : kBuiltInHosts) {
+    const std::string rule = "||" + std::string(host) + "^";
+    text += RegistrableDomain(host) == host ? rule + "$third-party\n" + rule + "$document\n" : rule + "\n";
   }
   return text;
 }
@@ -87,7 +102,7 @@ std::string Lines(const auto& rules, std::string_view before = {}, std::string_v
 }  // namespace
 
 std::string_view BuiltInFilterList() {
-  static const std::string text = Lines(kBuiltInHosts, "||", "^") + Lines(kUrlSubstrings);
+  static const std::string text = HostRules() + Lines(kUrlSubstrings);
   return text;
 }
 

@@ -3,7 +3,8 @@
 // ("@@||connect.facebook.net^" in the user's own list) lets through what
 // they block, and "$important" still beats exceptions.
 //   - 90 hosts of advertising, tracking and analytics services, each
-//     blocking its host and subdomains ("||doubleclick.net^");
+//     blocking its host and subdomains ("||doubleclick.net^"; a registrable
+//     domain as "$third-party" and "$document", see HostRules);
 //   - 7 URL substrings matched anywhere in the URL ("/pagead/");
 //   - 4 telemetry rules of the video site and its company, matched anywhere
 //     in the URL, which only ultra-light mode adds.

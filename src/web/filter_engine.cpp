@@ -93,7 +93,19 @@ struct FilterEngine::Context {
   std::string_view lower;  // ASCII-lowercased
   std::size_t hostBegin = 0, hostEnd = 0;
   std::string_view frameHost;  // lowercased
-  SiteNameSet frameSites, frameEntities;
+  SiteNameSet frameSites;
+  // Found only when a rule naming "name.*" is tried: few rules do.
+  mutable SiteNameSet frameEntities;
+  mutable bool entitiesFound = false;
+  const SiteNameSet& FrameEntities() const {
+    if (!entitiesFound) {
+      entitiesFound = true;
+      ForEachEntityName(frameHost, [this](std::string_view name) {
+        frameEntities.Add(name, HashLowerEntity(name.data(), name.size()));
+      });
+    }
+    return frameEntities;
+  }
   ResourceTypeMask type = 0;
   std::uint8_t party = kFirstParty;
   std::uint8_t groups = kListRules;
@@ -127,7 +139,9 @@ bool FilterEngine::DomainsAllow(const Filter& filter, const Context& context) co
     }
     return true;
   };
-  if (!visitHits(context.frameSites, false) || !visitHits(context.frameEntities, true)) return false;
+  if (!visitHits(context.frameSites, false) || (filter.namesEntities && !visitHits(context.FrameEntities(), true))) {
+    return false;
+  }
   return included || (filter.flags & kNamesSites) == 0;
 }
 
@@ -342,9 +356,6 @@ void FilterEngine::Prepare(const BlockRequest& request, std::string_view lowerUr
   ForEachHostName(context.frameHost, [&](std::string_view name) {
     context.frameSites.Add(name, HashLowerSite(name.data(), name.size()));
   });
-  ForEachEntityName(context.frameHost, [&](std::string_view name) {
-    context.frameEntities.Add(name, HashLowerEntity(name.data(), name.size()));
-  });
 }
 
 namespace {
@@ -461,7 +472,7 @@ CosmeticAnswer FilterEngine::Cosmetics(const CosmeticRequest& request) const {
   });
   CosmeticFrame frame;
   frame.hostNames = context.frameSites.Names();
-  frame.entityNames = context.frameEntities.Names();
+  frame.entityNames = context.FrameEntities().Names();
   frame.hostRules = request.hostRules;
   frame.genericRules = (off & kGenericHide) == 0;
   frame.specificRules = (off & kSpecificHide) == 0;

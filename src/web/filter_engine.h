@@ -113,8 +113,9 @@ class FilterEngine {
     std::uint32_t patternOffset, patternSize;  // in text_
     std::uint32_t domainsOffset;               // in domains_, sorted by hash
     std::uint16_t domainsCount;
-    std::uint16_t literalSize : 12;      // the pattern's leading text up to "*" or "^"
-    std::uint16_t hideExceptions : 4;    // HideExceptionMask of an element-hiding exception
+    std::uint16_t literalSize : 12;    // the pattern's leading text up to "*" or "^"
+    std::uint16_t hideExceptions : 2;  // HideExceptionMask of an element-hiding exception
+    std::uint16_t namesEntities : 1;   // "$domain=" holds a "name.*" entry
     ResourceTypeMask types;
     std::uint8_t party;
     std::uint8_t flags;

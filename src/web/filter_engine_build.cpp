@@ -182,6 +182,7 @@ void FilterEngineBuilder::AddRule(const FilterRule& rule, RuleGroup group) {
     const std::string_view name = std::string_view(domain.name).substr(0, domain.name.size() - (entity ? 2 : 0));
     const std::uint32_t hash = entity ? HashCopy(name, HashLowerEntity) : HashCopy(name, HashLowerSite);
     engine.domains_.push_back({hash, store(name, domain.at), static_cast<std::uint8_t>(name.size()), domain.exclude, entity});
+    filter.namesEntities |= entity;
   }
   // Sorted by hash, a rule's sites are found by halving even when it names
   // thousands.

@@ -115,7 +115,13 @@ std::size_t FindSegment(std::string_view segment, std::string_view text, std::si
       while (start < n && start < limit && !IsSeparatorChar(text[start])) ++start;
       if (start >= limit) return kNone;
     }
-    if (SegmentEndAt(segment, text, start, compared) != kNone && accept(start)) return start;
+    // URLs are full of the characters segments start with ("/", "."): the
+    // second one turns most candidates away.
+    if (segment.size() > 1 && start + 1 < n && !Fits(segment[1], text[start + 1])) {
+      compared += 2;
+    } else if (SegmentEndAt(segment, text, start, compared) != kNone && accept(start)) {
+      return start;
+    }
     if (compared > 4 * (start - from) + 2 * segment.size() + 64) {
       return ShiftAnd(segment).Find(text, start + 1, startLimit, accept);
     }

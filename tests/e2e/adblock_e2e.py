@@ -25,7 +25,7 @@ TEST_LIST = """[Adblock Plus 2.0]
 USER_LIST = """##.ad-banner
 ##.marker-ad
 keep.example#@#.ad-banner
-@@||connect.facebook.net^
+@@||cdn.segment.com^
 """
 
 
@@ -100,7 +100,7 @@ class AdBlockEndToEnd(BrowserTestCase):
         # A built-in rule blocks; the user's exception lets another one's
         # host through.
         self.assertFalse(self.requested("ad.doubleclick.net", "/built-in.png"))
-        self.assertTrue(self.requested("connect.facebook.net", "/en_US/fbevents.js"))
+        self.assertTrue(self.requested("cdn.segment.com", "/analytics.js/v1/e2e/analytics.min.js"))
         # The user's "##.ad-banner" hides the box; on the site with the
         # "#@#" exception it stays, while the other rule hides there too.
         self.assertTrue(self.requested("news.example", "/report?ad=hidden&marker=hidden"), self.site.requests())

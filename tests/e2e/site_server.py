@@ -143,7 +143,7 @@ setInterval(function () {
 # The tracker script is one a built-in rule blocks.
 PAGES["/hiding"] = """<!doctype html><html><head><title>hiding</title></head><body>
 <div class="ad-banner" id="ad">Ad</div><div class="marker-ad" id="marker">marker</div>
-<script src="https://connect.facebook.net/en_US/fbevents.js"></script>
+<script src="https://cdn.segment.com/analytics.js/v1/e2e/analytics.min.js"></script>
 <script>var tries = 0;
 function shown(id) { return getComputedStyle(document.getElementById(id)).display !== "none"; }
 (function check() {

@@ -135,7 +135,8 @@ TEST(AdBlockProfileLists, ConfiguredListsLoadWithTheUsersListAndTheirStatus) {
   EXPECT_EQ(loaded.lists[6].counts.rules, 1u);
   EXPECT_TRUE(loaded.engine->Decide({"https://2.alpha.example/", "", ResourceType::Script}).block);
   EXPECT_TRUE(loaded.engine->Decide({"https://custom.example/", "", ResourceType::Script}).block);
-  EXPECT_TRUE(loaded.engine->Decide({"https://doubleclick.net/", "", ResourceType::Script}).block);  // built-in
+  EXPECT_TRUE(loaded.engine->Decide({"https://doubleclick.net/", "https://news.example/", ResourceType::Script}).block)
+      << "the built-in list";
   EXPECT_FALSE(loaded.engine->Decide({"https://1.escape.example/", "", ResourceType::Script}).block);
   EXPECT_FALSE(loaded.engine->Decide({"https://1.clear.example/", "", ResourceType::Script}).block);
 }

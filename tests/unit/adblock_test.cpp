@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "session_test_support.h"
 #include "temp_folder_support.h"
@@ -21,27 +22,45 @@ namespace {
 // between slashes would otherwise be a regular expression (and skipped),
 // and the telemetry host a host rule rather than a substring.
 TEST(AdBlockLists, BuiltInListsHaveTheirSizeAndForm) {
-  std::size_t hosts = 0, subdomains = 0, substrings = 0;
+  std::map<std::string, std::vector<std::uint8_t>> hosts;  // host -> the parties of its rules
+  std::map<std::string, ResourceTypeMask> hostTypes;
+  std::size_t substrings = 0;
   FilterRule rule;
   for (std::string_view text : {BuiltInFilterList(), UltraLightFilterList()}) {
     while (!text.empty()) {
       const std::string_view line = text.substr(0, text.find('\n'));
       text.remove_prefix(line.size() + 1);
       ASSERT_EQ(ParseFilterLine(line, rule), LineKind::Network) << line;
-      EXPECT_TRUE(rule.domains.empty() && rule.types == kAllResourceTypes && rule.party == kAnyParty) << line;
+      EXPECT_TRUE(rule.domains.empty()) << line;
       for (char c : rule.pattern) EXPECT_FALSE(c >= 'A' && c <= 'Z') << line;
       if (rule.hostAnchor) {
-        ++hosts;
-        EXPECT_TRUE(rule.pattern.ends_with('^')) << line;
-        if (std::count(rule.pattern.begin(), rule.pattern.end(), '.') >= 2) ++subdomains;
+        ASSERT_TRUE(rule.pattern.ends_with('^')) << line;
+        const std::string host = rule.pattern.substr(0, rule.pattern.size() - 1);
+        hosts[host].push_back(rule.party);
+        hostTypes[host] |= rule.types;
       } else {
         ++substrings;
         EXPECT_FALSE(rule.leftAnchor || rule.rightAnchor || rule.pattern.find_first_of("*^") != std::string::npos)
             << line;
+        EXPECT_TRUE(rule.types == kAllResourceTypes && rule.party == kAnyParty) << line;
       }
     }
   }
-  EXPECT_EQ(hosts, 90u);
+  EXPECT_EQ(hosts.size(), 90u);
+  std::size_t subdomains = 0;
+  for (const auto& [host, parties] : hosts) {
+    EXPECT_NE(host.find('.'), std::string::npos) << host;
+    if (RegistrableDomain(host) != host) {
+      // Blocked on its own site too.
+      ++subdomains;
+      EXPECT_EQ(parties, (std::vector<std::uint8_t>{kAnyParty})) << host;
+      EXPECT_EQ(hostTypes[host], kAllResourceTypes) << host;
+    } else {
+      // From every other site, and its own pages.
+      EXPECT_EQ(parties, (std::vector<std::uint8_t>{kThirdParty, kAnyParty})) << host;
+      EXPECT_EQ(hostTypes[host], kAllResourceTypes) << host;
+    }
+  }
   EXPECT_GE(subdomains, 14u);  // about a fifth are specific subdomains
   EXPECT_EQ(substrings, 7u + 4u);
   EXPECT_TRUE(AdBlocker().enabled);
@@ -88,10 +107,41 @@ TEST(AdBlockDecision, HostsPathsAndTelemetry) {
       {"only telemetry while disabled", u"https://doubleclick.net/x.js", false, true, false},
       {"video page itself", u"https://www.youtube.com/watch?v=dQw4w9WgXcQ", true, true, false},
   };
+  // Each a request of another site's page.
   for (const DecisionCase& c : cases) {
     AdBlocker blocker;
     blocker.enabled = c.enabled;
-    EXPECT_EQ(blocker.ShouldBlock(c.url, c.ultraLight), c.blocked) << c.name;
+    EXPECT_EQ(blocker.ShouldBlock(WebRequestView{c.url, u"https://news.example/", ResourceType::Script}, c.ultraLight),
+              c.blocked)
+        << c.name;
+  }
+}
+
+// A registrable domain of the built-in list is blocked as a page and from
+// every other site; its own page asking for its own files (which cannot
+// load once its pages are blocked) is left to the public lists, as they
+// leave it. A subdomain entry is blocked on its own site too.
+TEST(AdBlockDecision, BuiltInHostsByWhoAsks) {
+  struct Row {
+    const char* name;
+    std::u16string url, frame;
+    ResourceType type;
+    bool blocked;
+  };
+  const Row rows[] = {
+      {"a page of the host", u"https://doubleclick.net/", u"https://doubleclick.net/", ResourceType::Document, true},
+      {"a page of a subdomain", u"https://ad.doubleclick.net/", u"https://ad.doubleclick.net/", ResourceType::Document,
+       true},
+      {"a frame of the host in another site's page", u"https://ad.doubleclick.net/f", u"https://news.example/",
+       ResourceType::Subdocument, true},
+      {"the host's own page asking for its files", u"https://static.doubleclick.net/a.js", u"https://www.doubleclick.net/",
+       ResourceType::Script, false},
+      {"a subdomain entry on its own site", u"https://analytics.twitter.com/i/adsct", u"https://twitter.com/home",
+       ResourceType::Image, true},
+      {"that site's own files", u"https://abs.twimg.com/a.js", u"https://twitter.com/home", ResourceType::Script, false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(AdBlocker().ShouldBlock(WebRequestView{row.url, row.frame, row.type}, false), row.blocked) << row.name;
   }
 }
 
@@ -110,9 +160,12 @@ TEST(AdBlockDecision, BuiltInBlocksGiveWayToExceptionsOfAnyList) {
     bool blocked;
   };
   const Row rows[] = {
-      {"built-in host", "", "", "https://connect.facebook.net/en_US/fbevents.js", "https://news.example/", false, true},
-      {"built-in host, user exception", "", "@@||connect.facebook.net^",
-       "https://connect.facebook.net/en_US/fbevents.js", "https://news.example/", false, false},
+      {"built-in host", "", "", "https://cdn.segment.com/analytics.js/v1/k/analytics.min.js", "https://news.example/",
+       false, true},
+      {"built-in host, user exception", "", "@@||cdn.segment.com^",
+       "https://cdn.segment.com/analytics.js/v1/k/analytics.min.js", "https://news.example/", false, false},
+      {"built-in host, public list's site fix", "@@||cdn.segment.com/analytics.js/$domain=shop.example", "",
+       "https://cdn.segment.com/analytics.js/v1/k/analytics.min.js", "https://shop.example/", false, false},
       {"built-in host, public list's site fix", "@@||googletagmanager.com/gtm.js$domain=shop.example", "",
        "https://www.googletagmanager.com/gtm.js?id=GTM-1", "https://shop.example/", false, false},
       {"the site fix is for its site only", "@@||googletagmanager.com/gtm.js$domain=shop.example", "",
@@ -123,8 +176,8 @@ TEST(AdBlockDecision, BuiltInBlocksGiveWayToExceptionsOfAnyList) {
        "https://search.example/q?next=/adserver/", "https://search.example/", false, false},
       {"telemetry rule, user exception", "", "@@||play.google.com/log",
        "https://play.google.com/log?format=json", "https://www.youtube.com/", true, false},
-      {"important in the public list beats the user's exception", "||connect.facebook.net^$important",
-       "@@||connect.facebook.net^", "https://connect.facebook.net/sdk.js", "https://news.example/", false, true},
+      {"important in the public list beats the user's exception", "||cdn.segment.com^$important",
+       "@@||cdn.segment.com^", "https://cdn.segment.com/sdk.js", "https://news.example/", false, true},
       {"important in the user's list beats the public exception", "@@||doubleclick.net^",
        "||doubleclick.net^$important", "https://ad.doubleclick.net/x", "https://news.example/", false, true},
       {"a public exception alone unblocks", "@@||doubleclick.net^", "", "https://ad.doubleclick.net/x",
@@ -200,7 +253,9 @@ TEST(AdBlockCustomList, HostsPlainHostsAndFilterRulesWorkInTheUserList) {
         << url << " from " << frame;
   }
   // The built-in hosts stay in force beside the user's list.
-  EXPECT_TRUE(blocker.ShouldBlock(u"https://securepubads.g.doubleclick.net/tag/js/gpt.js", false));
+  EXPECT_TRUE(blocker.ShouldBlock(
+      WebRequestView{u"https://securepubads.g.doubleclick.net/tag/js/gpt.js", u"https://news.example/", ResourceType::Script},
+      false));
 }
 
 // Real public filter lists, trimmed to a few hundred lines each with their

@@ -291,7 +291,12 @@ TEST(WebHostConfigure, BlockedRequestsAreStoppedAndCounted) {
     const TabId a = f.OpenTab(u"https://a.example/");
     f.host.Blocker().enabled = row.enabled;
     f.host.SetUltraLightMode(row.ultraLight);
-    EXPECT_EQ(f.ViewOf(a).FireRequest(row.uri), row.blocked) << row.name;
+    // A request of the page, or the page itself.
+    const bool page = row.uri == u"https://doubleclick.net/";
+    EXPECT_EQ(f.ViewOf(a).FireRequest(row.uri, page ? row.uri : u"https://a.example/",
+                                      page ? ResourceType::Document : ResourceType::Script),
+              row.blocked)
+        << row.name;
     EXPECT_EQ(f.host.BlockedCount(), row.blocked ? 1u : 0u) << row.name;
   }
 }
