@@ -28,13 +28,14 @@ const input = readFileSync(0, 'utf8');
 const lines = (input.endsWith('\n') ? input.slice(0, -1) : input).split('\n');
 const out = [];
 
-// The selectors of a style sheet as the peer writes it: rules of
-// "sel,\nsel,\n... { style }" separated by blank lines.
+// The hiding selectors of a style sheet as the peer writes it: rules of
+// "sel,\nsel,\n... { style }" separated by blank lines; rules of another
+// style than hiding (":style(...)") hide nothing.
 function selectorsOf(styles) {
   const selectors = [];
   for (const rule of styles.split('\n\n')) {
     const brace = rule.lastIndexOf(' { ');
-    if (brace < 0) continue;
+    if (brace < 0 || !rule.endsWith('{ display: none !important; }')) continue;
     for (const selector of rule.slice(0, brace).split(',\n')) {
       if (selector.length) selectors.push(selector);
     }

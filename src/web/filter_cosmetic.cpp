@@ -165,7 +165,8 @@ CosmeticKey HrefKey(std::string_view selector) {
     if ((i == 0 && skipFirst) || (i + 1 == tokens.size() && skipLast)) continue;
     if (tokens[i].size() > best.size()) best = tokens[i];
   }
-  if (best.size() < 2) return {};
+  // Without a whole token to key it by, it goes to any frame with a link.
+  if (best.size() < 2) best = {};
   return {CosmeticKeyKind::Href, best};
 }
 
@@ -264,7 +265,13 @@ CosmeticLineKind CosmeticIndex::Builder::AddLine(std::string_view line) {
   switch (key.kind) {
     case CosmeticKeyKind::Class: index.byClass_.push_back({KeyHash(key.kind, key.text), id}); break;
     case CosmeticKeyKind::Id: index.byId_.push_back({KeyHash(key.kind, key.text), id}); break;
-    case CosmeticKeyKind::Href: index.byHref_.push_back({KeyHash(key.kind, key.text), id}); break;
+    case CosmeticKeyKind::Href:
+      if (key.text.empty()) {
+        index.anyLink_.push_back(id);
+      } else {
+        index.byHref_.push_back({KeyHash(key.kind, key.text), id});
+      }
+      break;
     case CosmeticKeyKind::None: index.unkeyed_.push_back(id); break;
   }
   return kind;
@@ -279,6 +286,7 @@ std::unique_ptr<const CosmeticIndex> CosmeticIndex::Builder::Build() {
   index->rules_.shrink_to_fit();
   index->sites_.shrink_to_fit();
   index->unkeyed_.shrink_to_fit();
+  index->anyLink_.shrink_to_fit();
   index->genericUnhide_.shrink_to_fit();
   if (index->text_.capacity() > index->text_.size() + index->text_.size() / 2) index->text_.shrink_to_fit();
   pending_ = std::make_unique<Pending>();
@@ -292,7 +300,7 @@ std::size_t CosmeticIndex::MemoryBytes() const {
   return LargeArrayFootprint(text_.capacity() + 1) + rules_.capacity() * sizeof(Rule) +
          sites_.capacity() * sizeof(Site) +
          (bySite_.capacity() + byClass_.capacity() + byId_.capacity() + byHref_.capacity()) * sizeof(Keyed) +
-         (unkeyed_.capacity() + genericUnhide_.capacity()) * sizeof(std::uint32_t);
+         (unkeyed_.capacity() + anyLink_.capacity() + genericUnhide_.capacity()) * sizeof(std::uint32_t);
 }
 
 template <typename Visit>
@@ -368,6 +376,9 @@ void CosmeticIndex::Collect(const CosmeticFrame& frame, std::vector<std::string_
   byKey(byClass_, CosmeticKeyKind::Class, frame.classes);
   byKey(byId_, CosmeticKeyKind::Id, frame.ids);
   byKey(byHref_, CosmeticKeyKind::Href, frame.hrefTokens);
+  if (!frame.hrefTokens.empty()) {
+    for (std::uint32_t id : anyLink_) add(id);
+  }
 }
 
 }  // namespace zelm

@@ -55,7 +55,8 @@ CosmeticLineKind ParseCosmeticLine(std::string_view line, CosmeticRule& rule);
 
 // How a generic selector is looked up: by its first class or id when it
 // starts with one (".ad-box", "#ad > span"), by a token of the link it
-// matches ("a[href^=\"https://ads.example/\"]"), else it is always sent.
+// matches ("a[href^=\"https://ads.example/\"]"; one without a whole token
+// goes to every frame holding a link), else it is always sent.
 enum class CosmeticKeyKind : std::uint8_t { Class, Id, Href, None };
 struct CosmeticKey {
   CosmeticKeyKind kind = CosmeticKeyKind::None;
@@ -148,6 +149,7 @@ class CosmeticIndex {
   std::vector<Keyed> bySite_;    // rules naming sites, hiding and exceptions, by each site they name
   std::vector<Keyed> byClass_, byId_, byHref_;  // generic hiding rules by their key
   std::vector<std::uint32_t> unkeyed_;          // generic hiding rules without a key
+  std::vector<std::uint32_t> anyLink_;          // link selectors without a token: for frames with links
   std::vector<std::uint32_t> genericUnhide_;    // "#@#selector" for every site
 };
 

@@ -81,7 +81,7 @@ TEST(AdBlockCosmetic, GenericSelectorsAreKeyedAsFramesReportThem) {
       {"a[href^=\"https://ads.example/click?\"]", CosmeticKeyKind::Href, "example"},
       {"[href*=\"/go/sponsor/track/\"]", CosmeticKeyKind::Href, "sponsor"},  // not the ends: they may be cut
       {"a[href=\"https://x.example/go\"]", CosmeticKeyKind::Href, "example"},
-      {"a[href*=\"ad\"]", CosmeticKeyKind::None, ""},  // no whole token
+      {"a[href*=\"ad\"]", CosmeticKeyKind::Href, ""},  // no whole token: any frame with a link
       {"[data-ad-slot]", CosmeticKeyKind::None, ""},
       {"ins.adsbygoogle", CosmeticKeyKind::None, ""},
   };
@@ -118,6 +118,7 @@ TEST(AdBlockCosmetic, EachFrameGetsWhatItsHostAndItsElementsCallFor) {
       "##.ad-box > span\n"
       "##[data-ad-slot]\n"
       "##a[href^=\"https://clicks.example/track\"]\n"
+      "##a[href*=\".cfm?go=\"]\n"
       "~quiet.example##[data-promo]\n"
       "news.example##.sponsored\n"
       "news.example,~m.news.example##.wide-ad\n"
@@ -146,7 +147,7 @@ TEST(AdBlockCosmetic, EachFrameGetsWhatItsHostAndItsElementsCallFor) {
       {"a class differing in case is another class", {"https://blog.example/", {"AD-BANNER"}}, {"[data-promo]", "[data-ad-slot]"}},
       {"a later question asks for keys only", {"https://blog.example/", {"ad-banner"}, {}, {}, false}, {".ad-banner"}},
       {"a link's token", {"https://blog.example/", {}, {}, {"https", "clicks", "example", "track", "id", "1"}, false},
-       {"a[href^=\"https://clicks.example/track\"]"}},
+       {"a[href*=\".cfm?go=\"]", "a[href^=\"https://clicks.example/track\"]"}},
       {"the site's own rules, and its exception",
        {"https://www.news.example/a", {"ad-banner"}},
        {"[data-promo]", ".sponsored", ".wide-ad", "[data-ad-slot]"}},
