@@ -374,12 +374,14 @@ TEST(AdBlockFilterSyntax, LongUrlsAreDecidedLikeShortOnes) {
   EXPECT_TRUE(DecideWith(list, "https://cdn.other/js/a.js", "https://www.example.com/", kScript).block);
 }
 
-// The arrays of big lists live in whole 2 MiB mappings: growing through
-// small and mapped blocks keeps every element, and the memory counted is
-// what is mapped.
+// The arrays of big lists live in 2 MiB mappings: growing through small
+// and mapped blocks keeps every element, and the memory counted is the
+// whole 2 MiB pages and the small pages of the rest.
 TEST(AdBlockFilterMemory, LargeArraysKeepTheirContentsAndCountWholeMappings) {
   EXPECT_EQ(LargeArrayFootprint(1000), 1000u);
-  EXPECT_EQ(LargeArrayFootprint(std::size_t{3} << 20), std::size_t{4} << 20);
+  EXPECT_EQ(LargeArrayFootprint(std::size_t{3} << 20), std::size_t{3} << 20);
+  EXPECT_EQ(LargeArrayFootprint((std::size_t{3} << 20) + 1), (std::size_t{3} << 20) + 4096);
+  EXPECT_EQ(LargeArrayFootprint(std::size_t{4} << 20), std::size_t{4} << 20);
   LargeArray<std::uint32_t> numbers;
   for (std::uint32_t i = 0; i < 1'500'000; ++i) numbers.push_back(i * 7);
   std::size_t wrong = 0;
