@@ -350,10 +350,11 @@ void FilterEngine::Prepare(const BlockRequest& request, std::string_view lowerUr
   context.hostEnd = context.hostBegin + host.size();
   context.type = TypeBit(request.type);
   context.groups = request.groups;
+  const std::string_view frameRegistrable = RegistrableDomain(LastDnsLabels(context.frameHost));
   const bool thirdParty = !host.empty() && !context.frameHost.empty() && host != context.frameHost &&
-                          RegistrableDomain(host) != RegistrableDomain(context.frameHost);
+                          RegistrableDomain(host) != frameRegistrable;
   context.party = thirdParty ? kThirdParty : kFirstParty;
-  ForEachHostName(context.frameHost, [&](std::string_view name) {
+  ForEachHostName(context.frameHost, frameRegistrable, [&](std::string_view name) {
     context.frameSites.Add(name, HashLowerSite(name.data(), name.size()));
   });
 }

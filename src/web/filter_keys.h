@@ -76,6 +76,7 @@ bool IsAddress(std::string_view host);
 // No DNS name has more labels; a longer host is judged by its last ones.
 inline constexpr std::size_t kMaxSiteNames = 127;
 inline std::string_view LastDnsLabels(std::string_view host) {
+  if (host.size() < 2 * kMaxSiteNames) return host;  // too short to have so many
   std::size_t dots = 0;
   for (std::size_t i = host.size(); i-- > 0;) {
     if (host[i] == '.' && ++dots == kMaxSiteNames) return host.substr(i + 1);
@@ -88,10 +89,10 @@ inline std::string_view LastDnsLabels(std::string_view host) {
 // "news.example"). Entity names ("name.*" entries): the same with the
 // public suffix taken off ("www.google.co.uk" -> "www.google", "google").
 // `visit(name)` is called for each, longest first.
+// `registrable` is RegistrableDomain(host), when the caller has it.
 template <typename Visit>
-void ForEachHostName(std::string_view host, Visit&& visit) {
+void ForEachHostName(std::string_view host, std::string_view registrable, Visit&& visit) {
   host = LastDnsLabels(host);
-  const std::string_view registrable = RegistrableDomain(host);
   for (std::string_view name = host;;) {
     visit(name);
     if (name.size() <= registrable.size()) break;
@@ -99,6 +100,10 @@ void ForEachHostName(std::string_view host, Visit&& visit) {
     if (dot == std::string_view::npos) break;
     name.remove_prefix(dot + 1);
   }
+}
+template <typename Visit>
+void ForEachHostName(std::string_view host, Visit&& visit) {
+  ForEachHostName(host, RegistrableDomain(LastDnsLabels(host)), visit);
 }
 template <typename Visit>
 void ForEachEntityName(std::string_view host, Visit&& visit) {

@@ -4,10 +4,21 @@
 #include <cstring>
 #include <vector>
 
+#include <string.h>  // memmem
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zelm {
 namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
+
+// A segment that may start anywhere.
+struct Anywhere {
+  bool operator()(std::size_t) const { return true; }
+};
 
 bool Fits(char pattern, char c) { return pattern == '^' ? IsSeparatorChar(c) : pattern == c; }
 
@@ -89,10 +100,82 @@ class ShiftAnd {
   std::vector<std::uint64_t> state_;
 };
 
+// The first place from `from` where `piece` (not empty) is written in
+// `text`. Long pieces are looked for sixteen places at a time by their
+// first and last characters, which together rule out nearly every place
+// (a run of one character defeats the C library's linear search, whose
+// worst case costs several nanoseconds a character); the few places left
+// are compared whole. Should the comparisons outgrow a few times the text
+// passed over, the rest is left to the C library's search.
+std::size_t FindPlain(std::string_view text, std::size_t from, std::string_view piece) {
+  const std::size_t n = text.size(), m = piece.size();
+  if (from > n || n - from < m) return kNone;
+  if (m < 16) {
+    // Short pieces: their first character by memchr, the rest compared.
+    std::size_t compared = 0;
+    for (std::size_t at = from; at + m <= n;) {
+      const void* found = std::memchr(text.data() + at, piece.front(), n - m + 1 - at);
+      if (found == nullptr) return kNone;
+      const auto place = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+      // URLs are full of the characters pieces start with ("/", "."): the
+      // second one turns most places away.
+      if (m == 1 || (text[place + 1] == piece[1] && std::memcmp(text.data() + place + 2, piece.data() + 2, m - 2) == 0)) {
+        return place;
+      }
+      compared += m;
+      at = place + 1;
+      if (compared > 4 * (at - from) + 2 * m + 64) {
+        from = at;
+        break;
+      }
+    }
+  }
+#if defined(__SSE2__)
+  else {
+    const __m128i first = _mm_set1_epi8(piece.front()), last = _mm_set1_epi8(piece.back());
+    std::size_t compared = 0, at = from;
+    for (; at + 16 + m - 1 <= n; at += 16) {
+      const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+      const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at + m - 1));
+      auto candidates = static_cast<std::uint32_t>(
+          _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(head, first), _mm_cmpeq_epi8(tail, last))));
+      while (candidates != 0) {
+        const std::size_t place = at + static_cast<std::size_t>(__builtin_ctz(candidates));
+        if (std::memcmp(text.data() + place + 1, piece.data() + 1, m - 2) == 0) return place;
+        compared += m;
+        candidates &= candidates - 1;
+      }
+      if (compared > 4 * (at - from) + 2 * m + 64) break;
+    }
+    from = at;
+    if (n - from < m) return kNone;
+  }
+#endif
+  const void* found = ::memmem(text.data() + from, n - from, piece.data(), m);
+  return found == nullptr ? kNone : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+}
+
+// The longest run of plain text in a segment, and where it is in it.
+std::pair<std::string_view, std::size_t> LongestPiece(std::string_view segment) {
+  std::string_view best;
+  std::size_t at = 0;
+  for (std::size_t start = 0; start <= segment.size();) {
+    const std::size_t end = std::min(segment.find('^', start), segment.size());
+    if (end - start > best.size()) {
+      best = segment.substr(start, end - start);
+      at = start;
+    }
+    start = end + 1;
+  }
+  return {best, at};
+}
+
 // The first start in [from, startLimit) where `segment` matches and
-// `accept(start)` holds, or kNone. Candidates are tried directly while that
-// costs little; once the comparisons outgrow a few times the text passed
-// over, the rest is left to one shift-and pass.
+// `accept(start)` holds, or kNone. Every match holds the segment's longest
+// run of plain text at the same place, so the C library's linear search
+// for that run names the candidates in order; each is then compared
+// whole. Once the comparisons outgrow a few times the text passed over,
+// the rest is left to one shift-and pass.
 template <typename Accept>
 std::size_t FindSegment(std::string_view segment, std::string_view text, std::size_t from, std::size_t startLimit,
                         const Accept& accept) {
@@ -104,27 +187,52 @@ std::size_t FindSegment(std::string_view segment, std::string_view text, std::si
     }
     return kNone;
   }
+  const auto [piece, offset] = LongestPiece(segment);
   std::size_t compared = 0;
-  for (std::size_t start = from; start < limit; ++start) {
-    if (segment[0] != '^') {
-      if (start >= n) return kNone;
-      const void* found = std::memchr(text.data() + start, segment[0], std::min(limit, n) - start);
-      if (found == nullptr) return kNone;
-      start = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-    } else {
-      while (start < n && start < limit && !IsSeparatorChar(text[start])) ++start;
-      if (start >= limit) return kNone;
+  if (piece.empty()) {
+    // Separators only: any separator, or the end, is a candidate.
+    for (std::size_t start = from; start < limit; ++start) {
+      if (start < n && !IsSeparatorChar(text[start])) continue;
+      if (accept(start) && SegmentEndAt(segment, text, start, compared) != kNone) return start;
+      if (compared > 4 * (start - from) + 2 * segment.size() + 64) {
+        return ShiftAnd(segment).Find(text, start + 1, startLimit, accept);
+      }
     }
-    // URLs are full of the characters segments start with ("/", "."): the
-    // second one turns most candidates away.
-    if (segment.size() > 1 && start + 1 < n && !Fits(segment[1], text[start + 1])) {
-      compared += 2;
-    } else if (SegmentEndAt(segment, text, start, compared) != kNone && accept(start)) {
-      return start;
-    }
+    return kNone;
+  }
+  for (std::size_t search = from + offset; search < n;) {
+    const std::size_t at = FindPlain(text, search, piece);
+    if (at == kNone) return kNone;
+    const std::size_t start = at - offset;
+    if (start >= limit) return kNone;
+    if (accept(start) && SegmentEndAt(segment, text, start, compared) != kNone) return start;
     if (compared > 4 * (start - from) + 2 * segment.size() + 64) {
       return ShiftAnd(segment).Find(text, start + 1, startLimit, accept);
     }
+    search = at + 1;
+  }
+  return kNone;
+}
+
+// A host-anchored first segment: tried at the start of the host and of
+// each of its labels, a few places in all; a host of thousands of labels
+// that keeps the comparisons going is left to one shift-and pass over it.
+std::size_t FindAtLabel(std::string_view segment, std::string_view text, const PatternPlace& place) {
+  const auto atLabel = [&](std::size_t start) {
+    return start < place.hostEnd && (start == place.hostBegin || text[start - 1] == '.');
+  };
+  std::size_t compared = 0;
+  for (std::size_t start = place.hostBegin; start < place.hostEnd;) {
+    if (segment.empty() || (start < text.size() && Fits(segment[0], text[start]))) {
+      if (SegmentEndAt(segment, text, start, compared) != kNone) return start;
+    }
+    ++compared;
+    if (compared > 4 * (start - place.hostBegin) + 2 * segment.size() + 64) {
+      return segment.empty() ? kNone : ShiftAnd(segment).Find(text, start + 1, place.hostEnd, atLabel);
+    }
+    const void* dot = std::memchr(text.data() + start, '.', place.hostEnd - start);
+    if (dot == nullptr) break;
+    start = static_cast<std::size_t>(static_cast<const char*>(dot) - text.data()) + 1;
   }
   return kNone;
 }
@@ -154,7 +262,7 @@ bool IsSeparatorChar(char c) {
 }
 
 bool MatchPattern(std::string_view pattern, std::string_view text, const PatternPlace& place) {
-  const auto anywhere = [](std::size_t) { return true; };
+  const Anywhere anywhere;
   const auto atStart = [](std::size_t start) { return start == 0; };
   const auto atLabel = [&](std::size_t start) {
     return start < place.hostEnd && (start == place.hostBegin || text[start - 1] == '.');
@@ -171,7 +279,7 @@ bool MatchPattern(std::string_view pattern, std::string_view text, const Pattern
   if (place.leftAnchor) {
     at = SegmentEndAt(first, text, 0);
   } else {
-    const std::size_t start = place.hostAnchor ? FindSegment(first, text, place.hostBegin, place.hostEnd, atLabel)
+    const std::size_t start = place.hostAnchor ? FindAtLabel(first, text, place)
                                                : FindSegment(first, text, 0, text.size() + 1, anywhere);
     at = start == kNone ? kNone : SegmentEndAt(first, text, start);
   }

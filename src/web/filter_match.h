@@ -4,10 +4,12 @@
 // or for the end of the URL. The segments are placed left to right, each
 // at its leftmost place after the one before (which leaves the most room
 // for the rest, so no other placement needs trying), and each is searched
-// for in one pass over the text: directly while candidates are few, and
-// with a bit-parallel automaton (shift-and) once a search would start
-// comparing the same characters again and again. A match costs time
-// linear in the URL for each segment, whatever the pattern.
+// for in one pass over the text: plain text with the C library's linear
+// search, a segment holding "^" directly while candidates are few and with
+// a bit-parallel automaton (shift-and) once that would start comparing the
+// same characters again and again. A match costs time linear in the URL
+// for each segment, whatever the pattern (the rule parser keeps "^"
+// segments short, so the automaton's state is a word or two).
 #pragma once
 
 #include <cstddef>

@@ -188,6 +188,18 @@ bool ParseOptions(std::string_view options, std::size_t at, FilterRule& rule) {
   return rule.types != 0;
 }
 
+// A part between wildcards holding "^" longer than the matcher searches in
+// a word or two.
+bool HasLongSeparatorSegment(std::string_view pattern) {
+  for (std::size_t start = 0; start <= pattern.size();) {
+    const std::size_t end = std::min(pattern.find('*', start), pattern.size());
+    const std::string_view segment = pattern.substr(start, end - start);
+    if (segment.size() > kMaxSeparatorSegment && segment.find('^') != std::string_view::npos) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 // Pattern characters that say something: not wildcards, separators or anchors.
 std::size_t MeaningfulCharacters(std::string_view pattern) {
   return static_cast<std::size_t>(std::count_if(pattern.begin(), pattern.end(),
@@ -281,7 +293,8 @@ LineKind ParseFilterLine(std::string_view line, FilterRule& rule) {
   if (!rule.rightAnchor) {
     while (pattern.ends_with('*')) pattern.remove_suffix(1);
   }
-  if (pattern.size() > kMaxPatternLength || FindAnyOf(pattern, " \t|") != std::string_view::npos) {
+  if (pattern.size() > kMaxPatternLength || FindAnyOf(pattern, " \t|") != std::string_view::npos ||
+      HasLongSeparatorSegment(pattern)) {
     return LineKind::Unsupported;
   }
   // A host anchor with nothing after it would block every request.

@@ -28,8 +28,11 @@ enum PartyMask : std::uint8_t { kFirstParty = 1, kThirdParty = 2, kAnyParty = 3 
 enum HideExceptionMask : std::uint8_t { kGenericHide = 1, kSpecificHide = 2 };
 
 // Longer patterns are refused: no list has one, and the matcher's work per
-// request grows with the pattern.
+// request grows with the pattern. A part between wildcards that holds "^"
+// is searched bit-parallel, with work growing with its length: those are
+// kept short (the public lists' longest is 82 characters with two "^").
 inline constexpr std::size_t kMaxPatternLength = 2048;
+inline constexpr std::size_t kMaxSeparatorSegment = 128;
 // Where a part of a rule is not written in its line as the rule keeps it.
 inline constexpr std::uint32_t kNotInLine = UINT32_MAX;
 
