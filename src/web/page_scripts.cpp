@@ -131,9 +131,9 @@ constexpr std::u16string_view kCosmeticFrameScript = uR"JS((function () {
     adopt();
   }
 
-  function ask(query) {
+  function ask(query, wait) {
     var request = new XMLHttpRequest();
-    request.open('GET', ASK + query);
+    request.open('GET', ASK + query, !wait);
     request.onload = function () {
       busy = false;
       hide(request.responseText || '');
@@ -141,7 +141,7 @@ constexpr std::u16string_view kCosmeticFrameScript = uR"JS((function () {
     };
     request.onerror = function () { busy = false; };
     busy = true;
-    request.send();
+    try { request.send(); } catch (e) { busy = false; }
   }
 
   // One question at a time, each within the address limit; the rest waits
@@ -189,7 +189,10 @@ constexpr std::u16string_view kCosmeticFrameScript = uR"JS((function () {
     for (var k = 0; k < inside.length; ++k) look(inside[k]);
   }
 
-  ask('f=1&u=' + encodeURIComponent(frameUrl));
+  // The top page waits for its host's rules (a millisecond or two), so
+  // that its first paint already hides what they name; a frame asks
+  // without waiting, as a page may hold dozens of frames.
+  ask('f=1&u=' + encodeURIComponent(frameUrl), window === window.top);
   observer = new MutationObserver(function (records) {
     for (var r = 0; r < records.length; ++r) {
       var record = records[r];
