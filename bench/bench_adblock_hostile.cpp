@@ -59,7 +59,8 @@ std::string HostileList() {
   list += "/banner/*$image,domain=" + Sites(32000, "~") + "\n";
   list += "/a*a*a*$domain=" + Sites(32000, "", true) + "\n";
   std::string cosmeticSites;
-  for (int i = 0; i < 32000; ++i) cosmeticSites += (i ? "," : "") + std::string("site") + std::to_string(i) + ".example";
+  for (int i = 0; i < 32000; ++i)
+    cosmeticSites += (i ? "," : "") + std::string("site") + std::to_string(i) + ".example";
   list += cosmeticSites + "##.ad\n~" + cosmeticSites + "##.ad2\n";
   // A million characters: a pattern, a site list, a selector, a site list
   // of element hiding (each refused or kept, but read in linear time).
@@ -67,7 +68,8 @@ std::string HostileList() {
   list += "||x.example^$domain=" + Sites(1'000'000 / 14, "") + "\n";
   list += "##." + std::string(1'000'000, 'a') + "\n";
   std::string many;
-  while (many.size() < 1'000'000) many += (many.empty() ? "" : ",") + std::string("s") + std::to_string(many.size()) + ".example";
+  while (many.size() < 1'000'000)
+    many += (many.empty() ? "" : ",") + std::string("s") + std::to_string(many.size()) + ".example";
   list += many + "##.huge\n";
   return list;
 }
@@ -154,10 +156,11 @@ int Run(const std::vector<std::string>& paths) {
   const FilterListCounts counts = builder.AddList(hostile);
   AdBlocker blocker;
   blocker.SetLists(builder.Build());
-  std::printf("lists: built-in + %zu given + hostile (%zu lines, %zu MB: %zu rules, %zu unsupported, %zu too generic, "
-              "%zu hiding, %zu hiding refused); loaded in %.0f ms\n",
-              paths.size(), counts.lines, hostile.size() >> 20, counts.rules, counts.unsupported, counts.tooGeneric,
-              counts.cosmetic.hide + counts.cosmetic.unhide, counts.cosmetic.invalid, Milliseconds(Clock::now() - loadStart));
+  std::printf(
+      "lists: built-in + %zu given + hostile (%zu lines, %zu MB: %zu rules, %zu unsupported, %zu too generic, "
+      "%zu hiding, %zu hiding refused); loaded in %.0f ms\n",
+      paths.size(), counts.lines, hostile.size() >> 20, counts.rules, counts.unsupported, counts.tooGeneric,
+      counts.cosmetic.hide + counts.cosmetic.unhide, counts.cosmetic.invalid, Milliseconds(Clock::now() - loadStart));
 
   texts.push_back(hostile);
   const std::vector<std::string> tokens = ListTokens(texts);
@@ -174,8 +177,8 @@ int Run(const std::vector<std::string>& paths) {
   }
   for (const auto& [name, url] : HostileUrls(2 * 1024 * 1024, tokens)) {
     if (name != "a repeated" && name != "the lists' own tokens") continue;
-    std::printf("%-28s %14.3f %14s\n", (name + ", 2 MB").c_str(), SlowestDecision(blocker, url, "https://site1.example/"),
-                "-");
+    std::printf("%-28s %14.3f %14s\n", (name + ", 2 MB").c_str(),
+                SlowestDecision(blocker, url, "https://site1.example/"), "-");
   }
   std::printf("slowest decision of a 100,000-character URL: %.3f ms\n", slowest);
 
@@ -198,10 +201,30 @@ int Run(const std::vector<std::string>& paths) {
     std::string (*make)(std::size_t);
   };
   const Shape shapes[] = {
-      {"nested wildcards a*a*...b", [](std::size_t n) { std::string s; while (s.size() + 3 < n) s += "a*"; return s + "b"; }},
-      {"a $domain= list", [](std::size_t n) { std::string s = "||x.example^$domain="; for (int i = 0; s.size() < n; ++i) s += (i ? "|s" : "s") + std::to_string(i) + ".example"; return s; }},
-      {"an exclusion list with entities", [](std::size_t n) { std::string s = "/ad/*$domain="; for (int i = 0; s.size() < n; ++i) s += (i ? "|~e" : "~e") + std::to_string(i) + (i % 2 ? ".*" : ".example"); return s; }},
-      {"element hiding for many sites", [](std::size_t n) { std::string s; for (int i = 0; s.size() < n; ++i) s += (i ? ",s" : "s") + std::to_string(i) + ".example"; return s + "##.ad"; }},
+      {"nested wildcards a*a*...b",
+       [](std::size_t n) {
+         std::string s;
+         while (s.size() + 3 < n) s += "a*";
+         return s + "b";
+       }},
+      {"a $domain= list",
+       [](std::size_t n) {
+         std::string s = "||x.example^$domain=";
+         for (int i = 0; s.size() < n; ++i) s += (i ? "|s" : "s") + std::to_string(i) + ".example";
+         return s;
+       }},
+      {"an exclusion list with entities",
+       [](std::size_t n) {
+         std::string s = "/ad/*$domain=";
+         for (int i = 0; s.size() < n; ++i) s += (i ? "|~e" : "~e") + std::to_string(i) + (i % 2 ? ".*" : ".example");
+         return s;
+       }},
+      {"element hiding for many sites",
+       [](std::size_t n) {
+         std::string s;
+         for (int i = 0; s.size() < n; ++i) s += (i ? ",s" : "s") + std::to_string(i) + ".example";
+         return s + "##.ad";
+       }},
       {"a long selector", [](std::size_t n) { return "##." + std::string(n, 'a'); }},
       {"a long pattern", [](std::size_t n) { return "/" + std::string(n, 'a') + "/x"; }},
   };

@@ -70,13 +70,15 @@ std::string FrameHtml(int frame, const std::vector<std::string>& classes, const 
   std::mt19937 random(static_cast<unsigned>(frame));
   const auto word = [&random] {
     std::string w(1, static_cast<char>('a' + random() % 26));
-    for (int i = 0, n = 3 + static_cast<int>(random() % 8); i < n; ++i) w += "abcdefghijklmnopqrstuvwxyz-0123456789"[random() % 37];
+    for (int i = 0, n = 3 + static_cast<int>(random() % 8); i < n; ++i)
+      w += "abcdefghijklmnopqrstuvwxyz-0123456789"[random() % 37];
     return w;
   };
   std::ostringstream html;
   html << "<html><body><div class='zelm-bench-box' id='box'>box</div>";
   for (int i = 0; i < kElements; ++i) {
-    html << "<div class='" << (random() % 10 == 0 ? classes[random() % classes.size()] : word()) << " " << word() << "'";
+    html << "<div class='" << (random() % 10 == 0 ? classes[random() % classes.size()] : word()) << " " << word()
+         << "'";
     if (random() % 8 == 0) html << " id='" << (random() % 4 == 0 ? ids[random() % ids.size()] : word()) << i << "'";
     html << "><a href='https://site" << random() % 50 << ".example/p/" << word() << "'>t</a></div>";
   }
@@ -88,7 +90,8 @@ std::string FrameHtml(int frame, const std::vector<std::string>& classes, const 
 // after it, and the report.
 // The first answer of the frame's scheme is applied in its load handler:
 // a listener added when the request is sent runs right after it.
-const char16_t kBefore[] = uR"JS(window.__zelmT0 = performance.now();
+const char16_t kBefore[] =
+    uR"JS(window.__zelmT0 = performance.now();
 (function () {
   var send = XMLHttpRequest.prototype.send;
   XMLHttpRequest.prototype.send = function () {
@@ -104,7 +107,8 @@ const char16_t kBefore[] = uR"JS(window.__zelmT0 = performance.now();
   };
 })();
 )JS";
-const char16_t kAfter[] = uR"JS((function () {
+const char16_t kAfter[] =
+    uR"JS((function () {
   var t1 = performance.now();
   if (window === window.top) {
     window.__zelmTopCost = t1 - window.__zelmT0;
@@ -140,7 +144,8 @@ const char16_t kAfter[] = uR"JS((function () {
   setTimeout(function () { if (!check()) report(-1); }, 20000);
 })();
 )JS";
-const char16_t kCollector[] = uR"JS((function () {
+const char16_t kCollector[] =
+    uR"JS((function () {
   if (window !== window.top) return;
   var seen = [];
   window.addEventListener('message', function (e) {

@@ -246,8 +246,8 @@ void BrowserApp::NoticeFilterListProblem(const std::u16string& text) {
 
 void BrowserApp::NoticeRefusedLists() {
   for (const FilterListStatus& list : host_.Blocker().ListStatus()) {
-    if (!list.refused || std::find(refusedListsNoticed_.begin(), refusedListsNoticed_.end(), list.name) !=
-                             refusedListsNoticed_.end()) {
+    if (!list.refused ||
+        std::find(refusedListsNoticed_.begin(), refusedListsNoticed_.end(), list.name) != refusedListsNoticed_.end()) {
       continue;
     }
     refusedListsNoticed_.push_back(list.name);

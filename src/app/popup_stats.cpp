@@ -27,7 +27,7 @@ std::u16string FailureReason(const ListUpdateFailure& failure) {
 
 std::u16string_view RefusalReason(const FilterListStatus& list) {
   return list.error == ListSourceProblemText(ListSourceProblem::InsecureAddress) ? texts::kListInsecureAddress
-                                                                                : texts::kListBadAddress;
+                                                                                 : texts::kListBadAddress;
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ inline constexpr std::u16string_view kListNameEnd = u":";
 inline constexpr std::u16string_view kListUnavailable = u" indispon\u00EDvel";
 std::u16string ListRules(std::uint64_t rules);
 std::u16string ListMade(unsigned day, unsigned month, int year, std::int64_t ageDays);  // ", de dd/mm/yyyy (há N dias)"
-std::u16string ListRefused(std::u16string_view reason);                                // " recusada: " + reason
+std::u16string ListRefused(std::u16string_view reason);                                 // " recusada: " + reason
 inline constexpr std::u16string_view kListInsecureAddress = u"endere\u00E7o sem https";
 inline constexpr std::u16string_view kListBadAddress = u"endere\u00E7o inv\u00E1lido";
 std::u16string ListUpdateFailed(std::u16string_view reason);  // "  atualização falhou: " + reason

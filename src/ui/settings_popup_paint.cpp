@@ -42,8 +42,8 @@ void DrawToggleRow(PopupPainter& p, std::u16string_view label, std::u16string_vi
   DrawToggleRow(p, label, note.empty() ? std::span<const std::u16string_view>() : notes, value, id);
 }
 
-void DrawToggleRow(PopupPainter& p, std::u16string_view label, std::span<const std::u16string_view> notes,
-                   bool value, std::int32_t id) {
+void DrawToggleRow(PopupPainter& p, std::u16string_view label, std::span<const std::u16string_view> notes, bool value,
+                   std::int32_t id) {
   p.canvas.DrawText(label, popupLabelFormat, {22, p.y, p.w - 110, p.y + 20}, p.palette.text);
   for (std::size_t i = 0; i < notes.size(); ++i) {
     const float top = p.y + 18 + kPopupNoteLineHeight * static_cast<float>(i);

@@ -34,7 +34,7 @@ void AdBlocker::LoadInBackground(std::string userDataFolder, std::vector<std::st
                                  std::int64_t nowSeconds) {
   std::jthread previous = std::move(loader_);
   loader_ = std::jthread([this, folder = std::move(userDataFolder), systemFolders = std::move(systemFolders),
-                          nowSeconds, previous = std::move(previous)](std::stop_token stop) mutable {
+                          nowSeconds, previous = std::move(previous)](const std::stop_token& stop) mutable {
     if (previous.joinable()) previous.join();
     // A browser closing during start-up does not wait for the lists.
     if (stop.stop_requested()) return;

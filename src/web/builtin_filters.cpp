@@ -14,42 +14,110 @@ namespace {
 // purpose, and it still blocks the hosts while the lists are missing.
 constexpr std::array<std::string_view, 90> kBuiltInHosts{
     // Ad serving and syndication of the large platforms.
-    "doubleclick.net", "googlesyndication.com", "googleadservices.com", "googletagservices.com",
-    "amazon-adsystem.com", "adnxs.com", "advertising.com", "smaato.net", "adsrvr.org",
+    "doubleclick.net",
+    "googlesyndication.com",
+    "googleadservices.com",
+    "googletagservices.com",
+    "amazon-adsystem.com",
+    "adnxs.com",
+    "advertising.com",
+    "smaato.net",
+    "adsrvr.org",
     // Exchanges, supply-side and header bidding, native, pop-under, video ads.
-    "rubiconproject.com", "pubmatic.com", "openx.net", "casalemedia.com", "indexww.com",
-    "criteo.com", "criteo.net", "taboola.com", "outbrain.com", "revcontent.com", "mgid.com",
-    "sharethrough.com", "triplelift.com", "smartadserver.com", "adform.net", "teads.tv",
-    "spotxchange.com", "springserve.com", "yieldmo.com", "gumgum.com", "bidswitch.net",
-    "propellerads.com", "popads.net", "adcash.com", "exoclick.com", "adroll.com",
+    "rubiconproject.com",
+    "pubmatic.com",
+    "openx.net",
+    "casalemedia.com",
+    "indexww.com",
+    "criteo.com",
+    "criteo.net",
+    "taboola.com",
+    "outbrain.com",
+    "revcontent.com",
+    "mgid.com",
+    "sharethrough.com",
+    "triplelift.com",
+    "smartadserver.com",
+    "adform.net",
+    "teads.tv",
+    "spotxchange.com",
+    "springserve.com",
+    "yieldmo.com",
+    "gumgum.com",
+    "bidswitch.net",
+    "propellerads.com",
+    "popads.net",
+    "adcash.com",
+    "exoclick.com",
+    "adroll.com",
     // Data management and audience measurement.
-    "bluekai.com", "krxd.net", "demdex.net", "exelator.com", "scorecardresearch.com",
-    "imrworldwide.com", "crwdcntrl.net", "rlcdn.com", "moatads.com", "adsafeprotected.com",
+    "bluekai.com",
+    "krxd.net",
+    "demdex.net",
+    "exelator.com",
+    "scorecardresearch.com",
+    "imrworldwide.com",
+    "crwdcntrl.net",
+    "rlcdn.com",
+    "moatads.com",
+    "adsafeprotected.com",
     // Web analytics and tag managers.
-    "google-analytics.com", "googletagmanager.com", "statcounter.com", "omtrdc.net", "2o7.net",
-    "tealiumiq.com", "getclicky.com", "chartbeat.net",
+    "google-analytics.com",
+    "googletagmanager.com",
+    "statcounter.com",
+    "omtrdc.net",
+    "2o7.net",
+    "tealiumiq.com",
+    "getclicky.com",
+    "chartbeat.net",
     // Social-network pixel hosts with their own domains.
-    "ads-twitter.com", "sc-static.net",
+    "ads-twitter.com",
+    "sc-static.net",
     // Session replay, product analytics, experiments, performance monitoring.
-    "hotjar.com", "mouseflow.com", "fullstory.com", "crazyegg.com", "luckyorange.com",
-    "clarity.ms", "mixpanel.com", "amplitude.com", "heapanalytics.com", "convertexperiments.com",
-    "kameleoon.com", "nr-data.net",
+    "hotjar.com",
+    "mouseflow.com",
+    "fullstory.com",
+    "crazyegg.com",
+    "luckyorange.com",
+    "clarity.ms",
+    "mixpanel.com",
+    "amplitude.com",
+    "heapanalytics.com",
+    "convertexperiments.com",
+    "kameleoon.com",
+    "nr-data.net",
     // Mobile attribution.
-    "app-measurement.com", "appsflyer.com", "adjust.com", "kochava.com", "branch.io",
+    "app-measurement.com",
+    "appsflyer.com",
+    "adjust.com",
+    "kochava.com",
+    "branch.io",
     // Subdomains: advertising, analytics and event hosts of sites that stay usable.
-    "adservice.google.com", "analytics.google.com", "ads.youtube.com", "analytics.yahoo.com",
-    "ads.linkedin.com", "pixel.facebook.com", "pixel.wp.com", "analytics.twitter.com",
-    "stats.wp.com", "snap.licdn.com", "analytics.tiktok.com", "ct.pinterest.com",
-    "tr.snapchat.com", "alb.reddit.com", "bat.bing.com", "js-agent.newrelic.com",
-    "cdn.segment.com", "api.segment.io",
+    "adservice.google.com",
+    "analytics.google.com",
+    "ads.youtube.com",
+    "analytics.yahoo.com",
+    "ads.linkedin.com",
+    "pixel.facebook.com",
+    "pixel.wp.com",
+    "analytics.twitter.com",
+    "stats.wp.com",
+    "snap.licdn.com",
+    "analytics.tiktok.com",
+    "ct.pinterest.com",
+    "tr.snapchat.com",
+    "alb.reddit.com",
+    "bat.bing.com",
+    "js-agent.newrelic.com",
+    "cdn.segment.com",
+    "api.segment.io",
 };
 
 // Matched anywhere in the lowercased URL, query included. A trailing "*"
 // keeps a substring that begins and ends with "/" from reading as a
 // regular expression; it matches the same URLs.
 constexpr std::array<std::string_view, 7> kUrlSubstrings{
-    "/pagead/*",  "/ads/ga-audiences", "/ptracking",    "/api/stats/ads",
-    "/adserver/*", "/banner_ads/*",    "/doubleclick/*",
+    "/pagead/*", "/ads/ga-audiences", "/ptracking", "/api/stats/ads", "/adserver/*", "/banner_ads/*", "/doubleclick/*",
 };
 
 // Matched anywhere in the lowercased URL, in ultra-light mode only. The
@@ -94,7 +162,15 @@ std::string HostRules() {
   std::string text;
   for (std::string_view host : kBuiltInHosts) {
     const std::string rule = "||" + std::string(host) + "^";
-    text += RegistrableDomain(host) == host ? rule + "$third-party\n" + rule + "$document\n" : rule + "\n";
+    if (RegistrableDomain(host) == host) {
+      text += rule;
+      text += "$third-party\n";
+      text += rule;
+      text += "$document\n";
+    } else {
+      text += rule;
+      text += '\n';
+    }
   }
   return text;
 }

@@ -71,8 +71,7 @@ std::vector<std::string_view> FrameSelectors(const FilterEngine& engine, std::st
   return std::move(answer.selectors);
 }
 
-int DecideRequests(const AdBlocker& blocker, bool ultraLight, std::istream& in, std::ostream& out,
-                   std::ostream& err) {
+int DecideRequests(const AdBlocker& blocker, bool ultraLight, std::istream& in, std::ostream& out, std::ostream& err) {
   std::vector<std::int64_t> times;
   std::string line;
   std::uint64_t number = 0;
@@ -97,8 +96,8 @@ int DecideRequests(const AdBlocker& blocker, bool ultraLight, std::istream& in, 
     if (type != nullptr && type->kind == JsonKind::String) {
       // A recorded crawl calls a frame's page "document"; the engine
       // reports it as a frame, as the blocker then sees it.
-      request.type = type->stringValue == "document" ? ResourceType::Subdocument
-                                                     : ResourceTypeFromName(type->stringValue);
+      request.type =
+          type->stringValue == "document" ? ResourceType::Subdocument : ResourceTypeFromName(type->stringValue);
     }
 
     const auto start = std::chrono::steady_clock::now();

@@ -50,11 +50,33 @@ const Marker* MarkerAt(std::string_view line, std::size_t at) {
 
 // Pseudo-classes of procedural filtering, which no CSS engine knows.
 constexpr std::array<std::string_view, 27> kProceduralPseudoClasses{
-    "has-text",     "-abp-contains", "-abp-has",       "-abp-properties", "contains",    "matches-css",
-    "matches-css-before", "matches-css-after", "xpath", "upward",         "remove",      "remove-attr",
-    "remove-class", "style",         "min-text-length", "watch-attr",     "watch-attrs", "matches-path",
-    "matches-attr", "matches-prop",  "matches-media",  "others",          "if",          "if-not",
-    "nth-ancestor", "properties",    "shadow-dom",
+    "has-text",
+    "-abp-contains",
+    "-abp-has",
+    "-abp-properties",
+    "contains",
+    "matches-css",
+    "matches-css-before",
+    "matches-css-after",
+    "xpath",
+    "upward",
+    "remove",
+    "remove-attr",
+    "remove-class",
+    "style",
+    "min-text-length",
+    "watch-attr",
+    "watch-attrs",
+    "matches-path",
+    "matches-attr",
+    "matches-prop",
+    "matches-media",
+    "others",
+    "if",
+    "if-not",
+    "nth-ancestor",
+    "properties",
+    "shadow-dom",
 };
 
 bool IsProcedural(std::string_view selector) {
@@ -75,18 +97,16 @@ bool IsProcedural(std::string_view selector) {
 // end the rule and start a declaration of the list's choosing.
 bool IsPlainSelector(std::string_view selector) {
   if (selector.empty() || selector.size() > kMaxSelectorLength) return false;
-  return std::none_of(selector.begin(), selector.end(), [](char c) {
-    return c == '{' || c == '}' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-  });
+  return std::none_of(selector.begin(), selector.end(),
+                      [](char c) { return c == '{' || c == '}' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
 
 // Elements every page is built of: hiding all of them on every site is a
 // broken line, not a rule.
 bool HidesEveryPage(std::string_view selector) {
   static constexpr std::array<std::string_view, 26> kEverywhere{
-      "*",     "html",   "head",    "body",   "div",  "span", "a",     "p",  "img",
-      "section", "article", "main", "header", "footer", "nav", "ul",   "ol", "li",
-      "table", "tr",     "td",      "form",   "input", "button", "iframe", ":root"};
+      "*",      "html", "head", "body", "div", "span",  "a",  "p",  "img",  "section", "article", "main",   "header",
+      "footer", "nav",  "ul",   "ol",   "li",  "table", "tr", "td", "form", "input",   "button",  "iframe", ":root"};
   std::string lower(selector);
   for (char& c : lower) c = Lower(c);
   return std::find(kEverywhere.begin(), kEverywhere.end(), lower) != kEverywhere.end();
@@ -116,8 +136,7 @@ std::uint32_t Hash(std::string_view text, std::uint32_t seed) {
   for (char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
   return hash;
 }
-constexpr std::uint32_t kHostSeed = 0x68u, kEntitySeed = 0x65u, kClassSeed = 0x63u, kIdSeed = 0x69u,
-                        kHrefSeed = 0x72u;
+constexpr std::uint32_t kHostSeed = 0x68u, kEntitySeed = 0x65u, kClassSeed = 0x63u, kIdSeed = 0x69u, kHrefSeed = 0x72u;
 std::uint32_t SiteHash(std::string_view name, bool entity) { return Hash(name, entity ? kEntitySeed : kHostSeed); }
 std::uint32_t KeyHash(CosmeticKeyKind kind, std::string_view key) {
   return Hash(key, kind == CosmeticKeyKind::Class ? kClassSeed : kind == CosmeticKeyKind::Id ? kIdSeed : kHrefSeed);

@@ -38,7 +38,7 @@ enum class CosmeticLineKind {
 };
 
 struct CosmeticSite {
-  std::string name;     // lowercase, without "~" and ".*"
+  std::string name;      // lowercase, without "~" and ".*"
   bool exclude = false;  // "~name"
   bool entity = false;   // "name.*"
 };
@@ -90,9 +90,9 @@ struct CosmeticCounts {
 struct CosmeticFrame {
   std::span<const std::string_view> hostNames;    // the host and its parents down to the registrable domain
   std::span<const std::string_view> entityNames;  // the same without the public suffix ("www.google", "google")
-  bool hostRules = true;     // the rules naming the host and the unkeyed generic ones
-  bool genericRules = true;  // generic rules at all ("$generichide" turns them off)
-  bool specificRules = true; // rules naming the host ("$specifichide" turns them off)
+  bool hostRules = true;                          // the rules naming the host and the unkeyed generic ones
+  bool genericRules = true;                       // generic rules at all ("$generichide" turns them off)
+  bool specificRules = true;                      // rules naming the host ("$specifichide" turns them off)
   std::span<const std::string_view> classes, ids, hrefTokens;
 };
 
@@ -137,7 +137,9 @@ class CosmeticIndex {
     bool operator<(const Keyed& other) const { return hash < other.hash || (hash == other.hash && rule < other.rule); }
   };
 
-  std::string_view Text(std::uint32_t offset, std::uint32_t size) const { return std::string_view(text_).substr(offset, size); }
+  std::string_view Text(std::uint32_t offset, std::uint32_t size) const {
+    return std::string_view(text_).substr(offset, size);
+  }
   std::string_view Selector(const Rule& rule) const { return Text(rule.selectorOffset, rule.selectorSize); }
   bool ExcludedIn(const Rule& rule, const CosmeticFrame& frame) const;
   template <typename Visit>
@@ -146,7 +148,7 @@ class CosmeticIndex {
   LargeText text_;
   std::vector<Rule> rules_;
   std::vector<Site> sites_;
-  std::vector<Keyed> bySite_;    // rules naming sites, hiding and exceptions, by each site they name
+  std::vector<Keyed> bySite_;                   // rules naming sites, hiding and exceptions, by each site they name
   std::vector<Keyed> byClass_, byId_, byHref_;  // generic hiding rules by their key
   std::vector<std::uint32_t> unkeyed_;          // generic hiding rules without a key
   std::vector<std::uint32_t> anyLink_;          // link selectors without a token: for frames with links

@@ -116,9 +116,9 @@ std::size_t FilterEngine::MemoryBytes() const {
   std::size_t untokened = 0;
   for (const auto& rules : untokened_) untokened += rules.capacity() * sizeof(Filed);
   return LargeArrayFootprint(text_.capacity() + 1) + LargeArrayFootprint(filters_.capacity() * sizeof(Filter)) +
-         LargeArrayFootprint(table_.capacity() * sizeof(Slot)) + LargeArrayFootprint(filed_.capacity() * sizeof(Filed)) +
-         domains_.capacity() * sizeof(DomainEntry) + untokened + tokenBits_.capacity() * sizeof(std::uint64_t) +
-         (cosmetic_ ? cosmetic_->MemoryBytes() : 0);
+         LargeArrayFootprint(table_.capacity() * sizeof(Slot)) +
+         LargeArrayFootprint(filed_.capacity() * sizeof(Filed)) + domains_.capacity() * sizeof(DomainEntry) +
+         untokened + tokenBits_.capacity() * sizeof(std::uint64_t) + (cosmetic_ ? cosmetic_->MemoryBytes() : 0);
 }
 
 bool FilterEngine::DomainsAllow(const Filter& filter, const Context& context) const {

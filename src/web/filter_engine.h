@@ -126,7 +126,7 @@ class FilterEngine {
     std::uint32_t offset;  // in text_
     std::uint8_t size;
     bool exclude;
-    bool entity;           // "name.*"
+    bool entity;  // "name.*"
   };
   // Rules are filed by token in one open-addressing table; each token's
   // rules are a run of `filed_`, ordered by kind, so one probe finds the

@@ -22,9 +22,9 @@ bool IsTokenChar(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9
 std::uint8_t CommonTokenTier(std::string_view token) {
   static constexpr std::array<std::string_view, 4> kEverywhere{"http", "https", "www", "com"};
   static constexpr std::array<std::string_view, 36> kCommon{
-      "net", "org", "html", "htm", "php", "js", "css", "jpg", "jpeg", "png", "gif", "svg",
-      "webp", "json", "cdn", "static", "assets", "min", "img", "images", "image", "api", "v1", "v2",
-      "id", "en", "de", "ru", "uk", "io", "co", "utm", "source", "src", "info", "mail"};
+      "net",  "org",  "html", "htm",    "php",    "js",  "css", "jpg",    "jpeg",   "png", "gif",  "svg",
+      "webp", "json", "cdn",  "static", "assets", "min", "img", "images", "image",  "api", "v1",   "v2",
+      "id",   "en",   "de",   "ru",     "uk",     "io",  "co",  "utm",    "source", "src", "info", "mail"};
   if (token.size() > 6) return 0;
   if (std::find(kEverywhere.begin(), kEverywhere.end(), token) != kEverywhere.end()) return 2;
   return token.size() <= 2 || std::find(kCommon.begin(), kCommon.end(), token) != kCommon.end() ? 1 : 0;
@@ -36,7 +36,8 @@ std::uint8_t CommonTokenTier(std::string_view token) {
 // Any such token will do to file the rule under, so a long pattern offers
 // only its first few: comparing each with those before stays cheap.
 constexpr std::size_t kMaxCandidateTokens = 32;
-void AppendCandidateTokens(const FilterRule& rule, LargeArray<std::uint32_t>& tokens, std::vector<std::uint8_t>& common) {
+void AppendCandidateTokens(const FilterRule& rule, LargeArray<std::uint32_t>& tokens,
+                           std::vector<std::uint8_t>& common) {
   const std::string& pattern = rule.pattern;
   const std::size_t first = tokens.size();
   char run[64];
@@ -100,7 +101,7 @@ struct FilterEngineBuilder::Pending {
   std::shared_ptr<FilterEngine> engine = std::shared_ptr<FilterEngine>(new FilterEngine());
   LargeArray<std::uint32_t> tokenStarts;  // per rule, into `tokens`; one more at the end
   LargeArray<std::uint32_t> tokens;
-  std::vector<std::uint8_t> commonTokens;  // per token, CommonTokenTier
+  std::vector<std::uint8_t> commonTokens;                                // per token, CommonTokenTier
   std::unordered_set<std::string, TextHash, std::equal_to<>> cancelled;  // texts named by "$badfilter" lines
   CosmeticIndex::Builder cosmetic;
 };
@@ -116,7 +117,8 @@ FilterListCounts FilterEngineBuilder::AddList(std::string_view text, RuleGroup g
   // list, their patterns and sites mostly parts of those texts, and no
   // list has more rules than lines.
   engine.text_.reserve(engine.text_.size() + text.size() + text.size() / 16);
-  engine.filters_.reserve(engine.filters_.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  engine.filters_.reserve(engine.filters_.size() +
+                          static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   pending_->tokenStarts.reserve(engine.filters_.capacity());
   pending_->tokens.reserve(pending_->tokens.size() + text.size() / 8);
   while (!text.empty()) {
@@ -181,7 +183,8 @@ void FilterEngineBuilder::AddRule(const FilterRule& rule, RuleGroup group) {
     const bool entity = domain.name.ends_with(".*");
     const std::string_view name = std::string_view(domain.name).substr(0, domain.name.size() - (entity ? 2 : 0));
     const std::uint32_t hash = entity ? HashCopy(name, HashLowerEntity) : HashCopy(name, HashLowerSite);
-    engine.domains_.push_back({hash, store(name, domain.at), static_cast<std::uint8_t>(name.size()), domain.exclude, entity});
+    engine.domains_.push_back(
+        {hash, store(name, domain.at), static_cast<std::uint8_t>(name.size()), domain.exclude, entity});
     filter.namesEntities |= entity;
   }
   // Sorted by hash, a rule's sites are found by halving even when it names
@@ -251,7 +254,7 @@ std::shared_ptr<const FilterEngine> FilterEngineBuilder::Build() {
       continue;
     }
     ++live;
-    const FilterEngine::Kind kind = filter.hideExceptions != 0                ? FilterEngine::kHideExceptionRules
+    const FilterEngine::Kind kind = filter.hideExceptions != 0                  ? FilterEngine::kHideExceptionRules
                                     : (filter.flags & FilterEngine::kException) ? FilterEngine::kExceptionRules
                                     : (filter.flags & FilterEngine::kImportant) ? FilterEngine::kImportantRules
                                                                                 : FilterEngine::kBlockingRules;

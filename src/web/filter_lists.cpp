@@ -97,7 +97,8 @@ std::int64_t ParseHeaderDate(std::string_view text) {
     return 0;
   }
   using namespace std::chrono;
-  const year_month_day date{std::chrono::year(year), std::chrono::month(month + 1), std::chrono::day(static_cast<unsigned>(day))};
+  const year_month_day date{std::chrono::year(year), std::chrono::month(month + 1),
+                            std::chrono::day(static_cast<unsigned>(day))};
   if (!date.ok() || year < 2000 || hour > 23 || minute > 59) return 0;
   return duration_cast<seconds>(sys_days(date).time_since_epoch()).count() + hour * 3600 + minute * 60;
 }
@@ -132,7 +133,8 @@ std::vector<FilterListSource> ReadListSources(const std::string& userDataFolder,
     if (line.empty() || line.front() == '#') return;
     const auto space = line.find_first_of(" \t");
     const std::string_view name = line.substr(0, space);
-    const std::string_view url = space == std::string_view::npos ? std::string_view() : TrimmedLine(line.substr(space + 1));
+    const std::string_view url =
+        space == std::string_view::npos ? std::string_view() : TrimmedLine(line.substr(space + 1));
     const bool known = std::any_of(sources.begin(), sources.end(), [&](const auto& s) { return s.name == name; });
     std::optional<ListSourceProblem> problem;
     if (!IsValidListName(name)) {

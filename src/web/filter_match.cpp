@@ -119,7 +119,8 @@ std::size_t FindPlain(std::string_view text, std::size_t from, std::string_view 
       const auto place = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
       // URLs are full of the characters pieces start with ("/", "."): the
       // second one turns most places away.
-      if (m == 1 || (text[place + 1] == piece[1] && std::memcmp(text.data() + place + 2, piece.data() + 2, m - 2) == 0)) {
+      if (m == 1 ||
+          (text[place + 1] == piece[1] && std::memcmp(text.data() + place + 2, piece.data() + 2, m - 2) == 0)) {
         return place;
       }
       compared += m;
@@ -279,8 +280,8 @@ bool MatchPattern(std::string_view pattern, std::string_view text, const Pattern
   if (place.leftAnchor) {
     at = SegmentEndAt(first, text, 0);
   } else {
-    const std::size_t start = place.hostAnchor ? FindAtLabel(first, text, place)
-                                               : FindSegment(first, text, 0, text.size() + 1, anywhere);
+    const std::size_t start =
+        place.hostAnchor ? FindAtLabel(first, text, place) : FindSegment(first, text, 0, text.size() + 1, anywhere);
     at = start == kNone ? kNone : SegmentEndAt(first, text, start);
   }
   if (at == kNone) return false;

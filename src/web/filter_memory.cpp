@@ -36,7 +36,8 @@ void* AllocateLargeArray(std::size_t bytes) {
   void* memory = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (memory == MAP_FAILED) throw std::bad_alloc();
   char* const begin = static_cast<char*>(memory);
-  char* const aligned = reinterpret_cast<char*>(RoundUp(reinterpret_cast<std::uintptr_t>(begin), kHugePage));
+  const auto address = reinterpret_cast<std::uintptr_t>(begin);
+  char* const aligned = begin + (RoundUp(address, kHugePage) - address);
   if (aligned != begin) ::munmap(begin, static_cast<std::size_t>(aligned - begin));
   if (char* const end = aligned + size; end != begin + mapped) ::munmap(end, static_cast<std::size_t>(begin + mapped - end));
   // Advice only: without huge pages the array works the same.

@@ -202,8 +202,8 @@ bool HasLongSeparatorSegment(std::string_view pattern) {
 
 // Pattern characters that say something: not wildcards, separators or anchors.
 std::size_t MeaningfulCharacters(std::string_view pattern) {
-  return static_cast<std::size_t>(std::count_if(pattern.begin(), pattern.end(),
-                                                [](char c) { return c != '*' && c != '^' && c != '|'; }));
+  return static_cast<std::size_t>(
+      std::count_if(pattern.begin(), pattern.end(), [](char c) { return c != '*' && c != '^' && c != '|'; }));
 }
 
 }  // namespace

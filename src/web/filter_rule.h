@@ -37,14 +37,14 @@ inline constexpr std::size_t kMaxSeparatorSegment = 128;
 inline constexpr std::uint32_t kNotInLine = UINT32_MAX;
 
 struct DomainOption {
-  std::string name;  // lowercase; "name.*" matches the name under any public suffix
+  std::string name;               // lowercase; "name.*" matches the name under any public suffix
   std::uint32_t at = kNotInLine;  // where the line holds it as kept
   bool exclude = false;           // "~name"
 };
 
 struct FilterRule {
-  std::string_view text;  // the line as the rule's own text: trimmed, without a byte-order mark
-  std::string pattern;    // "*" and "^" are special; lowercase unless matchCase
+  std::string_view text;                 // the line as the rule's own text: trimmed, without a byte-order mark
+  std::string pattern;                   // "*" and "^" are special; lowercase unless matchCase
   std::uint32_t patternAt = kNotInLine;  // where `text` holds the pattern as kept
   std::vector<DomainOption> domains;     // "$domain=" entries
   ResourceTypeMask types = kAllResourceTypes;

@@ -159,24 +159,24 @@ void FilterListUpdater::UpdateDue(const std::string& userDataFolder, std::int64_
                                   : 0;
     if (!ListUpdateDue(state, made, nowSeconds)) continue;
     inFlight_.push_back(source.name);
-    fetcher_.Fetch({source.url, state.etag, state.lastModified},
-                   [this, userDataFolder, name = source.name, clock, replaced](const ListFetchResponse& response) {
-                     std::erase(inFlight_, name);
-                     ListUpdateFailure failure;
-                     const ListUpdateOutcome outcome = ApplyListResponse(userDataFolder, name, response, clock(), failure);
-                     // The working list stays in use; the refusal is asked
-                     // again at the next check.
-                     if (outcome == ListUpdateOutcome::Refused) {
-                       std::string what = "cannot update the filter list " + name;
-                       what += ": " + ListUpdateFailureText(failure);
-                       LogFailure(what);
-                       failures_[name] = failure;
-                       if (onFailure) onFailure(name, failure);
-                       return;
-                     }
-                     failures_.erase(name);
-                     if (outcome == ListUpdateOutcome::Replaced && replaced) replaced();
-                   });
+    fetcher_.Fetch({source.url, state.etag, state.lastModified}, [this, userDataFolder, name = source.name, clock,
+                                                                  replaced](const ListFetchResponse& response) {
+      std::erase(inFlight_, name);
+      ListUpdateFailure failure;
+      const ListUpdateOutcome outcome = ApplyListResponse(userDataFolder, name, response, clock(), failure);
+      // The working list stays in use; the refusal is asked
+      // again at the next check.
+      if (outcome == ListUpdateOutcome::Refused) {
+        std::string what = "cannot update the filter list " + name;
+        what += ": " + ListUpdateFailureText(failure);
+        LogFailure(what);
+        failures_[name] = failure;
+        if (onFailure) onFailure(name, failure);
+        return;
+      }
+      failures_.erase(name);
+      if (outcome == ListUpdateOutcome::Replaced && replaced) replaced();
+    });
   }
 }
 

@@ -51,14 +51,14 @@ bool ListUpdateDue(const FilterListState& state, std::int64_t made, std::int64_t
 struct ListUpdateFailure {
   enum class Kind {
     NoAnswer,
-    HttpStatus,    // `number` is the status
+    HttpStatus,  // `number` is the status
     Incomplete,
     TooLarge,
     TooManyLines,
-    NotAList,      // binary data, a web page, a text without a list's header or comments
-    TooFewRules,   // `number` rules, `before` in the list it would replace
+    NotAList,     // binary data, a web page, a text without a list's header or comments
+    TooFewRules,  // `number` rules, `before` in the list it would replace
     TooManyRules,
-    CannotWrite,   // `error` is the errno
+    CannotWrite,  // `error` is the errno
   };
   Kind kind = Kind::NoAnswer;
   std::int64_t number = 0;

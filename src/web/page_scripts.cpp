@@ -97,7 +97,8 @@ const std::u16string_view kVaultScript = uR"JS((function () {
 namespace {
 
 // The token stands where "@TOKEN@" is.
-constexpr std::u16string_view kCosmeticFrameScript = uR"JS((function () {
+constexpr std::u16string_view kCosmeticFrameScript =
+    uR"JS((function () {
   if (window.__zelmCosmetic) return;
   window.__zelmCosmetic = true;
   if (typeof CSSStyleSheet !== 'function' || !('adoptedStyleSheets' in document)) return;

@@ -493,8 +493,9 @@ TEST_F(WebEngineTest, ScriptsRunInTheWorldTheyName) {
 // style sheet that is no element of the page; a page that drops the sheet
 // gets it back at its next change.
 TEST_F(WebEngineTest, ElementHidingReachesEveryFrameWithASheetThePageDoesNotHold) {
-  const QByteArray policy = "Content-Security-Policy: default-src 'self' 'unsafe-inline'; frame-src http://zelm.test; "
-                            "connect-src 'none'\r\n";
+  const QByteArray policy =
+      "Content-Security-Policy: default-src 'self' 'unsafe-inline'; frame-src http://zelm.test; "
+      "connect-src 'none'\r\n";
   Site().ServeHtml("/hiding.html",
                    "<html><head><title>Hiding</title></head><body>"
                    "<div class='ad-banner' id='a'>ad</div><div class='host-ad' id='b'>x</div>"
@@ -504,17 +505,18 @@ TEST_F(WebEngineTest, ElementHidingReachesEveryFrameWithASheetThePageDoesNotHold
                    "  if (typeof e.data === 'string' && e.data.indexOf('frame:') === 0) window.frameSays = e.data; });"
                    "</script></body></html>",
                    policy);
-  Site().ServeHtml("/hiding-frame.html",
-                   "<html><body><div class='ad-banner' id='a'>ad</div><div class='frame-ad' id='b'>f</div>"
-                   "<div class='keep' id='c'>k</div><script>"
-                   "setTimeout(function () { document.body.insertAdjacentHTML('beforeend',"
-                   "  '<div class=\"ad-banner\" id=\"late\">late</div>'); }, 30);"
-                   "var tries = 0; (function check() {"
-                   "  var d = function (id) { var e = document.getElementById(id); return e ? getComputedStyle(e).display : '-'; };"
-                   "  var state = [d('a'), d('b'), d('c'), d('late'), document.querySelectorAll('style').length].join();"
-                   "  if (state === 'none,none,block,none,0' || ++tries > 200) { top.postMessage('frame:' + state, '*'); return; }"
-                   "  setTimeout(check, 20); })();"
-                   "</script></body></html>");
+  Site().ServeHtml(
+      "/hiding-frame.html",
+      "<html><body><div class='ad-banner' id='a'>ad</div><div class='frame-ad' id='b'>f</div>"
+      "<div class='keep' id='c'>k</div><script>"
+      "setTimeout(function () { document.body.insertAdjacentHTML('beforeend',"
+      "  '<div class=\"ad-banner\" id=\"late\">late</div>'); }, 30);"
+      "var tries = 0; (function check() {"
+      "  var d = function (id) { var e = document.getElementById(id); return e ? getComputedStyle(e).display : '-'; };"
+      "  var state = [d('a'), d('b'), d('c'), d('late'), document.querySelectorAll('style').length].join();"
+      "  if (state === 'none,none,block,none,0' || ++tries > 200) { top.postMessage('frame:' + state, '*'); return; }"
+      "  setTimeout(check, 20); })();"
+      "</script></body></html>");
   AdBlocker blocker;
   blocker.LoadCustomListText("##.ad-banner\n127.0.0.1##.host-ad\nzelm.test##.frame-ad\n");
   const std::u16string token = NewCosmeticToken();
@@ -535,16 +537,19 @@ TEST_F(WebEngineTest, ElementHidingReachesEveryFrameWithASheetThePageDoesNotHold
 
   const std::u16string probe =
       u"document.title = [getComputedStyle(document.getElementById('a')).display,"
-      u" getComputedStyle(document.getElementById('b')).display, getComputedStyle(document.getElementById('c')).display,"
+      u" getComputedStyle(document.getElementById('b')).display, "
+      u"getComputedStyle(document.getElementById('c')).display,"
       u" document.querySelectorAll('style').length, document.styleSheets.length, window.frameSays || '',"
-      u" performance.getEntriesByType('resource').some(function (e) { return e.name.indexOf('zelm') === 0; })].join(' ');";
+      u" performance.getEntriesByType('resource').some(function (e) { return e.name.indexOf('zelm') === 0; })].join(' "
+      u"');";
   const std::u16string hidden = u"none none block 0 0 frame:none,none,block,none,0 false";
   EXPECT_TRUE(WaitFor([&] {
     view.ExecuteScript(probe, ScriptWorld::Page);
     Pump(20);
     return view.Title() == hidden;
-  })) << QString::fromStdU16String(view.Title()).toStdString() << " after " << asked.size() << " questions"
-        << (asked.empty() ? std::string() : " first " + QString::fromStdU16String(asked[0]).toStdString());
+  })) << QString::fromStdU16String(view.Title()).toStdString()
+      << " after " << asked.size() << " questions"
+      << (asked.empty() ? std::string() : " first " + QString::fromStdU16String(asked[0]).toStdString());
   EXPECT_TRUE(std::all_of(asked.begin(), asked.end(), [](const std::u16string& url) {
     return url.starts_with(kCosmeticScheme);
   })) << "the handler hears only its own scheme";

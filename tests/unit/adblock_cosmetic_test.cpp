@@ -99,7 +99,8 @@ struct Frame {
 };
 
 std::vector<std::string> Selectors(const FilterEngine& engine, const Frame& frame) {
-  const CosmeticAnswer answer = engine.Cosmetics({frame.url, frame.hostRules, frame.classes, frame.ids, frame.hrefTokens});
+  const CosmeticAnswer answer =
+      engine.Cosmetics({frame.url, frame.hostRules, frame.classes, frame.ids, frame.hrefTokens});
   std::vector<std::string> selectors(answer.selectors.begin(), answer.selectors.end());
   std::sort(selectors.begin(), selectors.end());
   return selectors;
@@ -140,13 +141,18 @@ TEST(AdBlockCosmetic, EachFrameGetsWhatItsHostAndItsElementsCallFor) {
     Strings selectors;
   };
   const Row rows[] = {
-      {"a site without rules: the unkeyed generic rules", {"https://blog.example/"}, {"[data-promo]", "[data-ad-slot]"}},
+      {"a site without rules: the unkeyed generic rules",
+       {"https://blog.example/"},
+       {"[data-promo]", "[data-ad-slot]"}},
       {"its classes and ids call for keyed rules",
        {"https://blog.example/", {"ad-banner", "ad-box", "content"}, {"top-ad", "main"}},
        {"#top-ad", ".ad-banner", ".ad-box > span", "[data-promo]", "[data-ad-slot]"}},
-      {"a class differing in case is another class", {"https://blog.example/", {"AD-BANNER"}}, {"[data-promo]", "[data-ad-slot]"}},
+      {"a class differing in case is another class",
+       {"https://blog.example/", {"AD-BANNER"}},
+       {"[data-promo]", "[data-ad-slot]"}},
       {"a later question asks for keys only", {"https://blog.example/", {"ad-banner"}, {}, {}, false}, {".ad-banner"}},
-      {"a link's token", {"https://blog.example/", {}, {}, {"https", "clicks", "example", "track", "id", "1"}, false},
+      {"a link's token",
+       {"https://blog.example/", {}, {}, {"https", "clicks", "example", "track", "id", "1"}, false},
        {"a[href*=\".cfm?go=\"]", "a[href^=\"https://clicks.example/track\"]"}},
       {"the site's own rules, and its exception",
        {"https://www.news.example/a", {"ad-banner"}},
@@ -154,14 +160,19 @@ TEST(AdBlockCosmetic, EachFrameGetsWhatItsHostAndItsElementsCallFor) {
       {"a subdomain the rule excludes", {"https://m.news.example/"}, {"[data-promo]", ".sponsored", "[data-ad-slot]"}},
       {"an exception for a generic rule", {"https://shop.example/"}, {"[data-promo]"}},
       {"a generic rule excluding a site", {"https://quiet.example/"}, {"[data-ad-slot]"}},
-      {"an entity under a country suffix", {"https://www.amazon.co.uk/"}, {"[data-promo]", ".sp-card", "[data-ad-slot]"}},
+      {"an entity under a country suffix",
+       {"https://www.amazon.co.uk/"},
+       {"[data-promo]", ".sp-card", "[data-ad-slot]"}},
       {"an entity is not any label", {"https://amazon.evil.example/"}, {"[data-promo]", "[data-ad-slot]"}},
-      {"an exception for every site", {"https://blog.example/", {"nothing-anywhere"}}, {"[data-promo]", "[data-ad-slot]"}},
+      {"an exception for every site",
+       {"https://blog.example/", {"nothing-anywhere"}},
+       {"[data-promo]", "[data-ad-slot]"}},
       {"$generichide keeps the site's own rules",
        {"https://forum.example/t/1", {"ad-banner"}, {"top-ad"}},
        {".forum-ad"}},
       {"$elemhide takes every rule", {"https://app.example/", {"ad-banner"}}, {}},
-      {"$specifichide takes the site's own rules", {"https://docs.example/", {"ad-banner"}},
+      {"$specifichide takes the site's own rules",
+       {"https://docs.example/", {"ad-banner"}},
        {".ad-banner", "[data-promo]", "[data-ad-slot]"}},
       {"a frame without a host", {"about:blank", {"ad-banner"}}, {".ad-banner", "[data-promo]", "[data-ad-slot]"}},
   };
@@ -190,8 +201,8 @@ TEST(AdBlockCosmetic, SelectorsGoOnceAndLongSiteListsAreFound) {
 TEST(AdBlockCosmeticQuestion, OnlyWellFormedQuestionsWithTheTokenAreRead) {
   const std::u16string token = u"00112233445566778899aabbccddeeff";
   const std::u16string ask = u"zelm-cosmetic:" + token + u"?";
-  const std::optional<CosmeticQuestion> full =
-      ParseCosmeticQuestion(ask + u"f=0&u=https%3A%2F%2Fa.example%2F%3Fq%3D1&c=ad-banner+caf%C3%A9&i=top&h=https+ads", token);
+  const std::optional<CosmeticQuestion> full = ParseCosmeticQuestion(
+      ask + u"f=0&u=https%3A%2F%2Fa.example%2F%3Fq%3D1&c=ad-banner+caf%C3%A9&i=top&h=https+ads", token);
   ASSERT_TRUE(full.has_value());
   EXPECT_FALSE(full->first);
   EXPECT_EQ(full->frameUrl, "https://a.example/?q=1");
@@ -205,26 +216,27 @@ TEST(AdBlockCosmeticQuestion, OnlyWellFormedQuestionsWithTheTokenAreRead) {
 
   const std::u16string longItem = u"c=" + std::u16string(kMaxCosmeticItem + 1, u'a');
   const std::u16string refused[] = {
-      u"zelm-cosmetic:" + token + u"f=1&u=x",                 // no "?"
+      u"zelm-cosmetic:" + token + u"f=1&u=x",                     // no "?"
       u"zelm-cosmetic:ffffffffffffffffffffffffffffffff?f=1&u=x",  // another token
       u"zelm-cosmetic:?f=1&u=x",
       u"https://a.example/?f=1&u=x",
       ask,
-      ask + u"f=1",                  // which frame asks
-      ask + u"u=x",                  // whether first
+      ask + u"f=1",  // which frame asks
+      ask + u"u=x",  // whether first
       ask + u"f=2&u=x",
-      ask + u"f=1&u=x&u=y",          // repeated
-      ask + u"f=1&u=x&z=1",          // unknown
-      ask + u"f=1&u=%4",             // cut escape
+      ask + u"f=1&u=x&u=y",  // repeated
+      ask + u"f=1&u=x&z=1",  // unknown
+      ask + u"f=1&u=%4",     // cut escape
       ask + u"f=1&u=%zz",
-      ask + u"f=1&u=a b",            // not encoded
-      ask + u"f=1&u=x&c=a++b",       // empty item
+      ask + u"f=1&u=a b",       // not encoded
+      ask + u"f=1&u=x&c=a++b",  // empty item
       ask + u"f=1&u=x&c=" + std::u16string(1, u'\u00e9'),
       ask + u"f=1&u=x&" + longItem,
       ask + u"f=1&u=" + std::u16string(kMaxCosmeticQuestion, u'a'),
   };
   for (const std::u16string& url : refused) {
-    EXPECT_FALSE(ParseCosmeticQuestion(url, token).has_value()) << std::string(url.begin(), url.begin() + std::min<std::size_t>(url.size(), 80));
+    EXPECT_FALSE(ParseCosmeticQuestion(url, token).has_value())
+        << std::string(url.begin(), url.begin() + std::min<std::size_t>(url.size(), 80));
   }
   EXPECT_FALSE(ParseCosmeticQuestion(ask + u"f=1&u=x", u"").has_value()) << "no token, no answer";
   const std::u16string a = NewCosmeticToken(), b = NewCosmeticToken();

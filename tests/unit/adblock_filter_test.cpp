@@ -180,7 +180,7 @@ TEST(AdBlockFilterSyntax, RulesTooGenericToBeMeantAreSkippedAndCounted) {
       {"^a^", LineKind::TooGeneric},
       {"ads", LineKind::Network},
       {"||t.co^", LineKind::Network},
-      {"$ping,third-party", LineKind::Network},           // EasyPrivacy: every third-party ping
+      {"$ping,third-party", LineKind::Network},            // EasyPrivacy: every third-party ping
       {"$websocket,domain=x.example", LineKind::Network},  // one site's
       {"a$domain=x.example", LineKind::Network},
       {"@@$generichide,domain=x.example", LineKind::Network},
@@ -223,7 +223,7 @@ bool ReferenceMatch(std::string_view pattern, std::string_view text, const Patte
   }
   for (std::size_t start = 0; start <= n; ++start) {
     if (place.leftAnchor && start != 0) continue;
-    if (place.hostAnchor && !(start < place.hostEnd && (start == place.hostBegin || text[start - 1] == '.')) ) continue;
+    if (place.hostAnchor && !(start < place.hostEnd && (start == place.hostBegin || text[start - 1] == '.'))) continue;
     if (place.hostAnchor && start < place.hostBegin) continue;
     if (at[0][start]) return true;
   }
@@ -242,7 +242,8 @@ TEST(AdBlockFilterMatch, OnePassAgreesWithTryingEveryPlacement) {
     const bool longRound = round % 5 == 0;
     const int patternLength = longRound ? 20 + static_cast<int>(random() % 60) : 1 + static_cast<int>(random() % 9);
     for (int i = 0; i < patternLength; ++i) {
-      pattern += longRound ? "aaaaaaa^b*"[random() % (i % 25 == 24 ? 10 : 9)] : patternChars[random() % patternChars.size()];
+      pattern +=
+          longRound ? "aaaaaaa^b*"[random() % (i % 25 == 24 ? 10 : 9)] : patternChars[random() % patternChars.size()];
     }
     const int textLength = static_cast<int>(random() % (longRound ? 600 : 24));
     for (int i = 0; i < textLength; ++i) {
@@ -295,9 +296,33 @@ TEST(AdBlockFilterMatch, HostileShapesStillDecideCorrectly) {
       {std::string(600, 'a') + "b", "https://x.example/" + as, false},
       {std::string(600, 'a') + "b", "https://x.example/" + as + "b", true},
       {"/" + std::string(600, 'a') + "b", "https://x.example/" + as + "b", false},
-      {"/a^a^a^a^a^a^a^a^b", "https://x.example/" + [] { std::string s; for (int i = 0; i < 5000; ++i) s += "a/"; return s; }() + "c", false},
-      {"/a^a^a^a^a^a^a^a^b", "https://x.example/" + [] { std::string s; for (int i = 0; i < 5000; ++i) s += "a/"; return s; }() + "a/b", true},
-      {"||a.a.a.a.a.a.b^", "https://" + [] { std::string s; for (int i = 0; i < 2000; ++i) s += "a."; return s; }() + "b/", true},
+      {"/a^a^a^a^a^a^a^a^b",
+       "https://x.example/" +
+           [] {
+             std::string s;
+             for (int i = 0; i < 5000; ++i) s += "a/";
+             return s;
+           }() +
+           "c",
+       false},
+      {"/a^a^a^a^a^a^a^a^b",
+       "https://x.example/" +
+           [] {
+             std::string s;
+             for (int i = 0; i < 5000; ++i) s += "a/";
+             return s;
+           }() +
+           "a/b",
+       true},
+      {"||a.a.a.a.a.a.b^",
+       "https://" +
+           [] {
+             std::string s;
+             for (int i = 0; i < 2000; ++i) s += "a.";
+             return s;
+           }() +
+           "b/",
+       true},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(DecideWith(row.list.c_str(), row.url.c_str(), "", kScript).block, row.blocked)
@@ -323,7 +348,7 @@ TEST(AdBlockFilterSyntax, LongSiteListsAndEntities) {
       {&includeList, "https://www.site4999.example/", true},
       {&includeList, "https://site0.example/", true},
       {&includeList, "https://site5000.example/", false},
-      {&includeList, "https://www.google.co.uk/", true},   // the name under a public suffix
+      {&includeList, "https://www.google.co.uk/", true},      // the name under a public suffix
       {&includeList, "https://google.evil.example/", false},  // not a public suffix
       {&includeList, "https://mygoogle.com/", false},
       {&excludeList, "https://a.site123.example/", false},

@@ -287,7 +287,9 @@ TEST(AdBlockUpdater, BadDownloadsKeepTheOldListByteForByte) {
   };
   const Row rows[] = {
       {"cut in the middle of a line", {200, good.substr(0, good.size() - 5), "", "", true}, Kind::NotAList},
-      {"cut at a line, a fifth of it left", {200, good.substr(0, good.find('\n', good.size() / 5) + 1), "", "", true}, Kind::TooFewRules},
+      {"cut at a line, a fifth of it left",
+       {200, good.substr(0, good.find('\n', good.size() / 5) + 1), "", "", true},
+       Kind::TooFewRules},
       {"announced length not reached", {200, good, "", "", false}, Kind::Incomplete},
       {"half the rules", {200, ListOf(20, "new.example"), "", "", true}, Kind::TooFewRules},
       {"an HTML error page", {200, "<html><body>Service unavailable</body></html>\n", "", "", true}, Kind::NotAList},
@@ -450,11 +452,11 @@ TEST(AdBlockProfileLists, SettingsLinesNameListsRulesAgeAndWhyAnUpdateFailed) {
   ListUpdateFailure failure;
   failure.kind = ListUpdateFailure::Kind::HttpStatus;
   failure.number = 503;
-  EXPECT_EQ(FormatAdblockLists(lists, {{"easylist", failure}}, now),
-            (std::vector<std::u16string>{u"easylist: 52310 regras, de 13/12/2026 (h\u00E1 3 dias)",
-                                         u"  atualiza\u00E7\u00E3o falhou: o servidor respondeu 503",
-                                         u"easyprivacy: indispon\u00EDvel",
-                                         u"clear: recusada: endere\u00E7o sem https"}));
+  EXPECT_EQ(
+      FormatAdblockLists(lists, {{"easylist", failure}}, now),
+      (std::vector<std::u16string>{u"easylist: 52310 regras, de 13/12/2026 (h\u00E1 3 dias)",
+                                   u"  atualiza\u00E7\u00E3o falhou: o servidor respondeu 503",
+                                   u"easyprivacy: indispon\u00EDvel", u"clear: recusada: endere\u00E7o sem https"}));
   EXPECT_EQ(FormatAdblockLists({Status("easylist", 5, now - 100)}, {}, now),
             (std::vector<std::u16string>{u"easylist: 5 regras, de 16/12/2026 (de hoje)"}));
   EXPECT_EQ(FormatAdblockLists({Status("adblock_custom.txt", 3, 0)}, {}, now),
@@ -516,7 +518,8 @@ TEST(AdBlockChecker, PrintsEachDecisionAndASummary) {
 // the frames they are.
 TEST(AdBlockChecker, DecidesAsTheBrowserDoes) {
   TempFolder folder;
-  WriteText(folder.File("list.txt"), "[Adblock Plus 2.0]\n||frames.example^$subdocument\n@@||segment.com/ok.js\nx\n*\n");
+  WriteText(folder.File("list.txt"),
+            "[Adblock Plus 2.0]\n||frames.example^$subdocument\n@@||segment.com/ok.js\nx\n*\n");
   const std::string requests =
       "{\"url\":\"https://cdn.segment.com/analytics.js\",\"frameUrl\":\"https://shop.example/\",\"type\":\"script\"}\n"
       "{\"url\":\"https://cdn.segment.com/ok.js\",\"frameUrl\":\"https://shop.example/\",\"type\":\"script\"}\n"
@@ -527,10 +530,12 @@ TEST(AdBlockChecker, DecidesAsTheBrowserDoes) {
     std::vector<std::string> decisions;
   };
   const Row rows[] = {
-      {{}, {"block\t||cdn.segment.com^", "allow\t@@||segment.com/ok.js", "block\tplay.google.com/log",
-            "block\t||frames.example^$subdocument"}},
-      {{"--no-ultra-light"}, {"block\t||cdn.segment.com^", "allow\t@@||segment.com/ok.js", "allow\t",
-                              "block\t||frames.example^$subdocument"}},
+      {{},
+       {"block\t||cdn.segment.com^", "allow\t@@||segment.com/ok.js", "block\tplay.google.com/log",
+        "block\t||frames.example^$subdocument"}},
+      {{"--no-ultra-light"},
+       {"block\t||cdn.segment.com^", "allow\t@@||segment.com/ok.js", "allow\t",
+        "block\t||frames.example^$subdocument"}},
       {{"--no-builtin"}, {"allow\t", "allow\t", "allow\t", "block\t||frames.example^$subdocument"}},
   };
   for (const Row& row : rows) {

@@ -134,11 +134,12 @@ TEST(AdBlockDecision, BuiltInHostsByWhoAsks) {
        true},
       {"a frame of the host in another site's page", u"https://ad.doubleclick.net/f", u"https://news.example/",
        ResourceType::Subdocument, true},
-      {"the host's own page asking for its files", u"https://static.doubleclick.net/a.js", u"https://www.doubleclick.net/",
-       ResourceType::Script, false},
+      {"the host's own page asking for its files", u"https://static.doubleclick.net/a.js",
+       u"https://www.doubleclick.net/", ResourceType::Script, false},
       {"a subdomain entry on its own site", u"https://analytics.twitter.com/i/adsct", u"https://twitter.com/home",
        ResourceType::Image, true},
-      {"that site's own files", u"https://abs.twimg.com/a.js", u"https://twitter.com/home", ResourceType::Script, false},
+      {"that site's own files", u"https://abs.twimg.com/a.js", u"https://twitter.com/home", ResourceType::Script,
+       false},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(AdBlocker().ShouldBlock(WebRequestView{row.url, row.frame, row.type}, false), row.blocked) << row.name;
@@ -174,8 +175,8 @@ TEST(AdBlockDecision, BuiltInBlocksGiveWayToExceptionsOfAnyList) {
        "https://cdn.example/adserver/logo.png", "https://news.example/", false, false},
       {"built-in substring in a query, user exception", "", "@@||search.example^",
        "https://search.example/q?next=/adserver/", "https://search.example/", false, false},
-      {"telemetry rule, user exception", "", "@@||play.google.com/log",
-       "https://play.google.com/log?format=json", "https://www.youtube.com/", true, false},
+      {"telemetry rule, user exception", "", "@@||play.google.com/log", "https://play.google.com/log?format=json",
+       "https://www.youtube.com/", true, false},
       {"important in the public list beats the user's exception", "||cdn.segment.com^$important",
        "@@||cdn.segment.com^", "https://cdn.segment.com/sdk.js", "https://news.example/", false, true},
       {"important in the user's list beats the public exception", "@@||doubleclick.net^",
@@ -187,7 +188,8 @@ TEST(AdBlockDecision, BuiltInBlocksGiveWayToExceptionsOfAnyList) {
     test::TempFolder profile;
     std::filesystem::create_directory(profile.File("filters"));
     sessiontest::WriteText(profile.File("filters/lists.conf"), "easylist https://lists.example/easylist.txt\n");
-    sessiontest::WriteText(profile.File("filters/easylist.txt"), std::string("[Adblock Plus 2.0]\n") + row.publicList + "\n");
+    sessiontest::WriteText(profile.File("filters/easylist.txt"),
+                           std::string("[Adblock Plus 2.0]\n") + row.publicList + "\n");
     sessiontest::WriteText(profile.File("adblock_custom.txt"), std::string(row.userList) + "\n");
     AdBlocker blocker;
     blocker.SetLists(LoadFilterLists(profile.Path()).engine);
@@ -253,9 +255,9 @@ TEST(AdBlockCustomList, HostsPlainHostsAndFilterRulesWorkInTheUserList) {
         << url << " from " << frame;
   }
   // The built-in hosts stay in force beside the user's list.
-  EXPECT_TRUE(blocker.ShouldBlock(
-      WebRequestView{u"https://securepubads.g.doubleclick.net/tag/js/gpt.js", u"https://news.example/", ResourceType::Script},
-      false));
+  EXPECT_TRUE(blocker.ShouldBlock(WebRequestView{u"https://securepubads.g.doubleclick.net/tag/js/gpt.js",
+                                                 u"https://news.example/", ResourceType::Script},
+                                  false));
 }
 
 // Real public filter lists, trimmed to a few hundred lines each with their

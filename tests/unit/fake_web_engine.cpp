@@ -68,8 +68,8 @@ class FakePage final : public WebPage {
   }
   void AddDocumentScript(std::u16string_view script, ScriptWorld world, ScriptFrames frames) override {
     view_->documentScripts.push_back({std::u16string(script), world, frames});
-    view_->Log(std::string("document-script(") + WorldName(world) + (frames == ScriptFrames::All ? ", all frames" : "") +
-               ")");
+    view_->Log(std::string("document-script(") + WorldName(world) +
+               (frames == ScriptFrames::All ? ", all frames" : "") + ")");
   }
   void ExecuteScript(std::u16string_view script, ScriptWorld world) override {
     view_->executedScripts.push_back({std::u16string(script), world});
