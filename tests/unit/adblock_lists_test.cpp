@@ -298,6 +298,7 @@ TEST(AdBlockUpdater, BadDownloadsKeepTheOldListByteForByte) {
       {"random bytes", {200, RandomBytes(64 * 1024, false), "", "", true}, Kind::NotAList},
       {"random text without a header", {200, RandomBytes(64 * 1024, true), "", "", true}, Kind::NotAList},
       {"single letters under a header", {200, letters, "", "", true}, Kind::NotAList},
+      {"rules without a header or a comment", {200, good.substr(good.find("||")), "", "", true}, Kind::NotAList},
       {"a list of another size altogether", {200, ListOf(20000, "new.example"), "", "", true}, Kind::TooManyRules},
       {"empty", {200, "", "", "", true}, Kind::NotAList},
       {"server error", {503, good, "", "", true}, Kind::HttpStatus},
