@@ -223,8 +223,10 @@ bool ReferenceMatch(std::string_view pattern, std::string_view text, const Patte
   }
   for (std::size_t start = 0; start <= n; ++start) {
     if (place.leftAnchor && start != 0) continue;
-    if (place.hostAnchor && !(start < place.hostEnd && (start == place.hostBegin || text[start - 1] == '.'))) continue;
-    if (place.hostAnchor && start < place.hostBegin) continue;
+    if (place.hostAnchor &&
+        (start < place.hostBegin || start >= place.hostEnd || (start != place.hostBegin && text[start - 1] != '.'))) {
+      continue;
+    }
     if (at[0][start]) return true;
   }
   return false;
