@@ -275,7 +275,7 @@ class FilterEngine::LowercaseUrl {
       text_ = heapText_.data();
       bits_ = heapBits_.data();
     }
-    std::memcpy(text_, url.data(), size_);
+    if (size_ > 0) std::memcpy(text_, url.data(), size_);  // an empty view may hold no pointer
     std::memset(text_ + size_, 0, bytes - size_);
     std::fill(bits_, bits_ + words, 0);
     for (std::size_t block = 0; block < blocks; ++block) {
