@@ -13,7 +13,7 @@
 //   - memory: the renderers' private memory with the script against the
 //     same page without it, per frame (median of the rounds).
 //
-//   QT_QPA_PLATFORM=offscreen build/release/bench/zelm_cosmetic_frames [ROUNDS]
+//   QT_QPA_PLATFORM=offscreen build/release/bench/zelm_cosmetic_frames [ROUNDS [FRAMES]]
 #include <QApplication>
 #include <QDir>
 #include <QStringList>
@@ -47,7 +47,8 @@ using qttest::Pump;
 using qttest::SeenRequest;
 using qttest::WaitFor;
 
-constexpr int kFrames = 60, kSites = 12, kElements = 400;
+int kFrames = 60;
+constexpr int kSites = 12, kElements = 400;
 const char* const kListFolder = "/usr/share/chromium/extensions/ublock-origin/assets/thirdparties/easylist/";
 
 std::vector<std::string> GenericNames(const char* kind) {
@@ -227,7 +228,9 @@ int Run(int rounds) {
   window.show();
   EnvironmentOptions options;
   options.additionalBrowserArguments =
-      QStringLiteral("--host-resolver-rules=\"MAP *.example 127.0.0.1:%1\"").arg(server.Port()).toStdU16String();
+      QStringLiteral("--host-resolver-rules=\"MAP *.example 127.0.0.1:%1\" --js-flags=--expose-gc")
+          .arg(server.Port())
+          .toStdU16String();
   QtWebEngine engine;
   std::unique_ptr<WebEnvironment> environment;
   if (!engine.CreateEnvironment(folder.path().toStdString(), options,
@@ -267,6 +270,9 @@ int Run(int rounds) {
                      QString::fromStdU16String(page->Title()).left(200).toStdString().c_str());
         return 2;
       }
+      // Garbage collected everywhere, so that what is left is what the
+      // pages hold.
+      page->ExecuteScript(u"if (window.gc) { gc(); for (var i = 0; i < frames.length; ++i) gc(); }", ScriptWorld::Page);
       Pump(1500);  // the engine settles its memory
       memory[hiding] = RendererPrivateKiB();
       if (hiding) {
@@ -291,7 +297,7 @@ int Run(int rounds) {
     }
     memoryPerFrameKiB.push_back(static_cast<double>(memory[1] - memory[0]) / kFrames);
   }
-  std::printf("%d rounds of %d frames (%d sites, %d elements each)\n", rounds, kFrames, kSites, kElements);
+  std::printf("%d rounds of a page of %d frames (from %d sites, %d elements each)\n", rounds, kFrames, kSites, kElements);
   std::printf("frame script at document start: median %.2f ms, p90 %.2f ms, max %.2f ms (%zu frames)\n",
               Percentile(startMs, 0.5), Percentile(startMs, 0.9), Percentile(startMs, 1.0), startMs.size());
   std::printf("the top page, which waits for its host's rules: median %.2f ms, max %.2f ms\n", Percentile(topMs, 0.5),
@@ -313,6 +319,7 @@ int Run(int rounds) {
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  if (argc > 2) zelm::kFrames = std::max(1, std::atoi(argv[2]));
   zelm::RegisterBrowserSchemes();
   QApplication app(argc, argv);
   return zelm::Run(rounds);
