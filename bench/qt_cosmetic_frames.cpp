@@ -297,7 +297,8 @@ int Run(int rounds) {
     }
     memoryPerFrameKiB.push_back(static_cast<double>(memory[1] - memory[0]) / kFrames);
   }
-  std::printf("%d rounds of a page of %d frames (from %d sites, %d elements each)\n", rounds, kFrames, kSites, kElements);
+  std::printf("%d rounds of a page of %d frames (from %d sites, %d elements each)\n", rounds, kFrames, kSites,
+              kElements);
   std::printf("frame script at document start: median %.2f ms, p90 %.2f ms, max %.2f ms (%zu frames)\n",
               Percentile(startMs, 0.5), Percentile(startMs, 0.9), Percentile(startMs, 1.0), startMs.size());
   std::printf("the top page, which waits for its host's rules: median %.2f ms, max %.2f ms\n", Percentile(topMs, 0.5),
