@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/release -j "$(nproc)" --target ZelmBrowser ZelmSetup
+cmake --build build/release -j "$(nproc)" --target ZelmBrowser ZelmSetup zelm-adblock
 # Chromium refuses to run as root with its sandbox on; a normal user keeps it.
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 browser=build/release/src/qt/browser/ZelmBrowser

@@ -12,6 +12,7 @@
 #include "web/page_message.h"
 #include "web/status_texts.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace zelm {
@@ -358,8 +359,39 @@ bool BrowserApp::SaveSessionCopy() {
 }
 
 PopupStats BrowserApp::CurrentPopupStats() {
-  settingsPopup_.adblockLists = FormatAdblockLists(host_.Blocker().ListStatus());
+  static const std::map<std::string, ListUpdateFailure> kNoFailures;
+  settingsPopup_.adblockLists =
+      FormatAdblockLists(host_.Blocker().ListStatus(), listUpdater_ ? listUpdater_->Failures() : kNoFailures,
+                         static_cast<std::int64_t>(std::time(nullptr)));
   return MakePopupStats(shell_.State().latestStats, host_.BlockedCount());
+}
+
+void BrowserApp::SyncFilterListNotices() {
+  // A list named with a plain http address is not used at all, and a
+  // download that is not a list (or cannot be written) leaves the old copy
+  // in use: both say so until the cause is gone. A list server out of
+  // reach only shows in the settings popup: the list in use stays good.
+  std::vector<std::pair<std::string, std::u16string>> wanted;
+  for (const FilterListStatus& list : host_.Blocker().ListStatus()) {
+    if (list.refused) wanted.emplace_back("filter-list-refused/" + list.name, FilterListRefusedNotice(list));
+  }
+  if (listUpdater_) {
+    for (const auto& [name, failure] : listUpdater_->Failures()) {
+      if (ListUpdateFailureIsNews(failure)) {
+        wanted.emplace_back("filter-list-update/" + name, FilterListUpdateNotice(name, failure));
+      }
+    }
+  }
+  for (const std::string& key : filterListNotices_) {
+    if (std::none_of(wanted.begin(), wanted.end(), [&key](const auto& w) { return w.first == key; })) {
+      notices_.Clear(key);
+    }
+  }
+  filterListNotices_.clear();
+  for (auto& [key, text] : wanted) {
+    notices_.Raise(key, {std::move(text)});
+    filterListNotices_.push_back(std::move(key));
+  }
 }
 
 void BrowserApp::UpdateFilterLists() {
@@ -505,6 +537,7 @@ void BrowserApp::OnStatsTimer() {
     platform_.settingsPopup.Repaint();
   }
   privateWindows_.ReapExited();
+  SyncFilterListNotices();
   // Lists fall due four days after their last check; looking once an hour
   // is enough.
   constexpr SteadyNanos kHour = 3600LL * 1'000'000'000;

@@ -226,6 +226,9 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   // Also refreshes the popup's filter-list note.
   PopupStats CurrentPopupStats();
   void UpdateFilterLists();
+  // The notice line follows the filter lists: a line of lists.conf
+  // refused, a download refused as no list; each notice goes with its cause.
+  void SyncFilterListNotices();
   void OnCommandBarSubmit(const std::u16string& text, bool newTab);
   CommandBarList SearchCommandBar(const std::u16string& text) const;
   void GoToTab(TabId id);
@@ -280,6 +283,7 @@ class BrowserApp : private ShellContent, private CommandActions, private VaultVi
   SessionWriter sessionWriter_;
   std::unique_ptr<FilterListUpdater> listUpdater_;
   SteadyNanos lastListCheck_ = 0;
+  std::vector<std::string> filterListNotices_;  // the keys of the lists' notices on the line
 };
 
 

@@ -108,10 +108,11 @@ bool RenderPopup(Theme theme, const QString& folder) {
   stats.webViewProcessCount = 5;
   OpenSettingsPopup(popup, settings, MakePopupStats(stats, 1234), {});
   popup.hoverIndex = 11;  // the unload-delay stepper
-  QImage image(kSettingsPopupWidth, kSettingsPopupHeight, QImage::Format_RGB32);
+  const int height = static_cast<int>(SettingsPopupHeight(popup));
+  QImage image(kSettingsPopupWidth, height, QImage::Format_RGB32);
   QPainter painter(&image);
   QPainterCanvas canvas(painter);
-  PaintSettingsPopup(popup, canvas, kSettingsPopupWidth, kSettingsPopupHeight);
+  PaintSettingsPopup(popup, canvas, kSettingsPopupWidth, height);
   painter.end();
   return Save(image, folder, std::string("popup") + (theme == Theme::Dark ? "_dark" : "_light"));
 }

@@ -1,5 +1,5 @@
-// zelm-adblock LIST... < requests.jsonl: how the browser's blocker decides
-// each request with the given filter lists.
+// zelm-adblock: how the browser's blocker decides requests with the given
+// filter lists, and which elements it hides in a frame (see filter_check.h).
 #include <iostream>
 #include <string>
 #include <vector>
@@ -7,11 +7,14 @@
 #include "web/filter_check.h"
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::cerr << "usage: zelm-adblock LIST... < requests.jsonl\n";
-    return 2;
+  std::string error;
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const std::optional<zelm::FilterCheckOptions> options = zelm::ParseFilterCheckArguments(arguments, error);
+  if (!options) {
+    if (!error.empty()) std::cerr << "zelm-adblock: " << error << "\n\n";
+    (error.empty() ? std::cout : std::cerr) << zelm::kFilterCheckUsage;
+    return error.empty() ? 0 : 2;
   }
   std::ios::sync_with_stdio(false);
-  const std::vector<std::string> lists(argv + 1, argv + argc);
-  return zelm::RunFilterCheck(lists, std::cin, std::cout, std::cerr);
+  return zelm::RunFilterCheck(*options, std::cin, std::cout, std::cerr);
 }

@@ -22,8 +22,37 @@ std::u16string StatsLine(std::u16string_view privateMB, std::u16string_view work
 
 std::u16string ListRules(std::uint64_t rules) { return JoinText({u" ", DecimalText(rules), u" regras"}); }
 
-std::u16string ListUpdated(unsigned day, unsigned month, int year) {
-  return JoinText({u" (", TwoDigits(day), u"/", TwoDigits(month), u"/", SignedDecimalText(year), u")"});
+std::u16string ListMade(unsigned day, unsigned month, int year, std::int64_t ageDays) {
+  std::u16string age = ageDays <= 0   ? std::u16string(u"de hoje")
+                       : ageDays == 1 ? std::u16string(u"h\u00E1 1 dia")
+                                      : JoinText({u"h\u00E1 ", SignedDecimalText(ageDays), u" dias"});
+  return JoinText({u", de ", TwoDigits(day), u"/", TwoDigits(month), u"/", SignedDecimalText(year), u" (", age, u")"});
+}
+
+std::u16string ListRefused(std::u16string_view reason) { return JoinText({u" recusada: ", reason}); }
+
+std::u16string ListUpdateFailed(std::u16string_view reason) {
+  return JoinText({u"  atualiza\u00E7\u00E3o falhou: ", reason});
+}
+
+std::u16string ListRefusedNotice(std::u16string_view name, std::u16string_view reason) {
+  return JoinText({u"Lista de filtros ", name, u" recusada: ", reason});
+}
+
+std::u16string ListNotUpdatedNotice(std::u16string_view name, std::u16string_view reason) {
+  return JoinText({u"Lista de filtros ", name, u" n\u00E3o foi atualizada: ", reason});
+}
+
+std::u16string ListHttpStatus(std::int64_t status) {
+  return JoinText({u"o servidor respondeu ", SignedDecimalText(status)});
+}
+
+std::u16string ListTooFewRules(std::int64_t rules, std::int64_t before) {
+  return JoinText({u"poucas regras (", SignedDecimalText(rules), u", antes ", SignedDecimalText(before), u")"});
+}
+
+std::u16string ListTooManyRules(std::int64_t rules, std::int64_t before) {
+  return JoinText({u"regras demais (", SignedDecimalText(rules), u", antes ", SignedDecimalText(before), u")"});
 }
 
 std::u16string_view PopupControlTip(std::int32_t id) {

@@ -91,9 +91,29 @@ std::u16string_view PopupControlTip(std::int32_t id);
 std::u16string StatsLine(std::u16string_view privateMB, std::u16string_view workingSetMB, std::uint64_t processes,
                          std::uint64_t blocked);
 inline constexpr std::u16string_view kListSeparator = u"  \u00B7  ";
+// One note line per filter list under the ad-block toggle: the list's name,
+// then ": 52310 regras, de 13/12/2026 (h\u00E1 3 dias)", or why it is not in use;
+// a second line when its last update failed.
+inline constexpr std::u16string_view kListNameEnd = u":";
 inline constexpr std::u16string_view kListUnavailable = u" indispon\u00EDvel";
 std::u16string ListRules(std::uint64_t rules);
-std::u16string ListUpdated(unsigned day, unsigned month, int year);  // " (dd/mm/yyyy)"
+std::u16string ListMade(unsigned day, unsigned month, int year, std::int64_t ageDays);  // ", de dd/mm/yyyy (há N dias)"
+std::u16string ListRefused(std::u16string_view reason);                                 // " recusada: " + reason
+inline constexpr std::u16string_view kListInsecureAddress = u"endere\u00E7o sem https";
+inline constexpr std::u16string_view kListBadAddress = u"endere\u00E7o inv\u00E1lido";
+std::u16string ListUpdateFailed(std::u16string_view reason);  // "  atualização falhou: " + reason
+inline constexpr std::u16string_view kListNoAnswer = u"sem resposta do servidor";
+std::u16string ListHttpStatus(std::int64_t status);  // "o servidor respondeu 503"
+inline constexpr std::u16string_view kListIncomplete = u"download incompleto";
+inline constexpr std::u16string_view kListTooLarge = u"maior que 64 MB";
+inline constexpr std::u16string_view kListTooManyLines = u"mais de 2 milh\u00F5es de linhas";
+inline constexpr std::u16string_view kListNotAList = u"n\u00E3o \u00E9 uma lista de filtros";
+std::u16string ListTooFewRules(std::int64_t rules, std::int64_t before);   // "poucas regras (20, antes 40)"
+std::u16string ListTooManyRules(std::int64_t rules, std::int64_t before);  // "regras demais (...)"
+inline constexpr std::u16string_view kListCannotWrite = u"n\u00E3o foi poss\u00EDvel gravar a lista";
+// The window's notices of the same.
+std::u16string ListRefusedNotice(std::u16string_view name, std::u16string_view reason);
+std::u16string ListNotUpdatedNotice(std::u16string_view name, std::u16string_view reason);
 
 // A page whose renderer died.
 inline constexpr std::u16string_view kCrashTitle = u"Esta p\u00E1gina parou de funcionar";

@@ -41,6 +41,11 @@ void OpenSettingsPopup(SettingsPopup& popup, const AppSettings& settings, const 
 
 void CloseSettingsPopup(SettingsPopup& popup) { popup.open = false; }
 
+float SettingsPopupHeight(const SettingsPopup& popup) {
+  const std::size_t extra = popup.adblockLists.size() > 1 ? popup.adblockLists.size() - 1 : 0;
+  return kSettingsPopupBaseHeight + kPopupNoteLineHeight * static_cast<float>(extra);
+}
+
 bool UpdatePopupStats(SettingsPopup& popup, const PopupStats& stats) {
   popup.stats = stats;
   return popup.open;

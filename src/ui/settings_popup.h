@@ -45,9 +45,8 @@ enum PopupControlId : std::int32_t {
   kPopupPersistLoose = 14,
 };
 
-// The popup's size: wide enough for the notes' own words.
+// The popup's width: wide enough for the notes' own words.
 inline constexpr int kSettingsPopupWidth = 520;
-inline constexpr int kSettingsPopupHeight = 555;
 
 struct SettingsPopup {
   using ApplyCallback = std::function<void(const AppSettings&)>;
@@ -55,7 +54,7 @@ struct SettingsPopup {
   bool open = false;
   AppSettings settings;  // the working copy
   PopupStats stats;
-  std::u16string adblockLists;  // FormatAdblockLists; empty until the lists have loaded
+  std::vector<std::u16string> adblockLists;  // FormatAdblockLists; empty until the lists have loaded
   ThemePalette palette = MakePalette(Theme::Light);
   ApplyCallback apply;
   // HitSettingsControl regions, and a region of kind None under each note
@@ -63,6 +62,12 @@ struct SettingsPopup {
   HitRegions controls;
   int hoverIndex = -1;
 };
+
+// The popup's height: its rows, and one more note line for each filter
+// list beyond the first.
+inline constexpr float kSettingsPopupBaseHeight = 555;
+inline constexpr float kPopupNoteLineHeight = 16;
+float SettingsPopupHeight(const SettingsPopup& popup);
 
 // A new showing: the working copy and statistics of this opening, its
 // callback, and the palette of the copy's theme.

@@ -1,6 +1,8 @@
 #include "ui/settings_popup_paint.h"
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "ui/chrome_texts.h"
 #include "ui/text_formats.h"
@@ -36,14 +38,22 @@ void DrawSectionHeader(PopupPainter& p, std::u16string_view text) {
 
 void DrawToggleRow(PopupPainter& p, std::u16string_view label, std::u16string_view note,
                    bool value, std::int32_t id) {
+  const std::u16string_view notes[] = {note};
+  DrawToggleRow(p, label, note.empty() ? std::span<const std::u16string_view>() : notes, value, id);
+}
+
+void DrawToggleRow(PopupPainter& p, std::u16string_view label, std::span<const std::u16string_view> notes, bool value,
+                   std::int32_t id) {
   p.canvas.DrawText(label, popupLabelFormat, {22, p.y, p.w - 110, p.y + 20}, p.palette.text);
-  if (!note.empty()) {
-    const RectF box{22, p.y + 18, p.w - 110, p.y + 34};
-    p.canvas.DrawText(note, popupRowNoteFormat, box, p.palette.mutedText);
-    p.controls.push_back({box, HitKind::None, 0, std::u16string(note)});
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    const float top = p.y + 18 + kPopupNoteLineHeight * static_cast<float>(i);
+    const RectF box{22, top, p.w - 110, top + 16};
+    p.canvas.DrawText(notes[i], popupRowNoteFormat, box, p.palette.mutedText);
+    p.controls.push_back({box, HitKind::None, 0, std::u16string(notes[i])});
   }
   DrawPill(p, {p.w - 96, p.y + 3, p.w - 22, p.y + 29}, value ? texts::kOn : texts::kOff, id, value);
-  p.y += note.empty() ? 34 : 42;
+  const std::size_t extra = notes.size() > 1 ? notes.size() - 1 : 0;
+  p.y += notes.empty() ? 34 : 42 + kPopupNoteLineHeight * static_cast<float>(extra);
 }
 
 void DrawPill(PopupPainter& p, const RectF& box, std::u16string_view label, std::int32_t id,
@@ -87,10 +97,11 @@ void PaintSettingsPopup(SettingsPopup& popup, Canvas& canvas, float w, float h) 
   p.y += 14;
   DrawSectionHeader(p, texts::kPerformanceSection);
   DrawToggleRow(p, texts::kUltraLight, texts::kUltraLightNote, s.ultraLightMode, kPopupUltraLight);
-  // Once the filter lists are known, the row says which are in use.
-  DrawToggleRow(p, texts::kAdblock,
-                popup.adblockLists.empty() ? texts::kAdblockNote : std::u16string_view(popup.adblockLists),
-                s.adblockEnabled, kPopupAdblock);
+  // Once the filter lists are known, the row says which are in use, how
+  // old each is and why an update failed.
+  std::vector<std::u16string_view> listNotes(popup.adblockLists.begin(), popup.adblockLists.end());
+  if (listNotes.empty()) listNotes.push_back(texts::kAdblockNote);
+  DrawToggleRow(p, texts::kAdblock, listNotes, s.adblockEnabled, kPopupAdblock);
   PairRow(p, texts::kSleepDelays, 240, texts::Minutes(s.lightSleepSeconds / 60), kPopupLightSleepDelay, false,
           texts::Minutes(s.unloadSeconds / 60), kPopupUnloadDelay, false);
   DrawToggleRow(p, texts::kPinsLightSleep, u"", s.pinsAllowLightSleep, kPopupPinsLightSleep);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct PopupPainter {
 void DrawSectionHeader(PopupPainter& p, std::u16string_view text);
 void DrawToggleRow(PopupPainter& p, std::u16string_view label, std::u16string_view note,
                    bool value, std::int32_t id);
+// The same with a note of several lines.
+void DrawToggleRow(PopupPainter& p, std::u16string_view label, std::span<const std::u16string_view> notes, bool value,
+                   std::int32_t id);
 void DrawPill(PopupPainter& p, const RectF& box, std::u16string_view label, std::int32_t id,
               bool selected);
 

@@ -1,9 +1,11 @@
-// The request filter: the built-in lists (blocked host names, a few URL
-// substrings, the telemetry rules that ultra-light mode adds) and the
-// filter lists (EasyList syntax, see filter_engine.h). The decision runs
-// for every request of every page on the UI thread, so it works on one
-// narrow lowercase copy on the stack. The filter lists are loaded on
-// another thread and swapped in whole.
+// The request filter and element hiding: the built-in list (blocked host
+// names, a few URL substrings, the telemetry rules that ultra-light mode
+// adds; builtin_filters.h) and the filter lists (EasyList syntax, see
+// filter_engine.h), all decided by one engine, so that an exception of any
+// list overrides a block of any other. The decision runs for every request
+// of every page on the UI thread, so it works on one narrow copy on the
+// stack. The filter lists are loaded on another thread and swapped in whole;
+// until the first load ends, the built-in list is in force alone.
 #pragma once
 
 #include <atomic>
@@ -13,8 +15,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <span>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "web/filter_engine.h"
@@ -31,17 +33,9 @@ struct WebRequestView {
 
 class AdBlocker {
  public:
-  struct HostHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  using HostSet = std::unordered_set<std::string, HostHash, std::equal_to<>>;
-
   AdBlocker();
 
   bool enabled = true;
-  HostSet domains;                        // lowercase host names
-  std::vector<std::string> pathPatterns;  // lowercase URL substrings
 
   // The filter lists in use; replacing them is safe from any thread, and a
   // decision running meanwhile finishes with the lists it started with.
@@ -58,20 +52,29 @@ class AdBlocker {
   // The lists of the last finished load, for the settings popup.
   std::vector<FilterListStatus> ListStatus() const;
 
-  // Makes `text` (filter-list or hosts syntax) the only filter list.
-  // Returns how many rules it holds.
+  // Makes `text` (filter-list or hosts syntax) the only filter list beside
+  // the built-in one. Returns how many network rules it holds.
   std::size_t LoadCustomListText(std::string_view text);
 
-  // Whether the request gets the empty response. The built-in lists and
-  // the filter lists apply while `enabled`; the telemetry rules whenever
+  // Whether the request gets the empty response. The built-in list and the
+  // filter lists apply while `enabled`; the telemetry rules whenever
   // `ultraLightMode` is on.
-  bool ShouldBlock(const WebRequestView& request, bool ultraLightMode) const;
+  bool ShouldBlock(const WebRequestView& request, bool ultraLightMode) const {
+    return Decide(request, ultraLightMode).block;
+  }
+  // The same with the rule that decided (valid while the lists are in use).
+  BlockDecision Decide(const WebRequestView& request, bool ultraLightMode) const;
   bool ShouldBlock(std::u16string_view uri, bool ultraLightMode) const {
     return ShouldBlock(WebRequestView{uri, {}, ResourceType::Other}, ultraLightMode);
   }
 
- private:
-  bool MatchesBuiltIn(std::string_view lowerUrl) const;
+  // The selectors to hide in one frame, one a line, while `enabled`; see
+  // FilterEngine::Cosmetics. The first line says whether generic rules
+  // apply there ("generic 1" or "generic 0"): a frame where they do not
+  // asks no more about its classes.
+  std::string CosmeticSelectors(std::string_view frameUrl, bool hostRules, std::span<const std::string_view> classes,
+                                std::span<const std::string_view> ids,
+                                std::span<const std::string_view> hrefTokens) const;
 
   std::atomic<std::shared_ptr<const FilterEngine>> lists_;
   mutable std::mutex statusMutex_;

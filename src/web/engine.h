@@ -66,8 +66,9 @@ class WebPage {
 
   // Replaces the page's whole set of events (see page_events.h).
   virtual void SetEvents(PageEvents events) = 0;
-  // Runs first in every new document of this page, in the given world.
-  virtual void AddDocumentScript(std::u16string_view script, ScriptWorld world) = 0;
+  // Runs first in every new document of this page, in the given world: of
+  // the top frame only, or of every frame.
+  virtual void AddDocumentScript(std::u16string_view script, ScriptWorld world, ScriptFrames frames) = 0;
   // Runs a script in the current document; its result is not reported.
   virtual void ExecuteScript(std::u16string_view script, ScriptWorld world) = 0;
 
@@ -138,6 +139,11 @@ class WebEnvironment {
   virtual void CreatePage(WindowHandle parent, bool offTheRecord, PageCompletion done) = 0;
   // Receives every notification a site shows, from any page.
   virtual void SetNotificationHandler(std::function<void(const PageNotification&)> handler) = 0;
+  // Answers the requests of the browser's own scripts to its own scheme
+  // (kCosmeticScheme), of every page and frame, with text; nullopt fails
+  // the request. No page sees these requests, and no other scheme's
+  // requests reach the handler.
+  virtual void SetBrowserSchemeHandler(std::function<std::optional<std::string>(std::u16string_view url)> handler) = 0;
 };
 
 struct EnvironmentOptions {

@@ -1,10 +1,18 @@
 #include "web/filter_lists.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <optional>
+#include <chrono>
 
 #include "base/log.h"
 #include "base/safe_file.h"
+#include "web/builtin_filters.h"
 #include "web/filter_list_file.h"
 
 namespace zelm {
@@ -37,9 +45,62 @@ std::int64_t ParseSeconds(std::string_view text) {
   return (result.ec == std::errc() && result.ptr == text.data() + text.size() && value >= 0) ? value : 0;
 }
 
-bool IsHttpAddress(std::string_view url) {
-  return (url.starts_with("https://") || url.starts_with("http://")) &&
-         url.find_first_of(" \t\r\n") == std::string_view::npos && url.size() < 2048;
+bool IsAddressText(std::string_view url) {
+  return url.size() > 8 && url.size() < 2048 && url.find_first_of(" \t\r\n") == std::string_view::npos;
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);
+
+// An address in the clear that never leaves the machine: nobody on the
+// way can swap the list, and whoever can serve it there can as well write
+// the list's file.
+bool IsLoopbackHttp(std::string_view url) {
+  if (!StartsWithIgnoringCase(url, "http://")) return false;
+  url.remove_prefix(7);
+  const std::string_view host = url.substr(0, url.find_first_of("/?#"));
+  if (host.starts_with("[::1]")) return host.size() == 5 || host[5] == ':';
+  const std::string_view name = host.substr(0, host.find(':'));
+  if (!name.starts_with("127.")) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    const char c = text[i];
+    if (((c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c) != prefix[i]) return false;
+  }
+  return true;
+}
+
+// "04 Jan 2025 12:10 UTC" (EasyList's form), seconds since the epoch; 0
+// when it is not that form.
+std::int64_t ParseHeaderDate(std::string_view text) {
+  static constexpr std::array<std::string_view, 12> kMonths{"jan", "feb", "mar", "apr", "may", "jun",
+                                                            "jul", "aug", "sep", "oct", "nov", "dec"};
+  const auto number = [](std::string_view digits, int& value) {
+    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return result.ec == std::errc() && result.ptr == digits.data() + digits.size();
+  };
+  int day = 0, year = 0, hour = 0, minute = 0;
+  const auto space1 = text.find(' ');
+  if (space1 == std::string_view::npos || !number(text.substr(0, space1), day)) return 0;
+  text.remove_prefix(space1 + 1);
+  unsigned month = 0;
+  while (month < kMonths.size() && !StartsWithIgnoringCase(text, kMonths[month])) ++month;
+  if (month == kMonths.size() || text.size() < 4 || text[3] != ' ') return 0;
+  text.remove_prefix(4);
+  const auto space2 = text.find(' ');
+  if (space2 == std::string_view::npos || !number(text.substr(0, space2), year)) return 0;
+  text.remove_prefix(space2 + 1);
+  if (text.size() < 5 || text[2] != ':' || !number(text.substr(0, 2), hour) || !number(text.substr(3, 2), minute)) {
+    return 0;
+  }
+  using namespace std::chrono;
+  const year_month_day date{std::chrono::year(year), std::chrono::month(month + 1),
+                            std::chrono::day(static_cast<unsigned>(day))};
+  if (!date.ok() || year < 2000 || hour > 23 || minute > 59) return 0;
+  return duration_cast<seconds>(sys_days(date).time_since_epoch()).count() + hour * 3600 + minute * 60;
 }
 
 }  // namespace
@@ -60,7 +121,8 @@ bool IsValidListName(std::string_view name) {
   });
 }
 
-std::vector<FilterListSource> ReadListSources(const std::string& userDataFolder) {
+std::vector<FilterListSource> ReadListSources(const std::string& userDataFolder,
+                                              std::vector<RefusedListSource>* refused) {
   std::string text;
   std::vector<FilterListSource> sources;
   if (!ReadFilterListFile(FilterFolder(userDataFolder) + "/lists.conf", FollowLinks::No, text)) {
@@ -70,13 +132,71 @@ std::vector<FilterListSource> ReadListSources(const std::string& userDataFolder)
   ForEachLine(text, [&](std::string_view line) {
     if (line.empty() || line.front() == '#') return;
     const auto space = line.find_first_of(" \t");
-    if (space == std::string_view::npos) return;
     const std::string_view name = line.substr(0, space);
-    const std::string_view url = TrimmedLine(line.substr(space + 1));
+    const std::string_view url =
+        space == std::string_view::npos ? std::string_view() : TrimmedLine(line.substr(space + 1));
     const bool known = std::any_of(sources.begin(), sources.end(), [&](const auto& s) { return s.name == name; });
-    if (IsValidListName(name) && IsHttpAddress(url) && !known) sources.push_back({std::string(name), std::string(url)});
+    std::optional<ListSourceProblem> problem;
+    if (!IsValidListName(name)) {
+      problem = ListSourceProblem::BadName;
+    } else if (known) {
+      problem = ListSourceProblem::Repeated;
+    } else if (IsAddressText(url) && StartsWithIgnoringCase(url, "http://") && !IsLoopbackHttp(url)) {
+      problem = ListSourceProblem::InsecureAddress;
+    } else if (!IsAddressText(url) || !(StartsWithIgnoringCase(url, "https://") || IsLoopbackHttp(url))) {
+      problem = ListSourceProblem::BadAddress;
+    }
+    if (!problem) {
+      sources.push_back({std::string(name), std::string(url)});
+    } else if (refused) {
+      refused->push_back({std::string(name.substr(0, 80)), std::string(url.substr(0, 200)), *problem});
+    }
   });
   return sources;
+}
+
+std::string ListSourceProblemText(ListSourceProblem problem) {
+  switch (problem) {
+    case ListSourceProblem::InsecureAddress: return "the address is not https";
+    case ListSourceProblem::BadAddress: return "not an https address";
+    case ListSourceProblem::BadName: return "not a list name (a-z, 0-9, _ and -, at most 40)";
+    case ListSourceProblem::Repeated: return "the name is given twice";
+  }
+  return "refused";
+}
+
+std::int64_t ListHeaderDate(std::string_view text) {
+  // The header is the first comment lines; a list with none has no date.
+  for (int lines = 0; lines < 40 && !text.empty(); ++lines) {
+    const auto end = text.find('\n');
+    const std::string_view line = TrimmedLine(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (line.empty() || line.starts_with('[')) continue;
+    if (!line.starts_with('!')) break;
+    std::string_view rest = line.substr(1);
+    while (rest.starts_with(' ')) rest.remove_prefix(1);
+    if (StartsWithIgnoringCase(rest, "last modified:")) {
+      rest.remove_prefix(14);
+      while (rest.starts_with(' ')) rest.remove_prefix(1);
+      return ParseHeaderDate(rest);
+    }
+  }
+  return 0;
+}
+
+std::int64_t ListMadeDate(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) return 0;
+  struct stat info {};
+  std::int64_t made = 0;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    std::array<char, 4096> head;
+    const ssize_t n = ::read(fd, head.data(), head.size());
+    if (n > 0) made = ListHeaderDate(std::string_view(head.data(), static_cast<std::size_t>(n)));
+    if (made == 0) made = static_cast<std::int64_t>(info.st_mtime);
+  }
+  ::close(fd);
+  return made;
 }
 
 FilterListState ReadListState(const std::string& userDataFolder, const std::string& name) {
@@ -142,9 +262,13 @@ void SeedListsFromSystem(const std::string& userDataFolder, const std::vector<st
         LogFailure(what, copied.error);
         break;
       }
-      // The system copy counts as fresh: the package is updated with the
-      // system, and the regular update follows from here.
-      RecordListState(userDataFolder, source.name, FilterListState{"", "", nowSeconds, nowSeconds});
+      // The copy is as old as its content, however recently it was copied:
+      // the package may be years old, and a copy older than the update
+      // interval is asked for again at the first check.
+      std::int64_t made = ListHeaderDate(text);
+      if (made == 0) made = ListMadeDate(systemCopy);
+      if (made <= 0 || made > nowSeconds) made = nowSeconds;
+      RecordListState(userDataFolder, source.name, FilterListState{"", "", made, made});
       break;
     }
   }
@@ -153,18 +277,34 @@ void SeedListsFromSystem(const std::string& userDataFolder, const std::vector<st
 LoadedFilterLists LoadFilterLists(const std::string& userDataFolder) {
   LoadedFilterLists loaded;
   FilterEngineBuilder builder;
+  AddBuiltInLists(builder);
   const auto add = [&](const std::string& name, const std::string& path, std::int64_t updated) {
-    FilterListStatus status{name, 0, updated, {}};
+    FilterListStatus status;
+    status.name = name;
     LargeText text;
     if (const ListFileResult read = ReadFilterListFile(path, FollowLinks::No, text)) {
-      status.rules = builder.AddList(text).rules;
+      status.counts = builder.AddList(text);
+      // A downloaded list says when it was made; one without the line is
+      // as old as its last change.
+      status.made = ListHeaderDate(text);
+      if (status.made == 0) status.made = updated;
     } else {
       status.error = ListFailureText(read);
     }
     loaded.lists.push_back(std::move(status));
   };
-  for (const FilterListSource& source : ReadListSources(userDataFolder)) {
+  for (const FilterListSource& source : ReadListSources(userDataFolder, &loaded.refused)) {
     add(source.name, ListPath(userDataFolder, source.name, ".txt"), ReadListState(userDataFolder, source.name).updated);
+  }
+  // A refused list is not used at all: what is on disk under its name may
+  // have come over the same address.
+  for (const RefusedListSource& refused : loaded.refused) {
+    if (!IsValidListName(refused.name) || refused.problem == ListSourceProblem::Repeated) continue;
+    FilterListStatus status;
+    status.name = refused.name;
+    status.error = ListSourceProblemText(refused.problem);
+    status.refused = true;
+    loaded.lists.push_back(std::move(status));
   }
   std::string custom = userDataFolder;
   if (!custom.empty() && custom.back() != '/') custom += '/';

@@ -2,9 +2,10 @@
 // a process costs a page fault, and the arrays of two full filter lists
 // span thousands of pages: faulting them in one by one took about as long
 // as parsing the lists. Arrays of a megabyte or more are therefore mapped
-// in whole 2 MiB pages on 2 MiB boundaries and offered to the kernel for
-// huge pages, so that one fault brings in 2 MiB where the kernel has such
-// pages to give.
+// on 2 MiB boundaries and their whole 2 MiB pages offered to the kernel
+// for huge pages, so that one fault brings in 2 MiB where the kernel has
+// such pages to give; the part of the last 2 MiB the array does not fill
+// stays in small pages, so that it takes only what is used of it.
 #pragma once
 
 #include <cstddef>
@@ -15,8 +16,8 @@ namespace zelm {
 
 void* AllocateLargeArray(std::size_t bytes);
 void FreeLargeArray(void* memory, std::size_t bytes);
-// The memory an array of `bytes` takes: large arrays are mapped in whole
-// 2 MiB pages, which the kernel fills in whole when it has them.
+// The memory an array of `bytes` takes: its whole 2 MiB pages, which the
+// kernel fills in whole when it has huge pages, and the rest in 4 KiB pages.
 std::size_t LargeArrayFootprint(std::size_t bytes);
 
 template <typename T>

@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "web/filter_cosmetic.h"
+
 namespace zelm {
 namespace {
 
@@ -94,33 +96,44 @@ std::optional<ResourceType> FindType(const std::array<TypeName, N>& table, std::
 
 // "$domain=a.example|~b.a.example": false when an entry is empty or not a
 // host name (regular-expression entries of some lists), so the rule is
-// skipped rather than applied on every site.
-bool ParseDomains(std::string_view value, FilterRule& rule) {
+// skipped rather than applied on every site. `at` is where `value` starts
+// in the rule's line.
+bool ParseDomains(std::string_view value, std::size_t at, FilterRule& rule) {
   if (value.empty()) return false;
   while (true) {
     const auto bar = value.find('|');
     std::string_view entry = value.substr(0, bar);
     const bool exclude = entry.starts_with('~');
-    if (exclude) entry.remove_prefix(1);
+    if (exclude) {
+      entry.remove_prefix(1);
+      ++at;
+    }
     std::string_view host = entry.ends_with(".*") ? entry.substr(0, entry.size() - 2) : entry;
     if (host.empty() || host.size() > 253 || !std::all_of(host.begin(), host.end(), IsHostChar)) return false;
     // The blocker stores at most this many sites per rule; cutting the list
     // could turn an exclusion-only rule into one for every site.
-    if (rule.includeDomains.size() + rule.excludeDomains.size() >= 0xFFFF) return false;
-    (exclude ? rule.excludeDomains : rule.includeDomains).push_back(LowerCopy(entry));
+    if (rule.domains.size() >= 0xFFFF) return false;
+    DomainOption& option = rule.domains.emplace_back();
+    option.name = LowerCopy(entry);
+    option.exclude = exclude;
+    if (option.name == entry) option.at = static_cast<std::uint32_t>(at);
     if (bar == std::string_view::npos) return true;
     value.remove_prefix(bar + 1);
+    at += bar + 1 - exclude;
   }
 }
 
-// Applies the options after "$"; false when one of them cannot be honoured
-// by a network blocker (the rule is then skipped whole).
-bool ParseOptions(std::string_view options, FilterRule& rule) {
+// Applies the options after "$" (which start at `at` in the rule's line);
+// false when one of them cannot be honoured by a network blocker (the rule
+// is then skipped whole).
+bool ParseOptions(std::string_view options, std::size_t at, FilterRule& rule) {
   ResourceTypeMask positive = 0;
   ResourceTypeMask negative = kAllResourceTypes;
   while (true) {
     const auto comma = options.find(',');
-    const std::string_view raw = Trim(options.substr(0, comma));
+    const std::string_view untrimmed = options.substr(0, comma);
+    const std::string_view raw = Trim(untrimmed);
+    const std::size_t rawAt = at + static_cast<std::size_t>(raw.data() - untrimmed.data());
     // Option names are short; a long option is a "domain=" list, whose
     // value keeps its own lowercase copy, so only the name is lowered here.
     char lowered[32];
@@ -135,7 +148,8 @@ bool ParseOptions(std::string_view options, FilterRule& rule) {
     const std::string_view value =
         equals == std::string_view::npos ? std::string_view() : raw.substr(raw.find('=') + 1);
     if (equals != std::string_view::npos) {
-      if (negated || (key != "domain" && key != "from") || !ParseDomains(value, rule)) return false;
+      const std::size_t valueAt = rawAt + raw.find('=') + 1;
+      if (negated || (key != "domain" && key != "from") || !ParseDomains(value, valueAt, rule)) return false;
     } else if (key == "third-party" || key == "3p") {
       rule.party = negated ? kFirstParty : kThirdParty;
     } else if (key == "first-party" || key == "1p") {
@@ -146,6 +160,12 @@ bool ParseOptions(std::string_view options, FilterRule& rule) {
       rule.matchCase = true;
     } else if (key == "badfilter" && !negated) {
       rule.badfilter = true;
+    } else if ((key == "generichide" || key == "ghide") && !negated) {
+      rule.hideExceptions |= kGenericHide;
+    } else if ((key == "specifichide" || key == "shide") && !negated) {
+      rule.hideExceptions |= kSpecificHide;
+    } else if ((key == "elemhide" || key == "ehide") && !negated) {
+      rule.hideExceptions |= kGenericHide | kSpecificHide;
     } else if (key == "all" && !negated) {
       positive = kAllResourceTypes;
     } else if (const std::optional<ResourceType> type = FindType(kOptionTypes, key)) {
@@ -162,9 +182,28 @@ bool ParseOptions(std::string_view options, FilterRule& rule) {
     }
     if (comma == std::string_view::npos) break;
     options.remove_prefix(comma + 1);
+    at += comma + 1;
   }
   rule.types = positive == 0 ? negative : static_cast<ResourceTypeMask>(positive & negative);
   return rule.types != 0;
+}
+
+// A part between wildcards holding "^" longer than the matcher searches in
+// a word or two.
+bool HasLongSeparatorSegment(std::string_view pattern) {
+  for (std::size_t start = 0; start <= pattern.size();) {
+    const std::size_t end = std::min(pattern.find('*', start), pattern.size());
+    const std::string_view segment = pattern.substr(start, end - start);
+    if (segment.size() > kMaxSeparatorSegment && segment.find('^') != std::string_view::npos) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Pattern characters that say something: not wildcards, separators or anchors.
+std::size_t MeaningfulCharacters(std::string_view pattern) {
+  return static_cast<std::size_t>(
+      std::count_if(pattern.begin(), pattern.end(), [](char c) { return c != '*' && c != '^' && c != '|'; }));
 }
 
 }  // namespace
@@ -173,26 +212,27 @@ ResourceType ResourceTypeFromName(std::string_view name) {
   return FindType(kRequestTypes, name).value_or(ResourceType::Other);
 }
 
+bool FilterRule::HasIncludedSite() const {
+  return std::any_of(domains.begin(), domains.end(), [](const DomainOption& d) { return !d.exclude; });
+}
+
 LineKind ParseFilterLine(std::string_view line, FilterRule& rule) {
   // Reset field by field: a list loads into one rule object, and its
   // strings keep their capacity from line to line.
   rule.pattern.clear();
-  rule.includeDomains.clear();
-  rule.excludeDomains.clear();
+  rule.patternAt = kNotInLine;
+  rule.domains.clear();
   rule.types = kAllResourceTypes;
   rule.party = kAnyParty;
+  rule.hideExceptions = 0;
   rule.exception = rule.important = rule.matchCase = false;
   rule.hostAnchor = rule.leftAnchor = rule.rightAnchor = rule.badfilter = false;
   line = Trim(line);
   if (line.starts_with("\xEF\xBB\xBF")) line = Trim(line.substr(3));
-  if (line.empty() || line[0] == '!' || line[0] == '[' || line[0] == '#') return LineKind::Ignored;
-  // Each cosmetic marker starts with "#", which network rules seldom hold.
-  for (auto hash = line.find('#'); hash != std::string_view::npos; hash = line.find('#', hash + 1)) {
-    const std::string_view from = line.substr(hash);
-    for (std::string_view cosmetic : {"##", "#@#", "#?#", "#$#", "#%#", "#@$#", "#@?#", "#+js"}) {
-      if (from.starts_with(cosmetic)) return LineKind::Ignored;
-    }
-  }
+  rule.text = line;
+  if (line.empty() || line[0] == '!' || line[0] == '[') return LineKind::Ignored;
+  if (FindCosmeticMarker(line) != std::string_view::npos) return LineKind::Cosmetic;
+  if (line[0] == '#') return LineKind::Ignored;  // a hosts file's comment
 
   // Hosts-file lines: an address, then host names; a "#" starts a comment.
   if (const auto space = FindAnyOf(line, " \t"); space != std::string_view::npos) {
@@ -222,10 +262,14 @@ LineKind ParseFilterLine(std::string_view line, FilterRule& rule) {
     const std::string_view options = pattern.substr(dollar + 1);
     // A "$" inside a pattern (".com/$ads") is followed by no option list.
     if (!options.empty() && options.front() != '/') {
-      if (!ParseOptions(options, rule)) return LineKind::Unsupported;
+      const std::size_t optionsAt = static_cast<std::size_t>(options.data() - line.data());
+      if (!ParseOptions(options, optionsAt, rule)) return LineKind::Unsupported;
       pattern = pattern.substr(0, dollar);
     }
   }
+  // Element-hiding exceptions say where hiding stops, and only an
+  // exception can say so.
+  if (rule.hideExceptions != 0 && (!rule.exception || rule.important)) return LineKind::Unsupported;
   // Regular-expression rules are few (about thirty in EasyList and
   // EasyPrivacy together) and would need a regex engine in the hot path.
   if (pattern.size() >= 2 && pattern.front() == '/' && pattern.back() == '/') {
@@ -249,18 +293,26 @@ LineKind ParseFilterLine(std::string_view line, FilterRule& rule) {
   if (!rule.rightAnchor) {
     while (pattern.ends_with('*')) pattern.remove_suffix(1);
   }
-  if (FindAnyOf(pattern, " \t|") != std::string_view::npos) return LineKind::Unsupported;
+  if (pattern.size() > kMaxPatternLength || FindAnyOf(pattern, " \t|") != std::string_view::npos ||
+      HasLongSeparatorSegment(pattern)) {
+    return LineKind::Unsupported;
+  }
   // A host anchor with nothing after it would block every request.
   if (rule.hostAnchor && pattern.empty()) return LineKind::Unsupported;
-  // Neither a pattern nor an option that narrows it: every request.
-  if (pattern.empty() && rule.includeDomains.empty() && rule.types == kAllResourceTypes &&
-      rule.party == kAnyParty) {
-    return LineKind::Unsupported;
+  // One or two characters, or nothing but the party, are in nearly every
+  // URL: such a line is noise (a broken download, a stray word), not a rule
+  // anyone meant for every site.
+  const std::size_t meaningful = MeaningfulCharacters(pattern);
+  if (!rule.HasIncludedSite() && rule.hideExceptions == 0 &&
+      ((meaningful > 0 && meaningful < 3) || (meaningful == 0 && rule.types == kAllResourceTypes))) {
+    return LineKind::TooGeneric;
   }
   rule.pattern.assign(pattern);
   if (!rule.matchCase) {
     for (char& c : rule.pattern) c = Lower(c);
   }
+  rule.patternAt = static_cast<std::uint32_t>(pattern.data() - line.data());
+  if (std::string_view(rule.pattern) != pattern) rule.patternAt = kNotInLine;
   return LineKind::Network;
 }
 

@@ -24,6 +24,9 @@ enum class ScriptWorld : std::int32_t {
   Isolated = 1,  // the browser's world: shares the DOM, not the globals
 };
 
+// Which frames' documents a document script runs in.
+enum class ScriptFrames { TopOnly, All };
+
 // A string posted by a script of the browser's isolated world with
 // window.chrome.webview.postMessage.
 struct WebMessage {

@@ -110,6 +110,132 @@ const std::u16string_view kVaultScript =
 })();
 )JS";
 
+namespace {
+
+// The token stands where "@TOKEN@" is.
+constexpr std::u16string_view kCosmeticFrameScript =
+    uR"JS((function () {
+  if (window.__zelmCosmetic) return;
+  window.__zelmCosmetic = true;
+  if (typeof CSSStyleSheet !== 'function' || !('adoptedStyleSheets' in document)) return;
+  var ASK = 'zelm-cosmetic:@TOKEN@?';
+  var MAX_ITEM = 256, MAX_QUESTION = 8000;
+  var sheet = new CSSStyleSheet();
+  function adopt() {
+    var list = document.adoptedStyleSheets;
+    if (list.indexOf(sheet) < 0) {
+      try { document.adoptedStyleSheets = list.concat([sheet]); } catch (e) {}
+    }
+  }
+  adopt();
+  // A frame without an address of its own (about:blank, srcdoc) is its
+  // parent's document.
+  var frameUrl = /^https?:/.test(location.href) ? location.href : document.baseURI;
+  var asked = new Set();
+  var pending = { c: [], i: [], h: [] };
+  var waiting = 0, busy = false, generic = true, observer = null;
+
+  function hide(text) {
+    var lines = text.split('\n');
+    if (lines[0] === 'generic 0') {
+      generic = false;
+      if (observer) observer.disconnect();
+    }
+    for (var k = 1; k < lines.length; ++k) {
+      if (!lines[k]) continue;
+      try { sheet.insertRule(lines[k] + '{display:none!important}', sheet.cssRules.length); } catch (e) {}
+    }
+    adopt();
+  }
+
+  function ask(query, wait) {
+    var request = new XMLHttpRequest();
+    request.open('GET', ASK + query, !wait);
+    request.onload = function () {
+      busy = false;
+      hide(request.responseText || '');
+      more();
+    };
+    request.onerror = function () { busy = false; };
+    busy = true;
+    try { request.send(); } catch (e) { busy = false; }
+  }
+
+  // One question at a time, each within the address limit; the rest waits
+  // for the answer.
+  function more() {
+    if (busy || !generic || waiting === 0) return;
+    var query = 'f=0&u=' + encodeURIComponent(frameUrl);
+    var kinds = ['c', 'i', 'h'];
+    for (var n = 0; n < kinds.length; ++n) {
+      var list = pending[kinds[n]], taken = [];
+      while (list.length && query.length < MAX_QUESTION) {
+        var item = encodeURIComponent(list.pop());
+        query += (taken.length ? '+' : '&' + kinds[n] + '=') + item;
+        taken.push(item);
+        --waiting;
+      }
+    }
+    ask(query);
+  }
+
+  function note(kind, value) {
+    if (!value || value.length > MAX_ITEM) return;
+    var key = kind + value;
+    if (asked.has(key)) return;
+    asked.add(key);
+    pending[kind].push(value);
+    ++waiting;
+  }
+
+  function look(element) {
+    var classes = element.classList;
+    if (classes) for (var k = 0; k < classes.length; ++k) note('c', classes[k]);
+    if (element.id) note('i', element.id);
+    var href = element.getAttribute && element.getAttribute('href');
+    if (href) {
+      var tokens = href.match(/[A-Za-z0-9%]+/g);
+      if (tokens) for (var t = 0; t < tokens.length; ++t) note('h', tokens[t]);
+    }
+  }
+
+  function lookAll(node) {
+    if (node.nodeType !== 1) return;
+    look(node);
+    var inside = node.querySelectorAll('[class],[id],[href]');
+    for (var k = 0; k < inside.length; ++k) look(inside[k]);
+  }
+
+  // The top page waits for its host's rules (a millisecond or two), so
+  // that its first paint already hides what they name; a frame asks
+  // without waiting, as a page may hold dozens of frames.
+  ask('f=1&u=' + encodeURIComponent(frameUrl), window === window.top);
+  observer = new MutationObserver(function (records) {
+    for (var r = 0; r < records.length; ++r) {
+      var record = records[r];
+      if (record.type === 'attributes') {
+        look(record.target);
+      } else {
+        for (var a = 0; a < record.addedNodes.length; ++a) lookAll(record.addedNodes[a]);
+      }
+    }
+    adopt();
+    more();
+  });
+  observer.observe(document, { childList: true, subtree: true, attributes: true,
+                               attributeFilter: ['class', 'id', 'href'] });
+})();
+)JS";
+
+}  // namespace
+
+std::u16string CosmeticFrameScript(std::u16string_view token) {
+  std::u16string script(kCosmeticFrameScript);
+  const auto at = script.find(u"@TOKEN@");
+  script.replace(at, 7, token);
+  return script;
+}
+
 const std::u16string_view kCleanupScript = uR"JS((function () {
   if (location.hostname.indexOf('youtube') === -1) return;
   var style = document.createElement('style');

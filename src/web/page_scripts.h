@@ -23,6 +23,18 @@ extern const std::u16string_view kNormalBrowserArguments;
 // window.__zelmFill(user, password).
 extern const std::u16string_view kVaultScript;
 
+// Runs in every frame's document, in the isolated world: element hiding.
+// At document start the frame adopts a style sheet of its own (a
+// constructed one, which puts no element in the page), asks the browser
+// (cosmetic_query.h, with `token`) for the selectors of its host (the top
+// page waits for the answer, other frames do not), and then for those of
+// each class, id and link token as elements bring them; each
+// selector becomes one rule hiding what it matches, so a selector the
+// engine rejects costs only itself. A page that replaces the document's
+// adopted style sheets gets the frame's sheet back at the next change of
+// the document.
+std::u16string CosmeticFrameScript(std::u16string_view token);
+
 // Runs in every document of a web view made in ultra-light mode: hides
 // distracting elements on the video site.
 extern const std::u16string_view kCleanupScript;

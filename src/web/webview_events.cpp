@@ -11,9 +11,11 @@
 namespace zelm {
 
 void WebViewHost::ConfigurePage(TabId id, WebPage& page) {
-  if (ultraLightMode_) page.AddDocumentScript(kCleanupScript, ScriptWorld::Isolated);
+  // Every frame hides what the lists name, private windows' too.
+  page.AddDocumentScript(CosmeticFrameScript(cosmeticToken_), ScriptWorld::Isolated, ScriptFrames::All);
+  if (ultraLightMode_) page.AddDocumentScript(kCleanupScript, ScriptWorld::Isolated, ScriptFrames::TopOnly);
   // Private windows neither offer nor save logins.
-  if (!privateMode_) page.AddDocumentScript(kVaultScript, ScriptWorld::Isolated);
+  if (!privateMode_) page.AddDocumentScript(kVaultScript, ScriptWorld::Isolated, ScriptFrames::TopOnly);
 
   PageEvents events;
   AddPageStateEvents(id, events);
@@ -101,10 +103,23 @@ void WebViewHost::OnWebMessage(TabId id, const WebMessage& message) {
 
 void WebViewHost::OnRequest(WebRequest& request) {
   if (!(adBlocker_.enabled || ultraLightMode_)) return;
+  // The browser's own questions (element hiding) are never blocked.
+  if (request.url.starts_with(kCosmeticScheme) && request.url.substr(kCosmeticScheme.size(), 1) == u":") return;
   const WebRequestView view{request.url, request.firstPartyUrl, request.type};
   if (!adBlocker_.ShouldBlock(view, ultraLightMode_)) return;
   request.block = true;
   ++blockedCount_;
+}
+
+std::optional<std::string> WebViewHost::AnswerCosmeticQuestion(std::u16string_view url) const {
+  const std::optional<CosmeticQuestion> question = ParseCosmeticQuestion(url, cosmeticToken_);
+  if (!question) return std::nullopt;
+  const auto views = [](const std::vector<std::string>& items) {
+    return std::vector<std::string_view>(items.begin(), items.end());
+  };
+  const std::vector<std::string_view> classes = views(question->classes), ids = views(question->ids),
+                                      hrefTokens = views(question->hrefTokens);
+  return adBlocker_.CosmeticSelectors(question->frameUrl, question->first, classes, ids, hrefTokens);
 }
 
 bool WebViewHost::ExecuteScriptForOrigin(TabId id, std::u16string_view origin,

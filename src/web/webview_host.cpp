@@ -100,6 +100,7 @@ void WebViewHost::OnEnvironmentCreated(std::unique_ptr<WebEnvironment> created) 
   environment_->SetNotificationHandler([this](const PageNotification& notification) {
     if (onNotification) onNotification(notification);
   });
+  environment_->SetBrowserSchemeHandler([this](std::u16string_view url) { return AnswerCosmeticQuestion(url); });
   for (auto& continuation : continuations) continuation();
 }
 

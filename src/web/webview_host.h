@@ -20,6 +20,7 @@
 
 #include "model/browser_state.h"
 #include "web/ad_blocker.h"
+#include "web/cosmetic_query.h"
 #include "web/engine.h"
 #include "web/memory_sampler.h"
 
@@ -202,6 +203,9 @@ class WebViewHost {
   void OnLoadProgress(TabId id, bool loading, std::int32_t percent);
   void OnWebMessage(TabId id, const WebMessage& message);
   void OnRequest(WebRequest& request);
+  // What a frame's element-hiding script asked (cosmetic_query.h);
+  // nullopt for anything else.
+  std::optional<std::string> AnswerCosmeticQuestion(std::u16string_view url) const;
   void AddDownloadEvents(TabId id, PageEvents& events);
 
   struct Entry {
@@ -230,6 +234,8 @@ class WebViewHost {
   bool environmentPending_ = false;
   std::uint64_t blockedCount_ = 0;
   AdBlocker adBlocker_;
+  // The secret of this process's element-hiding questions.
+  std::u16string cosmeticToken_ = NewCosmeticToken();
   std::unique_ptr<WebEnvironment> environment_;
   std::vector<std::function<void()>> pendingContinuations_;
   std::unordered_map<TabId, Entry> entries_;

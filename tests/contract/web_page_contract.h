@@ -162,8 +162,8 @@ TYPED_TEST_P(WebPageContract, DocumentScriptsRunInEveryNewDocumentAndOnlyTheIsol
   EventLog log;
   auto page = this->Open(log);
   ASSERT_NE(page, nullptr);
-  page->AddDocumentScript(PostScript(u"isolated"), ScriptWorld::Isolated);
-  page->AddDocumentScript(PostScript(u"page"), ScriptWorld::Page);
+  page->AddDocumentScript(PostScript(u"isolated"), ScriptWorld::Isolated, ScriptFrames::TopOnly);
+  page->AddDocumentScript(PostScript(u"page"), ScriptWorld::Page, ScriptFrames::TopOnly);
   ASSERT_TRUE(this->Load(*page, log, "/one.html"));
   ASSERT_TRUE(this->engine.WaitFor([&] { return log.Messages().size() == 1; }));
   ASSERT_TRUE(this->Load(*page, log, "/two.html"));

@@ -163,6 +163,22 @@ setInterval(function () {
 }, 250);
 </script></body></html>""")
 
+# Element hiding seen from the page: once the browser has hidden the marker
+# box (its rule and the ad box's rule come in the same answer), the page
+# reports whether the ad box is hidden too, with a request the log keeps.
+# The tracker script is one a built-in rule blocks.
+PAGES["/hiding"] = """<!doctype html><html><head><title>hiding</title></head><body>
+<div class="ad-banner" id="ad">Ad</div><div class="marker-ad" id="marker">marker</div>
+<script src="https://cdn.segment.com/analytics.js/v1/e2e/analytics.min.js"></script>
+<script>var tries = 0;
+function shown(id) { return getComputedStyle(document.getElementById(id)).display !== "none"; }
+(function check() {
+  if (shown("marker") && ++tries < 2400) return setTimeout(check, 25);
+  new Image().src = "/report?ad=" + (shown("ad") ? "shown" : "hidden") + "&marker=" +
+                    (shown("marker") ? "shown" : "hidden");
+  document.title = "hiding done";
+})();</script></body></html>"""
+
 # Images from every ?img= address; the title says "embed done" once all of
 # them have loaded or failed.
 def embed_page(query):

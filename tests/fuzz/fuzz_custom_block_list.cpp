@@ -1,6 +1,6 @@
 // Arbitrary bytes as the user's block list, and its lines as request URLs:
 // loading and deciding must never crash or read out of bounds, and a plain
-// "||host^" rule must block its host afterwards.
+// "||host^" rule must block its host afterwards, built-in rules or not.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,8 +10,9 @@
 
 namespace {
 
+// A host rule too short to be meant ("||a.^") is skipped, as in every list.
 bool IsPlainHost(std::string_view host) {
-  if (host.empty() || host.find('.') == std::string_view::npos) return false;
+  if (host.size() < 3 || host.find('.') == std::string_view::npos) return false;
   for (char c : host) {
     if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-')) return false;
   }

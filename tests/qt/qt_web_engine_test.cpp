@@ -36,8 +36,12 @@
 #include "local_http_server.h"
 #include "qt/qt_printer_choice.h"
 #include "qt/web/engine_switches.h"
+#include "qt/web/browser_scheme.h"
 #include "qt/web/qt_web_engine.h"
+#include "web/ad_blocker.h"
+#include "web/cosmetic_query.h"
 #include "web/engine.h"
+#include "web/page_scripts.h"
 
 namespace zelm {
 namespace {
@@ -434,9 +438,9 @@ TEST_F(WebEngineTest, OnlyTheIsolatedWorldCanPostMessages) {
   view.AddDocumentScript(
       u"window.chrome.webview.postMessage('early');"
       u"window.chrome.webview.postMessage({not: 'text'});",
-      ScriptWorld::Isolated);
+      ScriptWorld::Isolated, ScriptFrames::TopOnly);
   view.AddDocumentScript(u"try { window.chrome.webview.postMessage('from page world'); } catch (e) {}",
-                         ScriptWorld::Page);
+                         ScriptWorld::Page, ScriptFrames::TopOnly);
 
   ASSERT_TRUE(Load(view, recorder, Site().Url("/messages.html")));
   view.ExecuteScript(
@@ -469,8 +473,8 @@ TEST_F(WebEngineTest, ScriptsRunInTheWorldTheyName) {
   ASSERT_NE(opened, nullptr);
   WebPage& view = opened->View();
   Recorder& recorder = opened->recorder;
-  view.AddDocumentScript(u"window.earlyPage = 1;", ScriptWorld::Page);
-  view.AddDocumentScript(u"window.earlyIsolated = 1;", ScriptWorld::Isolated);
+  view.AddDocumentScript(u"window.earlyPage = 1;", ScriptWorld::Page, ScriptFrames::TopOnly);
+  view.AddDocumentScript(u"window.earlyIsolated = 1;", ScriptWorld::Isolated, ScriptFrames::TopOnly);
   ASSERT_TRUE(Load(view, recorder, Site().Url("/globals.html")));
 
   // Both worlds share the document (the title), not the globals.
@@ -482,6 +486,83 @@ TEST_F(WebEngineTest, ScriptsRunInTheWorldTheyName) {
   view.ExecuteScript(probe, ScriptWorld::Isolated);
   EXPECT_TRUE(WaitFor([&] { return view.Title() == u"undefined,undefined,number"; }))
       << "isolated world saw: " << QString::fromStdU16String(view.Title()).toStdString();
+}
+
+// Element hiding in the real engine: the frame script runs in the
+// isolated world of every frame, a cross-origin one included, asks the
+// browser's scheme past a policy that allows no requests, and hides with a
+// style sheet that is no element of the page; a page that drops the sheet
+// gets it back at its next change.
+TEST_F(WebEngineTest, ElementHidingReachesEveryFrameWithASheetThePageDoesNotHold) {
+  const QByteArray policy =
+      "Content-Security-Policy: default-src 'self' 'unsafe-inline'; frame-src http://zelm.test; "
+      "connect-src 'none'\r\n";
+  Site().ServeHtml("/hiding.html",
+                   "<html><head><title>Hiding</title></head><body>"
+                   "<div class='ad-banner' id='a'>ad</div><div class='host-ad' id='b'>x</div>"
+                   "<div class='keep' id='c'>keep</div>"
+                   "<iframe src='http://zelm.test/hiding-frame.html'></iframe>"
+                   "<script>window.addEventListener('message', function (e) {"
+                   "  if (typeof e.data === 'string' && e.data.indexOf('frame:') === 0) window.frameSays = e.data; });"
+                   "</script></body></html>",
+                   policy);
+  Site().ServeHtml(
+      "/hiding-frame.html",
+      "<html><body><div class='ad-banner' id='a'>ad</div><div class='frame-ad' id='b'>f</div>"
+      "<div class='keep' id='c'>k</div><script>"
+      "setTimeout(function () { document.body.insertAdjacentHTML('beforeend',"
+      "  '<div class=\"ad-banner\" id=\"late\">late</div>'); }, 30);"
+      "var tries = 0; (function check() {"
+      "  var d = function (id) { var e = document.getElementById(id); return e ? getComputedStyle(e).display : '-'; };"
+      "  var state = [d('a'), d('b'), d('c'), d('late'), document.querySelectorAll('style').length].join();"
+      "  if (state === 'none,none,block,none,0' || ++tries > 200) { top.postMessage('frame:' + state, '*'); return; }"
+      "  setTimeout(check, 20); })();"
+      "</script></body></html>");
+  AdBlocker blocker;
+  blocker.LoadCustomListText("##.ad-banner\n127.0.0.1##.host-ad\nzelm.test##.frame-ad\n");
+  const std::u16string token = NewCosmeticToken();
+  std::vector<std::u16string> asked;
+  auto opened = OpenRecordedPage();
+  ASSERT_NE(opened, nullptr);
+  opened->environment->SetBrowserSchemeHandler([&](std::u16string_view url) -> std::optional<std::string> {
+    asked.emplace_back(url);
+    const std::optional<CosmeticQuestion> question = ParseCosmeticQuestion(url, token);
+    if (!question) return std::nullopt;
+    const std::vector<std::string_view> classes(question->classes.begin(), question->classes.end());
+    const std::vector<std::string_view> ids(question->ids.begin(), question->ids.end());
+    return blocker.CosmeticSelectors(question->frameUrl, question->first, classes, ids, {});
+  });
+  WebPage& view = opened->View();
+  view.AddDocumentScript(CosmeticFrameScript(token), ScriptWorld::Isolated, ScriptFrames::All);
+  ASSERT_TRUE(Load(view, opened->recorder, Site().Url("/hiding.html")));
+
+  const std::u16string probe =
+      u"document.title = [getComputedStyle(document.getElementById('a')).display,"
+      u" getComputedStyle(document.getElementById('b')).display, "
+      u"getComputedStyle(document.getElementById('c')).display,"
+      u" document.querySelectorAll('style').length, document.styleSheets.length, window.frameSays || '',"
+      u" performance.getEntriesByType('resource').some(function (e) { return e.name.indexOf('zelm') === 0; })].join(' "
+      u"');";
+  const std::u16string hidden = u"none none block 0 0 frame:none,none,block,none,0 false";
+  EXPECT_TRUE(WaitFor([&] {
+    view.ExecuteScript(probe, ScriptWorld::Page);
+    Pump(20);
+    return view.Title() == hidden;
+  })) << QString::fromStdU16String(view.Title()).toStdString()
+      << " after " << asked.size() << " questions"
+      << (asked.empty() ? std::string() : " first " + QString::fromStdU16String(asked[0]).toStdString());
+  EXPECT_TRUE(std::all_of(asked.begin(), asked.end(), [](const std::u16string& url) {
+    return url.starts_with(kCosmeticScheme);
+  })) << "the handler hears only its own scheme";
+
+  // The page takes the sheet away; its next change brings it back.
+  view.ExecuteScript(u"document.adoptedStyleSheets = []; document.body.appendChild(document.createElement('p'));",
+                     ScriptWorld::Page);
+  EXPECT_TRUE(WaitFor([&] {
+    view.ExecuteScript(probe, ScriptWorld::Page);
+    Pump(20);
+    return view.Title() == hidden;
+  })) << QString::fromStdU16String(view.Title()).toStdString();
 }
 
 // ---------------------------------------------------------------------------
@@ -815,6 +896,7 @@ int main(int argc, char** argv) {
   arguments.push_back(scriptFlags);
   int count = static_cast<int>(arguments.size());
   arguments.push_back(nullptr);
+  zelm::RegisterBrowserSchemes();
   QApplication app(count, arguments.data());
 
   zelm::TestSite site;

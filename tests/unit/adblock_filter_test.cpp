@@ -3,9 +3,12 @@
 // request and the decision it must get.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "web/filter_engine.h"
+#include "web/filter_match.h"
 #include "web/filter_memory.h"
 
 namespace zelm {
@@ -158,6 +161,207 @@ TEST(AdBlockFilterSyntax, SkippedOptionsNeverWidenABlock) {
   EXPECT_EQ(counts.unsupported, 1u);
 }
 
+// Rules too short or broad to be meant (what a broken download or a stray
+// word in a list makes of a line) are skipped and counted; short rules a
+// site or a type narrows are kept.
+TEST(AdBlockFilterSyntax, RulesTooGenericToBeMeantAreSkippedAndCounted) {
+  struct Row {
+    const char* line;
+    LineKind kind;
+  };
+  const Row rows[] = {
+      {"a", LineKind::TooGeneric},
+      {"ad", LineKind::TooGeneric},
+      {"*", LineKind::TooGeneric},
+      {"||x", LineKind::TooGeneric},
+      {"|a*", LineKind::TooGeneric},
+      {"@@b", LineKind::TooGeneric},
+      {"$third-party", LineKind::TooGeneric},
+      {"^a^", LineKind::TooGeneric},
+      {"ads", LineKind::Network},
+      {"||t.co^", LineKind::Network},
+      {"$ping,third-party", LineKind::Network},            // EasyPrivacy: every third-party ping
+      {"$websocket,domain=x.example", LineKind::Network},  // one site's
+      {"a$domain=x.example", LineKind::Network},
+      {"@@$generichide,domain=x.example", LineKind::Network},
+  };
+  FilterRule rule;
+  for (const Row& row : rows) EXPECT_EQ(ParseFilterLine(row.line, rule), row.kind) << row.line;
+  FilterEngineBuilder builder;
+  const FilterListCounts counts = builder.AddList("a\nb\n||ads.example^\n##div\n");
+  EXPECT_EQ(counts.rules, 1u);
+  EXPECT_EQ(counts.tooGeneric, 3u);
+  EXPECT_EQ(counts.cosmetic.tooGeneric, 1u);
+  const auto engine = builder.Build();
+  EXPECT_FALSE(engine->Decide({"https://news.example/a/b", "", kScript}).block);
+}
+
+// The matcher against a plain dynamic-programming one: every place a "*"
+// may end is tried there, so any placement the one-pass search misses, or
+// a shift-and pass that goes wrong, shows as a difference. The alphabet is
+// small and the texts repetitive so that partial matches abound, and long
+// enough that the search gives up direct comparing for shift-and.
+bool ReferenceMatch(std::string_view pattern, std::string_view text, const PatternPlace& place) {
+  const std::size_t n = text.size();
+  // at[p][t]: pattern[p..] matches text[t..] (to the end when right-anchored).
+  std::vector<std::vector<char>> at(pattern.size() + 1, std::vector<char>(n + 1, 0));
+  for (std::size_t t = 0; t <= n; ++t) at[pattern.size()][t] = !place.rightAnchor || t == n;
+  for (std::size_t p = pattern.size(); p-- > 0;) {
+    for (std::size_t t = n + 1; t-- > 0;) {
+      const char c = pattern[p];
+      bool ok = false;
+      if (c == '*') {
+        ok = at[p + 1][t] || (t < n && at[p][t + 1]);
+      } else if (c == '^') {
+        // A separator, or the end of the text, which it takes up no room of.
+        ok = (t < n && IsSeparatorChar(text[t]) && at[p + 1][t + 1]) || (t == n && at[p + 1][t]);
+      } else {
+        ok = t < n && text[t] == c && at[p + 1][t + 1];
+      }
+      at[p][t] = ok;
+    }
+  }
+  for (std::size_t start = 0; start <= n; ++start) {
+    if (place.leftAnchor && start != 0) continue;
+    if (place.hostAnchor &&
+        (start < place.hostBegin || start >= place.hostEnd || (start != place.hostBegin && text[start - 1] != '.'))) {
+      continue;
+    }
+    if (at[0][start]) return true;
+  }
+  return false;
+}
+
+TEST(AdBlockFilterMatch, OnePassAgreesWithTryingEveryPlacement) {
+  std::mt19937 random(2024);
+  const std::string patternChars = "aab/^*";
+  const std::string textChars = "aaaab/.";
+  int mismatches = 0, matched = 0;
+  for (int round = 0; round < 20000 && mismatches < 5; ++round) {
+    std::string pattern, text;
+    // One round in five: long segments over texts that nearly repeat them,
+    // which only the shift-and pass can search in linear time.
+    const bool longRound = round % 5 == 0;
+    const int patternLength = longRound ? 20 + static_cast<int>(random() % 60) : 1 + static_cast<int>(random() % 9);
+    for (int i = 0; i < patternLength; ++i) {
+      pattern +=
+          longRound ? "aaaaaaa^b*"[random() % (i % 25 == 24 ? 10 : 9)] : patternChars[random() % patternChars.size()];
+    }
+    const int textLength = static_cast<int>(random() % (longRound ? 600 : 24));
+    for (int i = 0; i < textLength; ++i) {
+      text += longRound ? "aaaaaaaaaaaaaa/b"[random() % 16] : textChars[random() % textChars.size()];
+    }
+    PatternPlace place;
+    switch (random() % 4) {
+      case 0: place.leftAnchor = true; break;
+      case 1:
+        place.hostAnchor = true;
+        place.hostBegin = std::min<std::size_t>(text.size(), random() % 3);
+        place.hostEnd = std::min<std::size_t>(text.size(), place.hostBegin + random() % 12);
+        break;
+      default: break;
+    }
+    place.rightAnchor = random() % 3 == 0;
+    // Open ends hold no wildcard, as the parser leaves them.
+    if (!place.leftAnchor && !place.hostAnchor) {
+      while (pattern.starts_with('*')) pattern.erase(0, 1);
+    }
+    if (!place.rightAnchor) {
+      while (pattern.ends_with('*')) pattern.pop_back();
+    }
+    const bool expected = ReferenceMatch(pattern, text, place);
+    matched += expected;
+    if (MatchPattern(pattern, text, place) != expected) {
+      ++mismatches;
+      ADD_FAILURE() << "pattern \"" << pattern << "\" text \"" << text << "\" left " << place.leftAnchor << " host "
+                    << place.hostAnchor << " [" << place.hostBegin << "," << place.hostEnd << ") right "
+                    << place.rightAnchor << ": expected " << expected;
+    }
+  }
+  EXPECT_GT(matched, 500) << "the cases must match often enough to mean something";
+}
+
+// Shapes that made the old matcher go back over the URL again and again
+// (minutes for one request): each must still decide correctly.
+TEST(AdBlockFilterMatch, HostileShapesStillDecideCorrectly) {
+  const std::string as(20000, 'a');
+  struct Row {
+    std::string list;
+    std::string url;
+    bool blocked;
+  };
+  std::string nested = "/";
+  for (int i = 0; i < 30; ++i) nested += "a*";
+  const Row rows[] = {
+      {nested + "b", "https://x.example/" + as, false},
+      {nested + "b", "https://x.example/" + as + "b", true},
+      {std::string(600, 'a') + "b", "https://x.example/" + as, false},
+      {std::string(600, 'a') + "b", "https://x.example/" + as + "b", true},
+      {"/" + std::string(600, 'a') + "b", "https://x.example/" + as + "b", false},
+      {"/a^a^a^a^a^a^a^a^b",
+       "https://x.example/" +
+           [] {
+             std::string s;
+             for (int i = 0; i < 5000; ++i) s += "a/";
+             return s;
+           }() +
+           "c",
+       false},
+      {"/a^a^a^a^a^a^a^a^b",
+       "https://x.example/" +
+           [] {
+             std::string s;
+             for (int i = 0; i < 5000; ++i) s += "a/";
+             return s;
+           }() +
+           "a/b",
+       true},
+      {"||a.a.a.a.a.a.b^",
+       "https://" +
+           [] {
+             std::string s;
+             for (int i = 0; i < 2000; ++i) s += "a.";
+             return s;
+           }() +
+           "b/",
+       true},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(DecideWith(row.list.c_str(), row.url.c_str(), "", kScript).block, row.blocked)
+        << row.list.substr(0, 40) << " on " << row.url.substr(0, 40) << "..." << row.url.substr(row.url.size() - 10);
+  }
+}
+
+// A site list of thousands is looked up by halving, not by comparing every
+// entry: the decision must still find the one site and only it.
+TEST(AdBlockFilterSyntax, LongSiteListsAndEntities) {
+  std::string include = "||img.example^$domain=", exclude = "||img.example^$domain=";
+  for (int i = 0; i < 5000; ++i) {
+    include += (i ? "|" : "") + std::string("site") + std::to_string(i) + ".example";
+    exclude += (i ? "|~" : "~") + std::string("site") + std::to_string(i) + ".example";
+  }
+  const std::string includeList = include + "|google.*\n", excludeList = exclude + "\n";
+  struct Row {
+    const std::string* list;
+    const char* frame;
+    bool blocked;
+  };
+  const Row rows[] = {
+      {&includeList, "https://www.site4999.example/", true},
+      {&includeList, "https://site0.example/", true},
+      {&includeList, "https://site5000.example/", false},
+      {&includeList, "https://www.google.co.uk/", true},      // the name under a public suffix
+      {&includeList, "https://google.evil.example/", false},  // not a public suffix
+      {&includeList, "https://mygoogle.com/", false},
+      {&excludeList, "https://a.site123.example/", false},
+      {&excludeList, "https://news.example/", true},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(DecideWith(row.list->c_str(), "https://img.example/a.png", row.frame, kImage).block, row.blocked)
+        << row.frame;
+  }
+}
+
 TEST(AdBlockFilterSyntax, RequestTypeNames) {
   EXPECT_EQ(ResourceTypeFromName("sub_frame"), ResourceType::Subdocument);
   EXPECT_EQ(ResourceTypeFromName("fetch"), ResourceType::Xhr);
@@ -197,12 +401,14 @@ TEST(AdBlockFilterSyntax, LongUrlsAreDecidedLikeShortOnes) {
   EXPECT_TRUE(DecideWith(list, "https://cdn.other/js/a.js", "https://www.example.com/", kScript).block);
 }
 
-// The arrays of big lists live in whole 2 MiB mappings: growing through
-// small and mapped blocks keeps every element, and the memory counted is
-// what is mapped.
+// The arrays of big lists live in 2 MiB mappings: growing through small
+// and mapped blocks keeps every element, and the memory counted is the
+// whole 2 MiB pages and the small pages of the rest.
 TEST(AdBlockFilterMemory, LargeArraysKeepTheirContentsAndCountWholeMappings) {
   EXPECT_EQ(LargeArrayFootprint(1000), 1000u);
-  EXPECT_EQ(LargeArrayFootprint(std::size_t{3} << 20), std::size_t{4} << 20);
+  EXPECT_EQ(LargeArrayFootprint(std::size_t{3} << 20), std::size_t{3} << 20);
+  EXPECT_EQ(LargeArrayFootprint((std::size_t{3} << 20) + 1), (std::size_t{3} << 20) + 4096);
+  EXPECT_EQ(LargeArrayFootprint(std::size_t{4} << 20), std::size_t{4} << 20);
   LargeArray<std::uint32_t> numbers;
   for (std::uint32_t i = 0; i < 1'500'000; ++i) numbers.push_back(i * 7);
   std::size_t wrong = 0;

@@ -4,27 +4,66 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 
+#include "session_test_support.h"
+#include "temp_folder_support.h"
 #include "web/ad_blocker.h"
+#include "web/builtin_filters.h"
 #include "web/filter_list_file.h"
+#include "web/filter_lists.h"
+#include "web/filter_rule.h"
 
 namespace zelm {
 namespace {
 
+// Every built-in line must be read as the rule it stands for: a substring
+// between slashes would otherwise be a regular expression (and skipped),
+// and the telemetry host a host rule rather than a substring.
 TEST(AdBlockLists, BuiltInListsHaveTheirSizeAndForm) {
-  const AdBlocker blocker;
-  EXPECT_EQ(blocker.domains.size(), 90u);
+  std::map<std::string, std::vector<std::uint8_t>> hosts;  // host -> the parties of its rules
+  std::map<std::string, ResourceTypeMask> hostTypes;
+  std::size_t substrings = 0;
+  FilterRule rule;
+  for (std::string_view text : {BuiltInFilterList(), UltraLightFilterList()}) {
+    while (!text.empty()) {
+      const std::string_view line = text.substr(0, text.find('\n'));
+      text.remove_prefix(line.size() + 1);
+      ASSERT_EQ(ParseFilterLine(line, rule), LineKind::Network) << line;
+      EXPECT_TRUE(rule.domains.empty()) << line;
+      for (char c : rule.pattern) EXPECT_FALSE(c >= 'A' && c <= 'Z') << line;
+      if (rule.hostAnchor) {
+        ASSERT_TRUE(rule.pattern.ends_with('^')) << line;
+        const std::string host = rule.pattern.substr(0, rule.pattern.size() - 1);
+        hosts[host].push_back(rule.party);
+        hostTypes[host] |= rule.types;
+      } else {
+        ++substrings;
+        EXPECT_FALSE(rule.leftAnchor || rule.rightAnchor || rule.pattern.find_first_of("*^") != std::string::npos)
+            << line;
+        EXPECT_TRUE(rule.types == kAllResourceTypes && rule.party == kAnyParty) << line;
+      }
+    }
+  }
+  EXPECT_EQ(hosts.size(), 90u);
   std::size_t subdomains = 0;
-  for (const std::string& host : blocker.domains) {
+  for (const auto& [host, parties] : hosts) {
     EXPECT_NE(host.find('.'), std::string::npos) << host;
-    for (char c : host) EXPECT_FALSE(c >= 'A' && c <= 'Z') << host;
-    if (std::count(host.begin(), host.end(), '.') >= 2) ++subdomains;
+    if (RegistrableDomain(host) != host) {
+      // Blocked on its own site too.
+      ++subdomains;
+      EXPECT_EQ(parties, (std::vector<std::uint8_t>{kAnyParty})) << host;
+      EXPECT_EQ(hostTypes[host], kAllResourceTypes) << host;
+    } else {
+      // From every other site, and its own pages.
+      EXPECT_EQ(parties, (std::vector<std::uint8_t>{kThirdParty, kAnyParty})) << host;
+      EXPECT_EQ(hostTypes[host], kAllResourceTypes) << host;
+    }
   }
   EXPECT_GE(subdomains, 14u);  // about a fifth are specific subdomains
-  EXPECT_EQ(blocker.pathPatterns,
-            (std::vector<std::string>{"/pagead/", "/ads/ga-audiences", "/ptracking", "/api/stats/ads",
-                                      "/adserver/", "/banner_ads/", "/doubleclick/"}));
-  EXPECT_TRUE(blocker.enabled);
+  EXPECT_EQ(substrings, 7u + 4u);
+  EXPECT_TRUE(AdBlocker().enabled);
 }
 
 struct DecisionCase {
@@ -68,10 +107,96 @@ TEST(AdBlockDecision, HostsPathsAndTelemetry) {
       {"only telemetry while disabled", u"https://doubleclick.net/x.js", false, true, false},
       {"video page itself", u"https://www.youtube.com/watch?v=dQw4w9WgXcQ", true, true, false},
   };
+  // Each a request of another site's page.
   for (const DecisionCase& c : cases) {
     AdBlocker blocker;
     blocker.enabled = c.enabled;
-    EXPECT_EQ(blocker.ShouldBlock(c.url, c.ultraLight), c.blocked) << c.name;
+    EXPECT_EQ(blocker.ShouldBlock(WebRequestView{c.url, u"https://news.example/", ResourceType::Script}, c.ultraLight),
+              c.blocked)
+        << c.name;
+  }
+}
+
+// A registrable domain of the built-in list is blocked as a page and from
+// every other site; its own page asking for its own files (which cannot
+// load once its pages are blocked) is left to the public lists, as they
+// leave it. A subdomain entry is blocked on its own site too.
+TEST(AdBlockDecision, BuiltInHostsByWhoAsks) {
+  struct Row {
+    const char* name;
+    std::u16string url, frame;
+    ResourceType type;
+    bool blocked;
+  };
+  const Row rows[] = {
+      {"a page of the host", u"https://doubleclick.net/", u"https://doubleclick.net/", ResourceType::Document, true},
+      {"a page of a subdomain", u"https://ad.doubleclick.net/", u"https://ad.doubleclick.net/", ResourceType::Document,
+       true},
+      {"a frame of the host in another site's page", u"https://ad.doubleclick.net/f", u"https://news.example/",
+       ResourceType::Subdocument, true},
+      {"the host's own page asking for its files", u"https://static.doubleclick.net/a.js",
+       u"https://www.doubleclick.net/", ResourceType::Script, false},
+      {"a subdomain entry on its own site", u"https://analytics.twitter.com/i/adsct", u"https://twitter.com/home",
+       ResourceType::Image, true},
+      {"that site's own files", u"https://abs.twimg.com/a.js", u"https://twitter.com/home", ResourceType::Script,
+       false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(AdBlocker().ShouldBlock(WebRequestView{row.url, row.frame, row.type}, false), row.blocked) << row.name;
+  }
+}
+
+// The built-in list is one list among the others: an exception in a public
+// list or in the user's own list lets through what it blocks, and
+// "$important" wins over every exception. Each row is a profile as the
+// browser loads it (built-in list, lists.conf's lists, adblock_custom.txt).
+TEST(AdBlockDecision, BuiltInBlocksGiveWayToExceptionsOfAnyList) {
+  struct Row {
+    const char* name;
+    const char* publicList;  // "easylist.txt" in the profile
+    const char* userList;    // "adblock_custom.txt"
+    const char* url;
+    const char* frame;
+    bool ultraLight;
+    bool blocked;
+  };
+  const Row rows[] = {
+      {"built-in host", "", "", "https://cdn.segment.com/analytics.js/v1/k/analytics.min.js", "https://news.example/",
+       false, true},
+      {"built-in host, user exception", "", "@@||cdn.segment.com^",
+       "https://cdn.segment.com/analytics.js/v1/k/analytics.min.js", "https://news.example/", false, false},
+      {"built-in host, public list's site fix", "@@||cdn.segment.com/analytics.js/$domain=shop.example", "",
+       "https://cdn.segment.com/analytics.js/v1/k/analytics.min.js", "https://shop.example/", false, false},
+      {"built-in host, public list's site fix", "@@||googletagmanager.com/gtm.js$domain=shop.example", "",
+       "https://www.googletagmanager.com/gtm.js?id=GTM-1", "https://shop.example/", false, false},
+      {"the site fix is for its site only", "@@||googletagmanager.com/gtm.js$domain=shop.example", "",
+       "https://www.googletagmanager.com/gtm.js?id=GTM-1", "https://news.example/", false, true},
+      {"built-in substring, public exception", "@@||cdn.example/adserver/logo.png", "",
+       "https://cdn.example/adserver/logo.png", "https://news.example/", false, false},
+      {"built-in substring in a query, user exception", "", "@@||search.example^",
+       "https://search.example/q?next=/adserver/", "https://search.example/", false, false},
+      {"telemetry rule, user exception", "", "@@||play.google.com/log", "https://play.google.com/log?format=json",
+       "https://www.youtube.com/", true, false},
+      {"important in the public list beats the user's exception", "||cdn.segment.com^$important",
+       "@@||cdn.segment.com^", "https://cdn.segment.com/sdk.js", "https://news.example/", false, true},
+      {"important in the user's list beats the public exception", "@@||doubleclick.net^",
+       "||doubleclick.net^$important", "https://ad.doubleclick.net/x", "https://news.example/", false, true},
+      {"a public exception alone unblocks", "@@||doubleclick.net^", "", "https://ad.doubleclick.net/x",
+       "https://news.example/", false, false},
+  };
+  for (const Row& row : rows) {
+    test::TempFolder profile;
+    std::filesystem::create_directory(profile.File("filters"));
+    sessiontest::WriteText(profile.File("filters/lists.conf"), "easylist https://lists.example/easylist.txt\n");
+    sessiontest::WriteText(profile.File("filters/easylist.txt"),
+                           std::string("[Adblock Plus 2.0]\n") + row.publicList + "\n");
+    sessiontest::WriteText(profile.File("adblock_custom.txt"), std::string(row.userList) + "\n");
+    AdBlocker blocker;
+    blocker.SetLists(LoadFilterLists(profile.Path()).engine);
+    const std::string url = row.url, frame = row.frame;
+    const std::u16string url16(url.begin(), url.end()), frame16(frame.begin(), frame.end());
+    EXPECT_EQ(blocker.ShouldBlock(WebRequestView{url16, frame16, ResourceType::Script}, row.ultraLight), row.blocked)
+        << row.name;
   }
 }
 
@@ -129,7 +254,10 @@ TEST(AdBlockCustomList, HostsPlainHostsAndFilterRulesWorkInTheUserList) {
     EXPECT_EQ(blocker.ShouldBlock(WebRequestView{url16, frame16, ResourceType::Script}, false), row.blocked)
         << url << " from " << frame;
   }
-  EXPECT_EQ(blocker.domains.size(), 90u);  // the built-in hosts stay as they are
+  // The built-in hosts stay in force beside the user's list.
+  EXPECT_TRUE(blocker.ShouldBlock(WebRequestView{u"https://securepubads.g.doubleclick.net/tag/js/gpt.js",
+                                                 u"https://news.example/", ResourceType::Script},
+                                  false));
 }
 
 // Real public filter lists, trimmed to a few hundred lines each with their

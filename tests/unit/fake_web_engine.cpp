@@ -66,9 +66,10 @@ class FakePage final : public WebPage {
     view_->pageEvents = std::move(events);
     view_->Log("events");
   }
-  void AddDocumentScript(std::u16string_view script, ScriptWorld world) override {
-    view_->documentScripts.push_back({std::u16string(script), world});
-    view_->Log(std::string("document-script(") + WorldName(world) + ")");
+  void AddDocumentScript(std::u16string_view script, ScriptWorld world, ScriptFrames frames) override {
+    view_->documentScripts.push_back({std::u16string(script), world, frames});
+    view_->Log(std::string("document-script(") + WorldName(world) +
+               (frames == ScriptFrames::All ? ", all frames" : "") + ")");
   }
   void ExecuteScript(std::u16string_view script, ScriptWorld world) override {
     view_->executedScripts.push_back({std::u16string(script), world});
@@ -211,6 +212,9 @@ class FakeEnvironment final : public WebEnvironment {
   }
   void SetNotificationHandler(std::function<void(const PageNotification&)> handler) override {
     engine_.notificationHandler = std::move(handler);
+  }
+  void SetBrowserSchemeHandler(std::function<std::optional<std::string>(std::u16string_view url)> handler) override {
+    engine_.browserSchemeHandler = std::move(handler);
   }
 
  private:

@@ -22,6 +22,7 @@ std::string Narrow(std::u16string_view text);
 struct DocumentScript {
   std::u16string text;
   ScriptWorld world;
+  ScriptFrames frames = ScriptFrames::TopOnly;
 };
 
 class FakeEngine;
@@ -138,6 +139,8 @@ class FakeEngine final : public WebEngine {
   // What the environment was given for sites' notifications; a test shows
   // one by calling it.
   std::function<void(const PageNotification&)> notificationHandler;
+  // What answers the browser's own scheme, as the environment was given it.
+  std::function<std::optional<std::string>(std::u16string_view url)> browserSchemeHandler;
   // The pages navigations can load, by URL, and every URL a load fetched
   // (what reached the network). Loads, history moves and scripts run only
   // in RunPending; tests that raise events themselves never call it.

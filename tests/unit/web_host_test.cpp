@@ -198,7 +198,7 @@ TEST(WebHostConfigure, NewWebViewIsSetUpInOrderBeforeItsFirstNavigation) {
     bool isPrivate;
     Strings expected;
   };
-  const Strings head{"#1 bounds=0,0,1000,600", "#1 visible=1"};
+  const Strings head{"#1 bounds=0,0,1000,600", "#1 visible=1", "#1 document-script(isolated, all frames)"};
   const Strings ultra{"#1 document-script(isolated)"};
   const Strings vault{"#1 document-script(isolated)"};
   const Strings tail{"#1 events", "#1 navigate=https://a.example/"};
@@ -224,12 +224,49 @@ TEST(WebHostConfigure, NewWebViewIsSetUpInOrderBeforeItsFirstNavigation) {
     // Logins are offered through page messages: a private window listens
     // for none.
     EXPECT_EQ(static_cast<bool>(view.pageEvents.messageReceived), !row.isPrivate) << row.name;
+    // Element hiding first, in every window (its own test below).
     std::vector<std::u16string> scripts;
     for (const auto& s : view.documentScripts) scripts.push_back(s.text);
+    ASSERT_FALSE(scripts.empty()) << row.name;
+    EXPECT_NE(scripts.front().find(u"zelm-cosmetic:"), std::u16string::npos) << row.name;
+    scripts.erase(scripts.begin());
     std::vector<std::u16string> expectedScripts;
     if (row.ultraLight) expectedScripts.emplace_back(kCleanupScript);
     if (!row.isPrivate) expectedScripts.emplace_back(kVaultScript);
     EXPECT_EQ(scripts, expectedScripts) << row.name;
+  }
+}
+
+// The token in the frame script of every page is what the host answers
+// element-hiding questions for; a question without it, or with another
+// one, gets nothing (so a page cannot ask in the script's place), and the
+// questions themselves are never blocked or counted.
+TEST(WebHostConfigure, ElementHidingAnswersTheFrameScriptsQuestions) {
+  for (const bool isPrivate : {false, true}) {
+    HostFixture f(false, isPrivate);
+    // The last rule would block the questions if they were decided.
+    f.host.Blocker().LoadCustomListText(
+        "##.ad-banner\nnews.example##.sponsored\nnews.example#@#.ad-banner\nzelm-cosmetic:*f=\n");
+    const TabId a = f.OpenTab(u"https://a.example/");
+    const fake::DocumentScript& script = f.ViewOf(a).documentScripts.front();
+    EXPECT_EQ(script.frames, ScriptFrames::All);
+    EXPECT_EQ(script.world, ScriptWorld::Isolated);
+    const auto at = script.text.find(u"zelm-cosmetic:");
+    ASSERT_NE(at, std::u16string::npos);
+    const std::u16string ask = script.text.substr(at, script.text.find(u'?', at) + 1 - at);
+    ASSERT_TRUE(f.engine.browserSchemeHandler);
+    const auto answer = [&](const std::u16string& url) { return f.engine.browserSchemeHandler(url); };
+    EXPECT_EQ(answer(ask + u"f=1&u=https%3A%2F%2Fshop.example%2F"), "generic 1\n");
+    EXPECT_EQ(answer(ask + u"f=0&u=https%3A%2F%2Fshop.example%2F&c=ad-banner+other"), "generic 1\n.ad-banner\n");
+    EXPECT_EQ(answer(ask + u"f=1&u=https%3A%2F%2Fwww.news.example%2Fa&c=ad-banner"), "generic 1\n.sponsored\n");
+    EXPECT_EQ(answer(u"zelm-cosmetic:0123456789abcdef0123456789abcdef?f=1&u=x"), std::nullopt);
+    EXPECT_EQ(answer(u"zelm-cosmetic:?f=1&u=x"), std::nullopt);
+    f.host.Blocker().enabled = false;
+    EXPECT_EQ(answer(ask + u"f=0&u=https%3A%2F%2Fshop.example%2F&c=ad-banner"), "generic 0\n") << "nothing while off";
+    f.host.Blocker().enabled = true;
+    EXPECT_FALSE(f.ViewOf(a).FireRequest(ask + u"f=1&u=https%3A%2F%2Fshop.example%2F"));
+    EXPECT_TRUE(f.ViewOf(a).FireRequest(u"https://shop.example/zelm-cosmetic:x?f=1"));
+    EXPECT_EQ(f.host.BlockedCount(), 1u);
   }
 }
 
@@ -254,7 +291,12 @@ TEST(WebHostConfigure, BlockedRequestsAreStoppedAndCounted) {
     const TabId a = f.OpenTab(u"https://a.example/");
     f.host.Blocker().enabled = row.enabled;
     f.host.SetUltraLightMode(row.ultraLight);
-    EXPECT_EQ(f.ViewOf(a).FireRequest(row.uri), row.blocked) << row.name;
+    // A request of the page, or the page itself.
+    const bool page = row.uri == u"https://doubleclick.net/";
+    EXPECT_EQ(f.ViewOf(a).FireRequest(row.uri, page ? row.uri : u"https://a.example/",
+                                      page ? ResourceType::Document : ResourceType::Script),
+              row.blocked)
+        << row.name;
     EXPECT_EQ(f.host.BlockedCount(), row.blocked ? 1u : 0u) << row.name;
   }
 }

@@ -315,7 +315,7 @@ TEST(WebLifecycle, ShortOfMemoryTheLeastRecentlyUsedSleepersAreDiscardedOneAtATi
 TEST(WebLifecycle, StatusTextsOfACompletedNavigationCountEntriesAndBlocks) {
   HostFixture f;
   const TabId a = f.OpenTab(u"https://a.example/");
-  f.ViewOf(a).FireRequest(u"https://doubleclick.net/ad.js");
+  f.ViewOf(a).FireRequest(u"https://doubleclick.net/ad.js", u"https://a.example/");
   f.ViewOf(a).FireNavigationCompleted(true);
   f.ViewOf(a).FireNavigationCompleted(false);  // a failed navigation reports the same
   EXPECT_EQ(f.statuses.back(), "Loaded (1 active pages, blocked: 1)");

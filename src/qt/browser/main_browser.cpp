@@ -36,6 +36,7 @@
 #include "qt/qt_chrome_style.h"
 #include "qt/qt_dialogs.h"
 #include "qt/qt_translations.h"
+#include "qt/web/browser_scheme.h"
 #include "qt/web/qt_list_fetcher.h"
 #include "qt/web/qt_web_engine.h"
 #include "web/memory_sampler.h"
@@ -216,6 +217,7 @@ int main(int argc, char** argv) {
   }
 
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  zelm::RegisterBrowserSchemes();
   QApplication app(toolkitArgc, toolkitArgv.data());
   QApplication::setApplicationName("ZelmBrowser");
   zelm::InstallPortugueseTranslations(app);

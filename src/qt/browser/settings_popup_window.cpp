@@ -19,13 +19,23 @@ SettingsPopupWindow::SettingsPopupWindow(QWidget& owner)
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_AlwaysShowToolTips);
-  resize(kWidth, kHeight);
+  resize(kWidth, Height());
+}
+
+int SettingsPopupWindow::Height() const {
+  return static_cast<int>(popup_ ? SettingsPopupHeight(*popup_) : kSettingsPopupBaseHeight);
+}
+
+void SettingsPopupWindow::Repaint() {
+  // A list loaded or updated may add a line.
+  if (height() != Height()) resize(kWidth, Height());
+  update();
 }
 
 bool SettingsPopupWindow::Show() {
   const QRect frame = owner_.frameGeometry();
-  const Rect box = CenteredOver(Rect::Sized(frame.x(), frame.y(), frame.width(), frame.height()), kWidth, kHeight);
-  setGeometry(box.left, box.top, kWidth, kHeight);
+  const Rect box = CenteredOver(Rect::Sized(frame.x(), frame.y(), frame.width(), frame.height()), kWidth, Height());
+  setGeometry(box.left, box.top, kWidth, Height());
   show();
   raise();
   activateWindow();

@@ -15,14 +15,13 @@ class SettingsPopupWindow final : public QWidget, public SettingsPopupView {
 
  public:
   static constexpr int kWidth = kSettingsPopupWidth;
-  static constexpr int kHeight = kSettingsPopupHeight;
 
   explicit SettingsPopupWindow(QWidget& owner);
   void Attach(SettingsPopup& popup) { popup_ = &popup; }
 
   // SettingsPopupView
   bool Show() override;
-  void Repaint() override { update(); }
+  void Repaint() override;
 
  protected:
   bool event(QEvent* event) override;
@@ -33,6 +32,9 @@ class SettingsPopupWindow final : public QWidget, public SettingsPopupView {
   void hideEvent(QHideEvent* event) override;
 
  private:
+  // Its rows and one line per filter list.
+  int Height() const;
+
   QWidget& owner_;
   SettingsPopup* popup_ = nullptr;
 };

@@ -21,16 +21,22 @@ void QtWebEnvironment::SetNotificationHandler(std::function<void(const PageNotif
   *notifications_ = std::move(handler);
 }
 
+void QtWebEnvironment::SetBrowserSchemeHandler(
+    std::function<std::optional<std::string>(std::u16string_view url)> handler) {
+  *schemeAnswer_ = std::move(handler);
+}
+
 void QtWebEnvironment::CreatePage(WindowHandle parent, bool offTheRecord, PageCompletion done) {
   // The window may go away before the event loop gets here.
   QPointer<QWidget> widget = static_cast<QWidget*>(parent);
-  QTimer::singleShot(0, [profiles = profiles_, notifications = notifications_, widget, offTheRecord,
-                         done = std::move(done)] {
+  QTimer::singleShot(0, [profiles = profiles_, notifications = notifications_, schemeAnswer = schemeAnswer_, widget,
+                         offTheRecord, done = std::move(done)] {
     if (!widget) {
       done(nullptr);
       return;
     }
     QWebEngineProfile& profile = offTheRecord ? profiles->OffTheRecord() : profiles->Persistent();
+    InstallBrowserScheme(profile, schemeAnswer);
     // Without a presenter the engine drops every notification unseen.
     profile.setNotificationPresenter([notifications](std::unique_ptr<QWebEngineNotification> notification) {
       notification->show();

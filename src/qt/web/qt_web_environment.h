@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "qt/web/browser_scheme.h"
 #include "web/engine.h"
 
 namespace zelm {
@@ -18,6 +19,7 @@ class QtWebEnvironment final : public WebEnvironment {
   // `parent` is the QWidget the view goes into.
   void CreatePage(WindowHandle parent, bool offTheRecord, PageCompletion done) override;
   void SetNotificationHandler(std::function<void(const PageNotification&)> handler) override;
+  void SetBrowserSchemeHandler(std::function<std::optional<std::string>(std::u16string_view url)> handler) override;
 
  private:
 
@@ -25,6 +27,8 @@ class QtWebEnvironment final : public WebEnvironment {
   // Shared with the profiles' presenters, which may be made later.
   std::shared_ptr<std::function<void(const PageNotification&)>> notifications_ =
       std::make_shared<std::function<void(const PageNotification&)>>();
+  // Shared with the profiles' scheme handlers, installed as they are made.
+  std::shared_ptr<BrowserSchemeAnswer> schemeAnswer_ = std::make_shared<BrowserSchemeAnswer>();
 };
 
 }  // namespace zelm

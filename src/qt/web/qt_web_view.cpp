@@ -425,13 +425,13 @@ void QtWebPage::OnNewWindowRequested(QWebEngineNewWindowRequest& request) {
   Raise<NewWindowRequest&>(events_.newWindowRequested, asked);
 }
 
-void QtWebPage::AddDocumentScript(std::u16string_view script, ScriptWorld world) {
+void QtWebPage::AddDocumentScript(std::u16string_view script, ScriptWorld world, ScriptFrames frames) {
   if (!page_) return;
   QWebEngineScript documentScript;
   documentScript.setSourceCode(ToQString(script));
   documentScript.setInjectionPoint(QWebEngineScript::DocumentCreation);
   documentScript.setWorldId(ScriptWorldId(world));
-  documentScript.setRunsOnSubFrames(false);
+  documentScript.setRunsOnSubFrames(frames == ScriptFrames::All);
   page_->scripts().insert(documentScript);
 }
 

@@ -41,7 +41,7 @@ class QtWebPage final : public WebPage {
   QtWebPage& operator=(const QtWebPage&) = delete;
 
   void SetEvents(PageEvents events) override { events_ = std::move(events); }
-  void AddDocumentScript(std::u16string_view script, ScriptWorld world) override;
+  void AddDocumentScript(std::u16string_view script, ScriptWorld world, ScriptFrames frames) override;
   void ExecuteScript(std::u16string_view script, ScriptWorld world) override;
 
   void Navigate(std::u16string_view url) override;
