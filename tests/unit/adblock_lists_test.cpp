@@ -657,8 +657,8 @@ TEST(AdBlockNotices, RefusedListsAndDownloadsThatAreNoListAreSaidUntilTheCauseIs
   checkAgain({200, "<html><body>Service unavailable</body></html>\n", "", "", true});
   const std::vector<std::u16string> refusedDownload = texts();
   ASSERT_EQ(refusedDownload.size(), 2u);
-  EXPECT_NE(refusedDownload[1].find(u"alpha"), std::u16string::npos) << std::string(
-      refusedDownload[1].begin(), refusedDownload[1].end());
+  EXPECT_NE(refusedDownload[1].find(u"alpha"), std::u16string::npos)
+      << std::string(refusedDownload[1].begin(), refusedDownload[1].end());
   EXPECT_EQ(ReadText(data + "/filters/alpha.txt"), ListOf(40, "old.example")) << "the old copy stays in use";
 
   checkAgain({200, ListOf(42, "new.example"), "\"v2\"", "", true});
