@@ -290,41 +290,21 @@ TEST(AdBlockFilterMatch, HostileShapesStillDecideCorrectly) {
     std::string url;
     bool blocked;
   };
-  std::string nested = "/";
-  for (int i = 0; i < 30; ++i) nested += "a*";
+  const auto repeat = [](std::string_view part, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += part;
+    return text;
+  };
+  const std::string nested = "/" + repeat("a*", 30);
   const Row rows[] = {
       {nested + "b", "https://x.example/" + as, false},
       {nested + "b", "https://x.example/" + as + "b", true},
       {std::string(600, 'a') + "b", "https://x.example/" + as, false},
       {std::string(600, 'a') + "b", "https://x.example/" + as + "b", true},
       {"/" + std::string(600, 'a') + "b", "https://x.example/" + as + "b", false},
-      {"/a^a^a^a^a^a^a^a^b",
-       "https://x.example/" +
-           [] {
-             std::string s;
-             for (int i = 0; i < 5000; ++i) s += "a/";
-             return s;
-           }() +
-           "c",
-       false},
-      {"/a^a^a^a^a^a^a^a^b",
-       "https://x.example/" +
-           [] {
-             std::string s;
-             for (int i = 0; i < 5000; ++i) s += "a/";
-             return s;
-           }() +
-           "a/b",
-       true},
-      {"||a.a.a.a.a.a.b^",
-       "https://" +
-           [] {
-             std::string s;
-             for (int i = 0; i < 2000; ++i) s += "a.";
-             return s;
-           }() +
-           "b/",
-       true},
+      {"/a^a^a^a^a^a^a^a^b", "https://x.example/" + repeat("a/", 5000) + "c", false},
+      {"/a^a^a^a^a^a^a^a^b", "https://x.example/" + repeat("a/", 5000) + "a/b", true},
+      {"||a.a.a.a.a.a.b^", "https://" + repeat("a.", 2000) + "b/", true},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(DecideWith(row.list.c_str(), row.url.c_str(), "", kScript).block, row.blocked)
