@@ -14,6 +14,9 @@ import sys
 import tempfile
 import time
 import unittest
+import urllib.parse
+
+from site_server import site_mark
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BROWSER = CHROME_REGIONS = None
@@ -56,6 +59,25 @@ def wait_for(predicate, timeout, what, explain=None):
     if explain is not None:
         message += "\n" + explain()
     raise AssertionError(message)
+
+
+def process_memory(pid):
+    """The bytes of every readable memory region of a process that is not
+    a mapped file (heaps, stacks and anonymous mappings), joined."""
+    chunks = []
+    with open(f"/proc/{pid}/maps", encoding="utf-8", errors="replace") as maps, \
+            open(f"/proc/{pid}/mem", "rb", buffering=0) as mem:
+        for line in maps:
+            fields = line.split()
+            if not fields[1].startswith("r") or (len(fields) > 5 and fields[5].startswith("/")):
+                continue
+            start, end = (int(x, 16) for x in fields[0].split("-"))
+            try:
+                mem.seek(start)
+                chunks.append(mem.read(end - start))
+            except (OSError, OverflowError, ValueError):
+                continue  # a guard page or a region gone meanwhile
+    return b"\0".join(chunks)
 
 
 def one_space(tabs, name="Test"):
@@ -379,20 +401,42 @@ class BrowserEndToEnd(BrowserTestCase):
         self.assertEqual(self.browser.close(), 0)
         self.assertEqual(self.browser.read_session(), before)
 
-    def test_normal_mode_shares_four_renderers_among_more_tabs(self):
-        # Six tabs on six sites: with a renderer for each tab there would be six.
+    def test_normal_mode_keeps_each_site_in_renderers_of_its_own(self):
+        # Six sites, and a second tab of the first one. Each page's text is
+        # looked for in the memory of every renderer: a site's page must be
+        # in exactly one, never beside another site's page.
         hosts = [f"site{n}.example" for n in range(6)]
-        self.write_session([{"title": "Tab", "url": f"https://{host}/", "pinned": False, "folderIndex": -1}
-                            for host in hosts], ultraLightMode=False)
+        urls = [f"https://{host}/mark" for host in hosts] + [f"https://{hosts[0]}/mark?second"]
+        self.write_session([{"title": "Tab", "url": url, "pinned": False, "folderIndex": -1} for url in urls],
+                           ultraLightMode=False, hiddenPageBudgetEnabled=False)
         self.browser.start()
         titles = lambda: [tab["title"] for tab in self.browser.read_session()["spaces"][0]["tabs"]]
-        for n, host in enumerate(hosts):
+        for n, url in enumerate(urls):
             self.browser.click_tab(n)
+            host = urllib.parse.urlsplit(url).hostname
             # The page's own title in the session: its document is in a renderer.
-            wait_for(lambda: titles()[n] == f"{host}/", EVENT_TIMEOUT, f"{host}'s page", self.browser.explain)
-        count = len(self.browser.renderers())
-        self.assertLessEqual(count, 4)
-        self.assertGreater(count, 1, "the tabs do not all share one renderer")
+            wait_for(lambda: titles()[n] == f"mark {host}", EVENT_TIMEOUT, f"{url}'s page", self.browser.explain)
+        marks = {host: site_mark(host).encode("ascii") for host in hosts}
+
+        def holders():
+            """Each site's renderers, once every site's page is found."""
+            found = {host: set() for host in hosts}
+            for pid in self.browser.renderers():
+                memory = process_memory(pid)
+                for host, mark in marks.items():
+                    if mark in memory or mark.decode().encode("utf-16-le") in memory:
+                        found[host].add(pid)
+            return found if all(found.values()) else None
+
+        found = wait_for(holders, EVENT_TIMEOUT, "every site's page in a renderer's memory", self.browser.explain)
+        sites_of = {}
+        for host, pids in found.items():
+            for pid in pids:
+                sites_of.setdefault(pid, []).append(host)
+        shared = {pid: sites for pid, sites in sites_of.items() if len(sites) > 1}
+        self.assertEqual(shared, {}, "renderers holding pages of several sites")
+        # The same site's two tabs share one renderer.
+        self.assertEqual(len(found[hosts[0]]), 1, f"{hosts[0]}'s pages are in the renderers {found[hosts[0]]}")
 
     def test_a_hidden_tab_falls_asleep_and_then_loses_its_web_view(self):
         # The ticker page retitles itself every 300 ms while its scripts run.

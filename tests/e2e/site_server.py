@@ -146,11 +146,26 @@ def embed_page(query):
             "</body></html>")
 
 
+def site_mark(host):
+    """What the /mark page of `host` holds in its text: the host spelled
+    backwards, so no address, title or log line anywhere holds it."""
+    return f"zelm-mark:{host[::-1]}:"
+
+
+# A page whose text holds its host's mark (site_mark), to be looked for in
+# the memory of the process that renders it.
+def mark_page(host):
+    return (f"<!doctype html><html><head><title>mark {html.escape(host)}</title></head>"
+            f"<body><p>{html.escape(site_mark(host))}</p></body></html>")
+
+
 def page_for(host, path):
     parts = urllib.parse.urlsplit(path)
     route = parts.path
     if route == "/embed":
         return embed_page(parts.query)
+    if route == "/mark":
+        return mark_page(host)
     if route in PAGES:
         return PAGES[route]
     title = html.escape(f"{host}{path}")
