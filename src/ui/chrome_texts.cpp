@@ -12,6 +12,10 @@ std::u16string TwoDigits(unsigned value) {
 
 }  // namespace
 
+std::u16string HiddenPageBudgetNote(std::int32_t budget) {
+  return JoinText({u"Al\u00E9m de ", SignedDecimalText(budget), u", descarta as antigas; voltam como estavam"});
+}
+
 std::u16string Minutes(std::int32_t minutes) { return JoinText({SignedDecimalText(minutes), u" min"}); }
 
 std::u16string StatsLine(std::u16string_view privateMB, std::u16string_view workingSetMB, std::uint64_t processes,

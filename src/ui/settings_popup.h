@@ -43,6 +43,7 @@ enum PopupControlId : std::int32_t {
   kPopupPinsLightSleep = 12,
   kPopupPinsUnload = 13,
   kPopupPersistLoose = 14,
+  kPopupHiddenPageBudget = 15,
 };
 
 struct SettingsPopup {

@@ -85,6 +85,10 @@ void PaintSettingsPopup(SettingsPopup& popup, Canvas& canvas, float w, float h) 
   p.y += 14;
   DrawSectionHeader(p, texts::kPerformanceSection);
   DrawToggleRow(p, texts::kUltraLight, texts::kUltraLightNote, s.ultraLightMode, kPopupUltraLight);
+  // Its engine switches let sites share renderer processes: said under its note.
+  p.canvas.DrawText(texts::kUltraLightIsolationNote, popupNoteFormat, {22, p.y - 8, p.w - 110, p.y + 8},
+                    p.palette.mutedText);
+  p.y += 16;
   // Once the filter lists are known, the row says which are in use.
   DrawToggleRow(p, texts::kAdblock,
                 popup.adblockLists.empty() ? texts::kAdblockNote : std::u16string_view(popup.adblockLists),
@@ -93,6 +97,8 @@ void PaintSettingsPopup(SettingsPopup& popup, Canvas& canvas, float w, float h) 
           texts::Minutes(s.unloadSeconds / 60), kPopupUnloadDelay, false);
   DrawToggleRow(p, texts::kPinsLightSleep, u"", s.pinsAllowLightSleep, kPopupPinsLightSleep);
   DrawToggleRow(p, texts::kPinsUnload, u"", s.pinsAllowUnload, kPopupPinsUnload);
+  DrawToggleRow(p, texts::kHiddenPageBudget, texts::HiddenPageBudgetNote(s.hiddenPageBudget), s.hiddenPageBudgetEnabled,
+                kPopupHiddenPageBudget);
 
   Divider(p, p.y + 2);
   p.y += 14;

@@ -24,6 +24,11 @@ extern const std::u16string_view kNormalBrowserArguments;
 // window.__zelmFill(user, password).
 extern const std::u16string_view kVaultScript;
 
+// Runs in every document of every window, in the isolated world: when the
+// page is hidden, says whether the focus is still in a field the user typed
+// into (a form being filled in), so that the memory rules leave it alone.
+extern const std::u16string_view kTypingScript;
+
 // Runs in every document of a web view made in ultra-light mode: hides
 // distracting elements on the video site.
 extern const std::u16string_view kCleanupScript;

@@ -15,7 +15,7 @@ class SettingsPopupWindow final : public QWidget, public SettingsPopupView {
 
  public:
   static constexpr int kWidth = 480;
-  static constexpr int kHeight = 555;
+  static constexpr int kHeight = 613;
 
   explicit SettingsPopupWindow(QWidget& owner);
   void Attach(SettingsPopup& popup) { popup_ = &popup; }
