@@ -438,6 +438,40 @@ class BrowserEndToEnd(BrowserTestCase):
         # The same site's two tabs share one renderer.
         self.assertEqual(len(found[hosts[0]]), 1, f"{hosts[0]}'s pages are in the renderers {found[hosts[0]]}")
 
+    def test_beyond_the_hidden_budget_the_oldest_page_is_discarded_and_comes_back_with_its_text(self):
+        # Four sites, so that a discarded page's renderer ends with it; a
+        # budget of two hidden pages.
+        urls = ["https://draft.example/draft"] + [f"https://site{n}.example/mark" for n in range(1, 4)]
+        self.write_session([{"title": "Tab", "url": url, "pinned": False, "folderIndex": -1} for url in urls],
+                           ultraLightMode=False, hiddenPageBudget=2)
+        self.browser.start()
+        title = lambda n: self.browser.read_session()["spaces"][0]["tabs"][n]["title"]
+        self.browser.click_tab(0)
+        wait_for(lambda: title(0) == "draft []", EVENT_TIMEOUT, "the draft page", self.browser.explain)
+        self.browser.click(244 + 100, 35)  # the text box
+        self.browser._xdotool("type", "--delay", "60", "rascunho")
+        wait_for(lambda: title(0) == "draft [rascunho]", EVENT_TIMEOUT, "the typed draft", self.browser.explain)
+        self.browser.click(244 + 600, 400)  # the page beside the box: done typing there
+        drafts = lambda: self.site.requests().count(["draft.example", "/draft"])
+        loads = drafts()
+
+        def draft_renderers():
+            return [pid for pid in self.browser.renderers() if b"draft [" in process_memory(pid)]
+        self.assertTrue(draft_renderers(), "the draft page is in no renderer")
+        for n in range(1, 4):
+            self.browser.click_tab(n)
+            host = urllib.parse.urlsplit(urls[n]).hostname
+            wait_for(lambda: title(n) == f"mark {host}", EVENT_TIMEOUT, f"{host}'s page", self.browser.explain)
+            if n < 3:  # two hidden pages are within the budget
+                self.assertTrue(draft_renderers(), f"the draft page went with {n} hidden pages")
+        # The fourth tab made three hidden pages: the oldest one goes.
+        wait_for(lambda: not draft_renderers(), EVENT_TIMEOUT, "the draft page's renderer to end", self.browser.explain)
+
+        self.browser.click_tab(0)
+        wait_for(lambda: drafts() > loads, EVENT_TIMEOUT, "the discarded page to load again", self.browser.explain)
+        wait_for(lambda: title(0) == "draft [rascunho]", EVENT_TIMEOUT, "the draft back with its text",
+                 lambda: f"title: {title(0)!r}\n" + self.browser.explain())
+
     def test_a_hidden_tab_falls_asleep_and_then_loses_its_web_view(self):
         # The ticker page retitles itself every 300 ms while its scripts run.
         light_sleep, unload = 20, 45
