@@ -10,7 +10,8 @@ const std::u16string_view kUltraLightBrowserArguments =
     u"BackForwardCache,SpareRendererForSitePerProcess --js-flags=--optimize-for-size "
     u"--media-cache-size=8388608 --disk-cache-size=16777216";
 
-const std::u16string_view kNormalBrowserArguments = u"--site-per-process --process-per-site";
+const std::u16string_view kNormalBrowserArguments =
+    u"--site-per-process --process-per-site --disable-features=SpareRendererForSitePerProcess";
 
 const std::u16string_view kVaultScript = uR"JS((function () {
   if (window.__zelmVaultInit) return;

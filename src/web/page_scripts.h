@@ -15,7 +15,8 @@ extern const std::u16string_view kUltraLightBrowserArguments;
 // its own, frames of other sites included (without this the engine puts
 // every site a tab reaches, and with a process per site every tab, into one
 // shared process), and all pages of one site in one renderer, which saves
-// most of what a renderer per tab cost.
+// most of what a renderer per tab cost. No spare renderer is kept waiting
+// for the next site (about 12 MiB).
 extern const std::u16string_view kNormalBrowserArguments;
 
 // Runs in every document of a normal window, in the isolated world: reports

@@ -449,9 +449,12 @@ class BrowserEndToEnd(BrowserTestCase):
         self.browser.click_tab(0)
         wait_for(lambda: title(0) == "draft []", EVENT_TIMEOUT, "the draft page", self.browser.explain)
         self.browser.click(244 + 100, 35)  # the text box
+        wait_for(lambda: title(0) == "draft [] typing", EVENT_TIMEOUT, "the text box to take the keyboard",
+                 self.browser.explain)
         self.browser._xdotool("type", "--delay", "60", "rascunho")
-        wait_for(lambda: title(0) == "draft [rascunho]", EVENT_TIMEOUT, "the typed draft", self.browser.explain)
+        wait_for(lambda: title(0) == "draft [rascunho] typing", EVENT_TIMEOUT, "the typed draft", self.browser.explain)
         self.browser.click(244 + 600, 400)  # the page beside the box: done typing there
+        wait_for(lambda: title(0) == "draft [rascunho]", EVENT_TIMEOUT, "the text box to let go", self.browser.explain)
         drafts = lambda: self.site.requests().count(["draft.example", "/draft"])
         loads = drafts()
 
