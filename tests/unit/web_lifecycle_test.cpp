@@ -319,26 +319,24 @@ TEST(WebLifecycle, ShortOfMemoryTheLeastRecentlyUsedHiddenPagesAreDiscardedOneAt
 }
 
 // With more hidden pages alive than the budget, the least recently used go
-// at once, whatever their state; pages still loading, shown or already
-// discarded do not count against it or are never chosen.
+// at once, whatever their state; a page whose first load goes on counts
+// against the budget but is kept, shown and discarded pages are never chosen.
 TEST(WebLifecycle, PagesBeyondTheHiddenBudgetAreDiscardedLeastRecentlyUsedFirst) {
   HostFixture f;
+  const TabId loading = f.OpenTab(u"https://slow.example/");  // its first load goes on
+  f.now += kSecond;
   std::vector<TabId> tabs;
   for (const char16_t* url : {u"https://a.example/", u"https://b.example/", u"https://c.example/"}) {
     tabs.push_back(OpenLoadedTab(f, url));
     f.now += kSecond;
   }
-  EXPECT_TRUE(f.host.DiscardBeyondBudget(2).empty()) << "two hidden pages are within a budget of two";
-  const TabId loading = f.OpenTab(u"https://d.example/");  // hides c; its own first load goes on
-  f.now += kSecond;
-  EXPECT_EQ(f.host.DiscardBeyondBudget(2), std::vector<TabId>{tabs[0]});
+  EXPECT_TRUE(f.host.DiscardBeyondBudget(3).empty()) << "three hidden pages are within a budget of three";
+  EXPECT_EQ(f.host.DiscardBeyondBudget(2), std::vector<TabId>{tabs[0]}) << "the loading page is older, but kept";
   EXPECT_EQ(f.statuses.back(), "Tab " + Id(tabs[0]) + " discarded: more than 2 hidden pages");
   EXPECT_TRUE(f.host.DiscardBeyondBudget(2).empty()) << "a discarded page holds nothing";
 
-  const TabId shown = f.OpenTab(u"https://e.example/");  // hides the loading d
-  EXPECT_TRUE(f.host.DiscardBeyondBudget(3).empty());
-  EXPECT_EQ(f.host.DiscardBeyondBudget(1), (std::vector<TabId>{tabs[1], tabs[2]}))
-      << "d is still loading: it is counted but kept";
+  const TabId shown = OpenLoadedTab(f, u"https://e.example/");  // hides c
+  EXPECT_EQ(f.host.DiscardBeyondBudget(1), (std::vector<TabId>{tabs[1], tabs[2]}));
   EXPECT_EQ(f.ViewOf(loading).discards, 0);
   EXPECT_EQ(f.ViewOf(shown).discards, 0);
   f.ViewOf(loading).FireNavigationCompleted(true);
