@@ -20,8 +20,8 @@ CommandBarPlacement PlaceCommandBar(const Rect& content, std::size_t matchRows) 
   return p;
 }
 
-void PaintTabMatches(Canvas& canvas, const ThemePalette& palette, float width, const std::vector<TabMatch>& matches,
-                     int selected) {
+void PaintTabMatches(Canvas& canvas, const ThemePalette& palette, float width,
+                     const std::vector<TabMatch>& matches, int selected) {
   if (matches.empty()) return;
   const float top = kCommandBarHeight;
   canvas.DrawLine({8, top}, {width - 8, top}, palette.border, 1);
@@ -33,8 +33,8 @@ void PaintTabMatches(Canvas& canvas, const ThemePalette& palette, float width, c
     }
     canvas.DrawText(m.title.empty() ? m.url : m.title, bodyFormat, {16, y + 3, width - 16, y + 22},
                     static_cast<int>(i) == selected ? palette.accent : palette.text);
-    canvas.DrawText(m.spaceName + u"  \u00B7  " + DisplayHost(m.url), smallFormat, {16, y + 21, width - 16, y + 37},
-                    palette.mutedText);
+    canvas.DrawText(m.spaceName + u"  \u00B7  " + DisplayHost(m.url), smallFormat,
+                    {16, y + 21, width - 16, y + 37}, palette.mutedText);
   }
 }
 

@@ -37,8 +37,8 @@ CommandBarPlacement PlaceCommandBar(const Rect& content, std::size_t matchRows =
 // Draws the listed tabs into the popup (popup coordinates, `width` wide):
 // title, then the space's name and the address's host; the selected row
 // in the accent's soft fill.
-void PaintTabMatches(Canvas& canvas, const ThemePalette& palette, float width, const std::vector<TabMatch>& matches,
-                     int selected);
+void PaintTabMatches(Canvas& canvas, const ThemePalette& palette, float width,
+                     const std::vector<TabMatch>& matches, int selected);
 // The listed row at a height of the popup, or -1.
 int TabMatchRowAt(int y, std::size_t rows);
 

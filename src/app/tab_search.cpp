@@ -66,7 +66,8 @@ std::u16string FoldForSearch(std::u16string_view text) {
   return folded;
 }
 
-std::vector<TabMatch> SearchTabs(const BrowserState& state, std::u16string_view query, TabId skip, std::size_t limit) {
+std::vector<TabMatch> SearchTabs(const BrowserState& state, std::u16string_view query, TabId skip,
+                                 std::size_t limit) {
   while (!query.empty() && query.front() == u' ') query.remove_prefix(1);
   while (!query.empty() && query.back() == u' ') query.remove_suffix(1);
   if (query.empty() || limit == 0) return {};

@@ -311,7 +311,8 @@ FileResult WriteSessionText(const std::string& path, std::string_view text, File
   return ReplaceFileSafely(path, text, kSessionFileMode, kDataFolderMode, fs);
 }
 
-bool LoadSessionFromText(std::string_view text, BrowserState& state, AppSettings& settings, SteadyNanos now) {
+bool LoadSessionFromText(std::string_view text, BrowserState& state, AppSettings& settings,
+                         SteadyNanos now) {
   JsonValue root;
   if (!ParseJsonDocument(text, root) || root.kind != JsonKind::Object) return false;
   const JsonValue* spaces = root.Find("spaces");

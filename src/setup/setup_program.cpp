@@ -32,8 +32,8 @@ std::optional<std::string> RefusedTarget(const SetupPaths& paths) {
   if (::lstat(paths.installFolder.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
     return texts::FileWithReason(paths.installFolder, Utf8(FileErrorText(ELOOP)));
   }
-  for (const std::string* path : {&paths.browserPath, &paths.licencePath, &paths.uninstallerPath, &paths.menuEntryPath,
-                                  &paths.registrationPath, &paths.browserHashPath}) {
+  for (const std::string* path : {&paths.browserPath, &paths.licencePath, &paths.uninstallerPath,
+                                  &paths.menuEntryPath, &paths.registrationPath, &paths.browserHashPath}) {
     if (const FileResult check = CheckReplaceable(*path); !check) {
       return texts::FileWithReason(*path, Utf8(FileErrorText(check.error)));
     }
@@ -105,7 +105,8 @@ std::string JoinCommandLine(int argc, const char* const* argv) {
 
 int RunSetup(std::string_view commandLine, const SetupContext& context) {
   const SetupOptions options = ParseSetupOptions(commandLine);
-  return options.uninstall ? RunUninstallation(options.silent, context) : RunInstallation(options.silent, context);
+  return options.uninstall ? RunUninstallation(options.silent, context)
+                           : RunInstallation(options.silent, context);
 }
 
 int RunInstallation(bool silent, const SetupContext& context) {

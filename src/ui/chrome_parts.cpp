@@ -15,7 +15,8 @@ bool Intersects(const RectF& a, const RectF& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-void RegisterClipped(HitRegions& regions, const RectF& box, const RectF& clip, HitKind kind, std::uint64_t id) {
+void RegisterClipped(HitRegions& regions, const RectF& box, const RectF& clip, HitKind kind,
+                     std::uint64_t id) {
   if (!Intersects(box, clip)) return;
   Register(regions,
            {std::max(box.left, clip.left), std::max(box.top, clip.top), std::min(box.right, clip.right),
@@ -119,8 +120,8 @@ void DrawStateDot(const ChromeFrame& f, const Tab& tab, PointF centre, float rad
   }
 }
 
-void DrawSpaceChip(const ChromeFrame& f, std::uint64_t spaceId, const RectF& box, float radius, bool active,
-                   std::u16string_view label) {
+void DrawSpaceChip(const ChromeFrame& f, std::uint64_t spaceId, const RectF& box, float radius,
+                   bool active, std::u16string_view label) {
   const ThemePalette& p = f.palette;
   Register(f.regions, box, HitKind::HitSpace, spaceId);
   if (active) {

@@ -18,7 +18,8 @@ inline constexpr HitKind kWindowButtonKinds[3] = {HitKind::HitMinimize, HitKind:
 
 void Register(HitRegions& regions, const RectF& box, HitKind kind, std::uint64_t id = 0);
 // Registers the part of the box inside `clip`; nothing when none of it is.
-void RegisterClipped(HitRegions& regions, const RectF& box, const RectF& clip, HitKind kind, std::uint64_t id = 0);
+void RegisterClipped(HitRegions& regions, const RectF& box, const RectF& clip, HitKind kind,
+                     std::uint64_t id = 0);
 bool Intersects(const RectF& a, const RectF& b);
 
 // A thin thumb along the list's far edge that shows which part of an
@@ -60,7 +61,7 @@ bool IsShownTabLoading(const ChromeFrame& f);
 
 // A space chip that switches to spaceId when clicked: drawn raised and
 // outlined when it stands for the active space, flat otherwise.
-void DrawSpaceChip(const ChromeFrame& f, std::uint64_t spaceId, const RectF& box, float radius, bool active,
-                   std::u16string_view label);
+void DrawSpaceChip(const ChromeFrame& f, std::uint64_t spaceId, const RectF& box, float radius,
+                   bool active, std::u16string_view label);
 
 }  // namespace zelm

@@ -65,7 +65,8 @@ class CompactColumn {
       });
       const bool found = active != spaces.end();
       const Space& next = !found || active + 1 == spaces.end() ? spaces.front() : *(active + 1);
-      DrawSpaceChip(f_, next.id, {x_, h - 66, x_ + s_, h - 40}, 7, true, found ? InitialOf(active->name) : u"S");
+      DrawSpaceChip(f_, next.id, {x_, h - 66, x_ + s_, h - 40}, 7, true,
+                    found ? InitialOf(active->name) : u"S");
     }
     const float top = spaces.empty() ? h - 66 : h - 34;
     DrawToolButton(f_, HitKind::HitSettings, {x_, top, x_ + s_, top + 28}, 7, false);

@@ -38,7 +38,8 @@ void DrawToggleRow(PopupPainter& p, std::u16string_view label, std::u16string_vi
                    bool value, std::int32_t id) {
   p.canvas.DrawText(label, popupLabelFormat, {22, p.y, p.w - 110, p.y + 20}, p.palette.text);
   if (!note.empty()) {
-    p.canvas.DrawText(note, popupNoteFormat, {22, p.y + 18, p.w - 110, p.y + 34}, p.palette.mutedText);
+    p.canvas.DrawText(note, popupNoteFormat, {22, p.y + 18, p.w - 110, p.y + 34},
+                      p.palette.mutedText);
   }
   DrawPill(p, {p.w - 96, p.y + 3, p.w - 22, p.y + 29}, value ? texts::kOn : texts::kOff, id, value);
   p.y += note.empty() ? 34 : 42;

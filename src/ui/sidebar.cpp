@@ -143,8 +143,8 @@ class SidebarRows {
     if (open || hovered) f_.canvas.FillRoundedRect(row, 7, p_.hoverFill);
     f_.canvas.DrawText((open ? u"v " : u"> ") + folder.name, bodyFormat,
                        {sx_ + 18, v, sx_ + w_ - 38, v + 28}, p_.text);
-    RegisterClipped(f_.regions, {sx_ + w_ - 34, v + 2, sx_ + w_ - 12, v + 26}, View(), HitKind::HitFolderKeepOpen,
-                    folder.id);
+    RegisterClipped(f_.regions, {sx_ + w_ - 34, v + 2, sx_ + w_ - 12, v + 26}, View(),
+                    HitKind::HitFolderKeepOpen, folder.id);
     const PointF dot{sx_ + w_ - 23, v + 14};
     if (folder.expandedPinned) {
       f_.canvas.FillEllipse(dot, 3.5f, 3.5f, p_.accent);
@@ -234,7 +234,8 @@ void DrawAddressField(const ChromeFrame& f, SidebarSpan span) {
   const RectF box{sx + 10, 68, sx + w - 10, 98};
   Register(f.regions, box, HitKind::HitAddress);
   f.canvas.FillRoundedRect(box, 8,
-                           f.input.hoverKind == HitKind::HitAddress ? f.palette.hoverFill : f.palette.controlFill);
+                           f.input.hoverKind == HitKind::HitAddress ? f.palette.hoverFill
+                                                                    : f.palette.controlFill);
   const Space* space = f.state.ActiveSpace();
   const Tab* shown = space && space->activeTabId ? f.state.FindTab(*space->activeTabId) : nullptr;
   f.canvas.DrawText(shown ? DisplayHost(shown->url) : std::u16string(texts::kAddressPlaceholder), smallFormat,
@@ -253,7 +254,8 @@ void DrawFooter(const ChromeFrame& f, SidebarSpan span) {
     const float x = sx + 10 + static_cast<float>(i) * (chip + 4);
     if (x + chip > sx + w - 40) break;
     const Space& space = spaces[i];
-    DrawSpaceChip(f, space.id, {x, h - 35, x + chip, h - 9}, 7, space.id == f.state.activeSpaceId,
+    DrawSpaceChip(f, space.id, {x, h - 35, x + chip, h - 9}, 7,
+                  space.id == f.state.activeSpaceId,
                   chip < 46 ? InitialOf(space.name) : space.name);
   }
 }

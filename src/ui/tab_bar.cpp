@@ -17,12 +17,8 @@ namespace {
 class TabBarPainter {
  public:
   explicit TabBarPainter(const ChromeFrame& f)
-      : f_(f),
-        p_(f.palette),
-        g_(TabBarGeometryOf(f.settings, f.height)),
-        top_(g_.BandTop()),
-        bottom_(g_.BandBottom()),
-        x0_(g_.compact ? 128.0f : 264.0f),
+      : f_(f), p_(f.palette), g_(TabBarGeometryOf(f.settings, f.height)),
+        top_(g_.BandTop()), bottom_(g_.BandBottom()), x0_(g_.compact ? 128.0f : 264.0f),
         t_(f.width - 8) {}
 
   void Draw() {
@@ -58,7 +54,8 @@ class TabBarPainter {
   void AddressButton() {
     const RectF box = Band(128, 258);
     Register(f_.regions, box, HitKind::HitAddress);
-    f_.canvas.FillRoundedRect(box, 7, f_.input.hoverKind == HitKind::HitAddress ? p_.hoverFill : p_.controlFill);
+    f_.canvas.FillRoundedRect(
+        box, 7, f_.input.hoverKind == HitKind::HitAddress ? p_.hoverFill : p_.controlFill);
     f_.canvas.DrawText(texts::kTabBarAddress, smallCenteredFormat, box, p_.mutedText);
   }
 

@@ -30,10 +30,8 @@ TEST(CommandBarPlacementTest, CentredOverTheUpperThirdWithinItsLimits) {
 class CommandBarTest : public ::testing::Test {
  protected:
   CommandBarTest()
-      : bar(view, {.onSubmit =
-                       [this](const std::u16string& text, bool newTab) {
-                         submissions.push_back({text, newTab});
-                       },
+      : bar(view, {.onSubmit = [this](const std::u16string& text,
+                                      bool newTab) { submissions.push_back({text, newTab}); },
                    .onClosed = [this] { ++closed; },
                    .focusOwner = [this] { ++ownerFocused; },
                    .searchTabs = nullptr,

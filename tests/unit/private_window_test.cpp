@@ -14,17 +14,16 @@ TEST(PrivateWindowTest, ArgumentsCarryOnlyTheEngineSwitches) {
     Args expected;
   } rows[] = {
       {"no arguments", {}, {"/opt/zelm dir/ZelmBrowser", "--private"}},
-      {"scenario and other options stay behind",
-       {"--verify-e003", "--private"},
+      {"scenario and other options stay behind", {"--verify-e003", "--private"},
        {"/opt/zelm dir/ZelmBrowser", "--private"}},
       {"engine switches follow the marker",
        {"--x", "--webEngineArgs", "--host-resolver-rules=MAP * 127.0.0.1:8443", "--ignore-certificate-errors"},
        {"/opt/zelm dir/ZelmBrowser", "--private", "--webEngineArgs", "--host-resolver-rules=MAP * 127.0.0.1:8443",
         "--ignore-certificate-errors"}},
-      {"marker in other case",
-       {"--WEBENGINEARGS", "--a"},
+      {"marker in other case", {"--WEBENGINEARGS", "--a"},
        {"/opt/zelm dir/ZelmBrowser", "--private", "--WEBENGINEARGS", "--a"}},
-      {"a word merely containing the marker", {"x--webEngineArgs", "--a"}, {"/opt/zelm dir/ZelmBrowser", "--private"}},
+      {"a word merely containing the marker", {"x--webEngineArgs", "--a"},
+       {"/opt/zelm dir/ZelmBrowser", "--private"}},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(PrivateWindowArguments("/opt/zelm dir/ZelmBrowser", row.own), row.expected) << row.name;

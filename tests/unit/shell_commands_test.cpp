@@ -1,8 +1,8 @@
 #include "app/shell_commands.h"
 
 #include <gtest/gtest.h>
-#include <algorithm>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 

@@ -53,8 +53,9 @@ TEST_F(UiTabBar, TopRightItemsFromTheEdgeInwards) {
     HitKind kind;
     float left, right;
   } items[] = {
-      {HitKind::HitClose, 1242, 1270},    {HitKind::HitMaximize, 1212, 1240},      {HitKind::HitMinimize, 1182, 1210},
-      {HitKind::HitSettings, 1148, 1176}, {HitKind::HitToggleSidebar, 1118, 1146}, {HitKind::HitAddress, 128, 258},
+      {HitKind::HitClose, 1242, 1270},       {HitKind::HitMaximize, 1212, 1240},
+      {HitKind::HitMinimize, 1182, 1210},    {HitKind::HitSettings, 1148, 1176},
+      {HitKind::HitToggleSidebar, 1118, 1146}, {HitKind::HitAddress, 128, 258},
   };
   for (const auto& item : items) {
     EXPECT_EQ(Box(h.Region(item.kind)), (RectF{item.left, 7, item.right, 35}))
