@@ -61,6 +61,14 @@ def wait_for(predicate, timeout, what, explain=None):
     raise AssertionError(message)
 
 
+def wait_for_quietly(predicate, timeout):
+    """Like wait_for, but False instead of a failure at the deadline."""
+    try:
+        return wait_for(predicate, timeout, "")
+    except AssertionError:
+        return False
+
+
 def process_memory(pid):
     """The bytes of every readable memory region of a process that is not
     a mapped file (heaps, stacks and anonymous mappings), joined."""
@@ -448,9 +456,12 @@ class BrowserEndToEnd(BrowserTestCase):
         title = lambda n: self.browser.read_session()["spaces"][0]["tabs"][n]["title"]
         self.browser.click_tab(0)
         wait_for(lambda: title(0) == "draft []", EVENT_TIMEOUT, "the draft page", self.browser.explain)
-        self.browser.click(244 + 100, 35)  # the text box
-        wait_for(lambda: title(0) == "draft [] typing", EVENT_TIMEOUT, "the text box to take the keyboard",
-                 self.browser.explain)
+        def box_has_the_keyboard():
+            # A click on a view that the window is still putting in place is
+            # lost: clicked again until the page says the box has it.
+            self.browser.click(244 + 100, 35)
+            return wait_for_quietly(lambda: title(0) == "draft [] typing", 3)
+        wait_for(box_has_the_keyboard, EVENT_TIMEOUT, "the text box to take the keyboard", self.browser.explain)
         self.browser._xdotool("type", "--delay", "60", "rascunho")
         wait_for(lambda: title(0) == "draft [rascunho] typing", EVENT_TIMEOUT, "the typed draft", self.browser.explain)
         self.browser.click(244 + 600, 400)  # the page beside the box: done typing there
