@@ -161,8 +161,10 @@ class Zelm(Driven):
     window_name = "^Zelm Browser"
     content_origin = (244, 0)  # the sidebar on the left, no bar above
 
-    def __init__(self, display, site, work, binaries):
+    def __init__(self, display, site, work, binaries, settings=None, label=""):
         super().__init__(display, site, work)
+        if label:
+            self.name = f"{Zelm.name} ({label})"
         folder = os.path.join(work, "zelm")
         self.session = os.path.join(folder, "zelm_userdata", "session.json")
         os.makedirs(os.path.dirname(self.session))
@@ -170,7 +172,7 @@ class Zelm(Driven):
         self.regions_tool = binaries["regions"]
         spaces = [{"name": name, "folders": [], "tabs": []} for name in ("Trabalho", "Leitura", "Compras")]
         with open(self.session, "w", encoding="utf-8") as f:
-            json.dump({"version": 1, "activeSpaceIndex": 0, "spaces": spaces}, f)
+            json.dump({"version": 1, "activeSpaceIndex": 0, "spaces": spaces, "settings": settings or {}}, f)
         self.space = 0
         self.positions = {}  # page number -> (space, place in it)
         self.counts = [0, 0, 0]
@@ -178,6 +180,7 @@ class Zelm(Driven):
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def start(self):
+        self.window_box()  # once it is there
         ids = self.xdotool("search", "--onlyvisible", "--pid", str(self.proc.pid), "--name", self.window_name).split()
         self.xdotool("windowsize", ids[-1], str(WIDTH), str(HEIGHT))
         wait_for(lambda: self.window_box()[3] == HEIGHT, 30, "the Zelm window's size")
@@ -377,17 +380,17 @@ class Run:
                 self.checks.append((n, False, self.expected[n], found and {"s": found["s"], "t": found["t"]}))
 
 
-def one_run(binaries, work, urls, events, run_number):
-    """The three browsers at once; returns {browser: {samples, checks, ...}}."""
+def one_run(binaries, work, urls, events, run_number, kinds, zelm_settings, zelm_label):
+    """The browsers at once; returns {browser: {samples, checks, ...}}."""
     from contextlib import ExitStack
     with ExitStack() as stack:
         made = []
-        for kind in ("zelm", "firefox", "chromium"):
+        for kind in kinds:
             display = stack.enter_context(VirtualDisplay())
             site = stack.enter_context(RunningSite("day"))
             folder = os.path.join(work, f"run{run_number}-{kind}")
             os.makedirs(folder)
-            browser = (Zelm(display, site, folder, binaries) if kind == "zelm" else
+            browser = (Zelm(display, site, folder, binaries, zelm_settings, zelm_label) if kind == "zelm" else
                        Firefox(display, site, folder) if kind == "firefox" else Chromium(display, site, folder))
             stack.callback(browser.close)
             made.append(browser)
@@ -418,7 +421,16 @@ def one_run(binaries, work, urls, events, run_number):
             if r.error is None:
                 r.check()
         return {r.browser.name: {"samples": samples[r.browser.name], "checks": r.checks, "error": r.error,
-                                 "late": max(r.lateness, default=0.0)} for r in runs}
+                                 "late": max(r.lateness, default=0.0), "reloads": working_tab_reloads(r)}
+                for r in runs}
+
+
+def working_tab_reloads(run):
+    """How often a working tab's document was fetched again after its first
+    load: each time the browser had let its page go and brought it back."""
+    fetched = [host + path for host, path in run.browser.site.requests(0)]
+    wanted = [url.split("://", 1)[1] for url in run.urls[:WORKING_TABS]]
+    return sum(max(0, fetched.count(url) - 1) for url in wanted)
 
 
 # ---- the tables ----------------------------------------------------------------
@@ -435,13 +447,13 @@ def spread(values):
 
 def print_run(number, result):
     print(f"\nRun {number}: private MiB of each whole process tree, sampled every {SAMPLE_SECONDS} s", flush=True)
-    print("| browser        |   mean |   peak |  final | held | latest action late by |")
-    print("|----------------|-------:|-------:|-------:|-----:|----------------------:|")
+    print("| browser        |   mean |   peak |  final | held | working-tab reloads | latest action late by |")
+    print("|----------------|-------:|-------:|-------:|-----:|--------------------:|----------------------:|")
     for name, r in result.items():
         f = figures(r["samples"])
         held = sum(1 for c in r["checks"] if c[1])
         print(f"| {name:<14} | {f['mean']:6.1f} | {f['peak']:6.1f} | {f['final']:6.1f} | "
-              f"{held}/{len(r['checks'])} | {r['late']:19.1f} s |")
+              f"{held}/{len(r['checks'])} | {r.get('reloads', 0):19d} | {r['late']:19.1f} s |")
         if r["error"]:
             print(f"  {name} stopped: {r['error']}")
         for n, ok, expected, found in r["checks"]:
@@ -452,16 +464,19 @@ def print_run(number, result):
 def print_summary(results):
     names = list(results[0].keys())
     print(f"\nDay of use, {len(results)} run(s), private MiB, median (range):", flush=True)
-    print("| browser        | mean                  | peak                  | final                 | held  |")
-    print("|----------------|----------------------:|----------------------:|----------------------:|------:|")
+    print("| browser        | mean                  | peak                  | final                 | held  | "
+          "working-tab reloads |")
+    print("|----------------|----------------------:|----------------------:|----------------------:|------:|"
+          "--------------------:|")
     medians = {}
     for name in names:
         f = [figures(r[name]["samples"]) for r in results]
         held = sum(1 for r in results for c in r[name]["checks"] if c[1])
         total = sum(len(r[name]["checks"]) for r in results)
         medians[name] = {k: statistics.median(x[k] for x in f) for k in ("mean", "peak", "final")}
+        reloads = spread([r[name].get("reloads", 0) for r in results]).replace(".0", "")
         print(f"| {name:<14} | {spread([x['mean'] for x in f]):>21} | {spread([x['peak'] for x in f]):>21} | "
-              f"{spread([x['final'] for x in f]):>21} | {held}/{total} |")
+              f"{spread([x['final'] for x in f]):>21} | {held}/{total} | {reloads:>19} |")
     zelm = medians.get(Zelm.name)
     peers = {n: m for n, m in medians.items() if n != Zelm.name}
     if zelm and peers:
@@ -484,7 +499,10 @@ def plot(results, path, samples_path):
         raise
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
-    colours = {Zelm.name: "#1f77b4", Firefox.name: "#d62728", Chromium.name: "#2ca02c"}
+    names = list(dict.fromkeys(name for result in results for name in result))
+    palette = {Firefox.name: "#d62728", Chromium.name: "#2ca02c"}
+    others = iter(["#1f77b4", "#9467bd", "#ff7f0e", "#8c564b"])
+    colours = {name: palette.get(name) or next(others) for name in names}
     figure, axes = plt.subplots(figsize=(10, 5.5), dpi=120)
     for name, colour in colours.items():
         for i, result in enumerate(results):
@@ -518,6 +536,10 @@ def main():
     parser.add_argument("--build-dir", default=os.path.join(ROOT, "build", "release"))
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--plot-only", metavar="SAMPLES", help="only plot the samples of an earlier run")
+    parser.add_argument("--browsers", default="zelm,firefox,chromium", help="comma-separated: zelm, firefox, chromium")
+    parser.add_argument("--zelm-settings", default="{}",
+                        help="JSON settings for Zelm Browser's session, to measure another value of one")
+    parser.add_argument("--zelm-label", default="", help="what the Zelm Browser lines are called after its name")
     args = parser.parse_args()
     if args.plot_only:
         with open(args.plot_only, encoding="utf-8") as f:
@@ -535,7 +557,8 @@ def main():
     try:
         for run in range(args.runs):
             print(f"\nRun {run + 1} ... (load average before: {load_average()})", flush=True)
-            result = one_run(binaries, work, urls, events, run)
+            result = one_run(binaries, work, urls, events, run, args.browsers.split(","),
+                             json.loads(args.zelm_settings), args.zelm_label)
             results.append(result)
             print_run(run + 1, result)
             print(f"(load average after: {load_average()})", flush=True)
