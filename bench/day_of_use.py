@@ -325,8 +325,10 @@ class Run:
         state = wait_for(lambda: self.latest_state(n, since), 60, f"{self.browser.name}: page {n}'s report")
         self.expected[n] = {"s": state["s"], "t": state["t"]}
 
-    def work_on(self, n, first):
-        since = self.browser.site.mark()
+    def work_on(self, n, first, since):
+        """`since`: where the site's log stood before the tab was shown; a
+        page brought back from a discard may report once and then take no
+        scroll until it has loaded again."""
         if self.urls[n] == FORM_URL:
             # The box is at the top of the page: back up there to type, and
             # leave the page a little further down.
@@ -355,11 +357,13 @@ class Run:
                     self.browser.open(n, self.urls[n], space)
                     if n < WORKING_TABS:
                         wait_for(lambda: self.latest_state(n, since), 90, f"{self.browser.name}: page {n} shown")
-                        self.work_on(n, True)
+                        self.work_on(n, True, since)
                 elif action == "revisit":
+                    since = self.browser.site.mark()
                     self.browser.show(n)
+                    wait_for(lambda: self.latest_state(n, since), 90, f"{self.browser.name}: page {n} shown again")
                     time.sleep(2.0)
-                    self.work_on(n, False)
+                    self.work_on(n, False, since)
         except Exception as error:  # the other browsers go on
             self.error = f"{type(error).__name__}: {error}"
             traceback.print_exc(limit=4)
