@@ -483,7 +483,8 @@ class BrowserEndToEnd(BrowserTestCase):
 
         self.browser.click_tab(0)
         wait_for(lambda: drafts() > loads, EVENT_TIMEOUT, "the discarded page to load again", self.browser.explain)
-        wait_for(lambda: title(0) == "draft [rascunho]", EVENT_TIMEOUT, "the draft back with its text",
+        # Shown, not hidden behind a card.
+        wait_for(lambda: title(0) == "draft [rascunho]", EVENT_TIMEOUT, "the draft back in sight with its text",
                  lambda: f"title: {title(0)!r}\n" + self.browser.explain())
 
     def test_a_hidden_tab_falls_asleep_and_then_loses_its_web_view(self):

@@ -138,13 +138,14 @@ setInterval(function () {
 </script></body></html>""")
 
 # A text box at a fixed place on a page that says in its title what the box
-# holds, and whether it has the keyboard: "draft [TEXT]", "draft [TEXT] typing",
-# also after the engine brought the page back.
+# holds, whether it has the keyboard and whether the page is out of sight:
+# "draft [TEXT]", "draft [TEXT] typing", "draft [TEXT] hidden", also after the
+# engine brought the page back.
 PAGES["/draft"] = ("<!doctype html><html><head><title>draft []</title></head><body style='margin:0'>"
                    "<input id='draft' style='position:absolute;left:20px;top:20px;width:300px;height:30px'>"
                    "<script>setInterval(function () { var box = document.getElementById('draft');"
-                   "document.title = 'draft [' + box.value + ']' + (document.activeElement === box ? ' typing' : '');"
-                   "}, 200);</script></body></html>")
+                   "document.title = 'draft [' + box.value + ']' + (document.activeElement === box ? ' typing' : '') +"
+                   "(document.visibilityState === 'hidden' ? ' hidden' : ''); }, 200);</script></body></html>")
 
 # Images from every ?img= address; the title says "embed done" once all of
 # them have loaded or failed.

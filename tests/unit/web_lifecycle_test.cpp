@@ -342,10 +342,15 @@ TEST(WebLifecycle, PagesBeyondTheHiddenBudgetAreDiscardedLeastRecentlyUsedFirst)
   f.ViewOf(loading).FireNavigationCompleted(true);
   EXPECT_EQ(f.host.DiscardBeyondBudget(0), std::vector<TabId>{loading});
 
-  // Shown again, a discarded page comes back in the same web view, where it was.
+  // The engine reports the end of the discarded page's renderer; shown
+  // again, the page comes back in the same web view, where it was, and is
+  // seen, not a crash card.
+  f.ViewOf(tabs[0]).pageEvents.renderProcessGone();
   f.Activate(tabs[0]);
   EXPECT_EQ(f.ViewOf(tabs[0]).thaws, 1);
   EXPECT_EQ(f.ViewOf(tabs[0]).navigations.size(), 1u);
+  EXPECT_FALSE(f.host.IsCrashed(tabs[0]));
+  EXPECT_EQ(f.ViewOf(tabs[0]).visible, true);
   EXPECT_EQ(f.host.PageCount(), 5u);
 }
 
