@@ -425,13 +425,15 @@ def one_run(binaries, work, urls, events, run_number, kinds, zelm_settings, zelm
             if r.error is None:
                 r.check()
         return {r.browser.name: {"samples": samples[r.browser.name], "checks": r.checks, "error": r.error,
-                                 "late": max(r.lateness, default=0.0), "reloads": working_tab_reloads(r)}
+                                 "late": max(r.lateness, default=0.0), "refetched": working_tabs_refetched(r)}
                 for r in runs}
 
 
-def working_tab_reloads(run):
-    """How often a working tab's document was fetched again after its first
-    load: each time the browser had let its page go and brought it back."""
+def working_tabs_refetched(run):
+    """How often a working tab's document reached the site again after its
+    first load. A page brought back from the browser's cache (which the
+    site allows for an hour) is not counted: this is the network's share of
+    coming back, not every reload."""
     fetched = [host + path for host, path in run.browser.site.requests(0)]
     wanted = [url.split("://", 1)[1] for url in run.urls[:WORKING_TABS]]
     return sum(max(0, fetched.count(url) - 1) for url in wanted)
@@ -451,13 +453,13 @@ def spread(values):
 
 def print_run(number, result):
     print(f"\nRun {number}: private MiB of each whole process tree, sampled every {SAMPLE_SECONDS} s", flush=True)
-    print("| browser        |   mean |   peak |  final | held | working-tab reloads | latest action late by |")
-    print("|----------------|-------:|-------:|-------:|-----:|--------------------:|----------------------:|")
+    print("| browser        |   mean |   peak |  final | held | working tabs fetched again | latest action late by |")
+    print("|----------------|-------:|-------:|-------:|-----:|---------------------------:|----------------------:|")
     for name, r in result.items():
         f = figures(r["samples"])
         held = sum(1 for c in r["checks"] if c[1])
         print(f"| {name:<14} | {f['mean']:6.1f} | {f['peak']:6.1f} | {f['final']:6.1f} | "
-              f"{held}/{len(r['checks'])} | {r.get('reloads', 0):19d} | {r['late']:19.1f} s |")
+              f"{held}/{len(r['checks'])} | {r.get('refetched', 0):26d} | {r['late']:19.1f} s |")
         if r["error"]:
             print(f"  {name} stopped: {r['error']}")
         for n, ok, expected, found in r["checks"]:
@@ -469,18 +471,18 @@ def print_summary(results):
     names = list(results[0].keys())
     print(f"\nDay of use, {len(results)} run(s), private MiB, median (range):", flush=True)
     print("| browser        | mean                  | peak                  | final                 | held  | "
-          "working-tab reloads |")
+          "working tabs fetched again |")
     print("|----------------|----------------------:|----------------------:|----------------------:|------:|"
-          "--------------------:|")
+          "---------------------------:|")
     medians = {}
     for name in names:
         f = [figures(r[name]["samples"]) for r in results]
         held = sum(1 for r in results for c in r[name]["checks"] if c[1])
         total = sum(len(r[name]["checks"]) for r in results)
         medians[name] = {k: statistics.median(x[k] for x in f) for k in ("mean", "peak", "final")}
-        reloads = spread([r[name].get("reloads", 0) for r in results]).replace(".0", "")
+        refetched = spread([r[name].get("refetched", 0) for r in results]).replace(".0", "")
         print(f"| {name:<14} | {spread([x['mean'] for x in f]):>21} | {spread([x['peak'] for x in f]):>21} | "
-              f"{spread([x['final'] for x in f]):>21} | {held}/{total} | {reloads:>19} |")
+              f"{spread([x['final'] for x in f]):>21} | {held}/{total} | {refetched:>26} |")
     zelm = medians.get(Zelm.name)
     peers = {n: m for n, m in medians.items() if n != Zelm.name}
     if zelm and peers:
