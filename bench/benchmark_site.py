@@ -26,7 +26,12 @@ requests reached this site, whether its pages have finished loading and
 whether its network is quiet. Requests made through a proxy (absolute URLs)
 are served the same.
 
-Usage: benchmark_site.py [--pages synthetic|apps] [--log LOG_FILE] [PORT_FILE]
+The "day" page set (bench/day_of_use.py) serves both sets together, each
+under its own host names, and a page with a text box; its pages report
+where they are scrolled to and what their text box holds while they are
+shown (/__bench/state).
+
+Usage: benchmark_site.py [--pages synthetic|apps|day] [--log LOG_FILE] [PORT_FILE]
 The chosen port is written to PORT_FILE (or printed) once it listens.
 """
 import argparse
@@ -371,8 +376,29 @@ def missing_app_files():
     return missing
 
 
+# The "day" set serves both: the apps' hosts their applications, every other
+# host synthetic pages, and one more page, a form to write in. Its pages also
+# report, while shown, where they are scrolled to and what their text box
+# holds (STATE_REPORTER).
+FORM_URL = "http://notes.example.org/draft"
+APP_HOSTS = {host for host, _, _ in APP_FOLDERS}
+
+
+def form_page():
+    rng = random.Random(seed_of("form"))
+    rows = "".join(f"<p>{sentence(rng, 60)}</p>" for _ in range(120))
+    return ("<!doctype html><html><head><meta charset='utf-8'><title>Notes: draft</title>"
+            "<style>body{font-family:sans-serif;margin:0} textarea{display:block;box-sizing:border-box;"
+            "width:100%;height:260px;font-size:16px}</style></head><body>"
+            "<textarea id='draft' name='draft'></textarea><article>" + rows + "</article></body></html>").encode("utf-8")
+
+
 def pages(page_set):
-    return synthetic_pages() if page_set == "synthetic" else list(APP_PAGES)
+    if page_set == "synthetic":
+        return synthetic_pages()
+    if page_set == "apps":
+        return list(APP_PAGES)
+    return [("Notes: draft", FORM_URL)] + synthetic_pages() + list(APP_PAGES)
 
 
 # ---- serving ------------------------------------------------------------------
@@ -382,6 +408,18 @@ LOADED_PATH = "/__bench/loaded"
 LOADED_BEACON = ("<script>addEventListener('load', function () { if (window.top === window) "
                  f"fetch('{LOADED_PATH}?' + encodeURIComponent(location.href), {{cache: 'no-store'}}); }});"
                  "</script>").encode("utf-8")
+STATE_PATH = "/__bench/state"
+# "/__bench/state?s=SCROLL&t=TEXT&u=URL" whenever what a shown top-level
+# page reports changed, and each time it is shown again.
+STATE_REPORTER = ("<script>(function () { if (window.top !== window) return; var last = '';"
+                  "function report(again) { if (document.visibilityState !== 'visible') return;"
+                  "var box = document.getElementById('draft');"
+                  "var q = 's=' + Math.round(scrollY) + '&t=' + encodeURIComponent(box ? box.value : '') +"
+                  "'&u=' + encodeURIComponent(location.href);"
+                  f"if (q === last && !again) return; last = q; fetch('{STATE_PATH}?' + q, {{cache: 'no-store'}}); }}"
+                  "setInterval(report, 1000);"
+                  "document.addEventListener('visibilitychange', function () { report(true); }); })();"
+                  "</script>").encode("utf-8")
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -435,9 +473,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if Handler.log:
                 Handler.log.write(f"{host} {target}\n")
                 Handler.log.flush()
-        if url.path == LOADED_PATH:
+        if url.path in (LOADED_PATH, STATE_PATH):
             body, kind = b"", "text/plain"
-        elif Handler.page_set == "synthetic":
+        elif Handler.page_set == "day" and f"http://{host}{url.path}" == FORM_URL:
+            body, kind = form_page(), "text/html; charset=utf-8"
+        elif Handler.page_set == "synthetic" or (Handler.page_set == "day" and host not in APP_HOSTS):
             body, kind = self._synthetic(host, url.path, target)
         else:
             body, kind = self._app(host, url.path, url.query)
@@ -446,10 +486,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         if kind.startswith("text/html"):
             body += LOADED_BEACON
+            if Handler.page_set == "day":
+                body += STATE_REPORTER
         self.send_response(200)
         self.send_header("Content-Type", kind)
         self.send_header("Content-Length", str(len(body)))
-        self.send_header("Cache-Control", "no-store" if url.path == LOADED_PATH else "max-age=3600")
+        self.send_header("Cache-Control", "no-store" if url.path in (LOADED_PATH, STATE_PATH) else "max-age=3600")
         self.end_headers()
         self.wfile.write(body)
 
@@ -515,6 +557,16 @@ class RunningSite:
             lines = f.read().decode("utf-8", "replace").split("\n")[:-1]
         return [tuple(line.split(" ", 1)) for line in lines if " " in line]
 
+    def states(self, since=0):
+        """Every state report after `since`, oldest first, as dicts with the
+        page's address (u), scroll position (s) and text box (t)."""
+        reports = []
+        for _, path in self.requests(since):
+            if path.startswith(STATE_PATH + "?"):
+                query = urllib.parse.parse_qs(path[len(STATE_PATH) + 1:], keep_blank_values=True)
+                reports.append({key: values[0] for key, values in query.items()})
+        return reports
+
     def loaded(self, since):
         """The addresses of the pages that reported their load after `since`."""
         return {urllib.parse.unquote(path[len(LOADED_PATH) + 1:]) for _, path in self.requests(since)
@@ -523,15 +575,15 @@ class RunningSite:
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--pages", choices=("synthetic", "apps"), default="synthetic")
+    parser.add_argument("--pages", choices=("synthetic", "apps", "day"), default="synthetic")
     parser.add_argument("--log")
     parser.add_argument("port_file", nargs="?")
     args = parser.parse_args()
-    if args.pages == "apps":
+    if args.pages != "synthetic":
         missing = missing_app_files()
         if missing:
             raise SystemExit("not installed (run bench/install-bench-deps.sh): " + ", ".join(missing))
-    else:
+    if args.pages != "apps":
         Handler.images = [png(IMAGE_WIDTH, IMAGE_HEIGHT, random.Random(n)) for n in range(IMAGE_POOL)]
     Handler.page_set = args.pages
     Handler.log = open(args.log, "a", encoding="utf-8") if args.log else None

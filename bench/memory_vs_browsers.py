@@ -30,9 +30,12 @@ and off, the tabs of a prepared session clicked open), chromium (DevTools
 HTTP endpoints), firefox (Marionette), falkon (keys typed into its window),
 bare (the bare window's commands), zelm-sleep (what light sleep, the
 idle rule and memory pressure do in Zelm Browser; one run each) and
-zelm-warm (Zelm Browser back to idle: the memory after the twenty pages
-were unloaded against the engine-warm memory with no tab loaded, taken
-after one page was opened and unloaded; three runs).
+zelm-warm and zelm-warm-ultralight (Zelm Browser back to idle in normal
+mode and in ultra-light mode: the memory after the twenty pages were
+unloaded against the engine-warm memory with no tab loaded, taken after
+one page was opened and unloaded; three runs). Zelm Browser's twenty pages
+are all kept awake (its hidden-page budget off); --engine-switches adds
+engine switches to its runs, to measure what one of them does.
 
 Private memory is RssAnon + VmSwap from /proc/<pid>/status, summed over the
 browser process and all its descendants. Pages are served over plain HTTP:
@@ -71,8 +74,15 @@ HIT_TAB, HIT_SPACE = 8, 12
 # More than any machine ever has available: the pressure rule always acts.
 PRESSURE_PERCENT = 100
 CLK_TCK = os.sysconf("SC_CLK_TCK")
-STAGES = ("zelm-ultralight", "zelm-normal", "chromium", "firefox", "falkon", "bare", "zelm-sleep", "zelm-warm")
-BACK_TO_IDLE_GOAL = 1.10
+STAGES = ("zelm-ultralight", "zelm-normal", "chromium", "firefox", "falkon", "bare", "zelm-sleep", "zelm-warm",
+          "zelm-warm-ultralight")
+BACK_TO_IDLE_GOAL = 1.20
+# Zelm Browser measured with every page awake: the hidden-page budget would
+# discard all but a few of them.
+ALL_AWAKE = {"hiddenPageBudgetEnabled": False}
+# Extra engine switches for Zelm Browser (--engine-switches), to try what
+# one of them does.
+EXTRA_SWITCHES = []
 
 
 # ---- measuring a process tree ------------------------------------------------
@@ -109,6 +119,19 @@ def private_mb(root):
                         total_kb += int(line.split()[1])
         except OSError:
             pass
+    return total_kb / 1024
+
+
+def own_private_mb(pid):
+    """RssAnon + VmSwap of the process alone, in MiB."""
+    total_kb = 0
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith(("RssAnon:", "VmSwap:")):
+                    total_kb += int(line.split()[1])
+    except OSError:
+        pass
     return total_kb / 1024
 
 
@@ -165,7 +188,8 @@ def engine_env(display):
 
 
 def engine_args(port):
-    return ["--webEngineArgs", f"--host-resolver-rules=MAP * 127.0.0.1:{port}", "--ignore-certificate-errors"]
+    return ["--webEngineArgs", f"--host-resolver-rules=MAP * 127.0.0.1:{port}", "--ignore-certificate-errors",
+            *EXTRA_SWITCHES]
 
 
 def free_port():
@@ -237,6 +261,7 @@ def open_close_timeline(root_pid, site, urls, open_page, close_all, browser):
     def sample(name):
         result[name] = private_mb(root_pid)
         result[name + "_procs"] = len(process_tree(root_pid))
+        result[name + "_own"] = own_private_mb(root_pid)
 
     result = {"pages": len(urls)}
     since = site.mark()
@@ -323,7 +348,7 @@ class ZelmWindow:
 
 def run_zelm(binaries, display, site, urls, work, ultra_light, run):
     zelm = ZelmWindow(binaries, display, site, work, f"zelm-{ultra_light}-{run}", urls,
-                      {"ultraLightMode": ultra_light, "lightSleepSeconds": 7200, "unloadSeconds": 86400})
+                      {"ultraLightMode": ultra_light, "lightSleepSeconds": 7200, "unloadSeconds": 86400, **ALL_AWAKE})
     try:
         zelm.start()
         return open_close_timeline(zelm.proc.pid, site, urls, lambda n, url: zelm.click_tab(n), zelm.leave_space,
@@ -570,7 +595,7 @@ def run_zelm_sleep(binaries, display, site, urls, work, light_sleep, unload, pre
     pressure threshold above what the machine has available, the sleeping
     tabs are discarded one after another; they are measured once no more
     renderers go away."""
-    settings = {"lightSleepSeconds": light_sleep, "unloadSeconds": unload,
+    settings = {"ultraLightMode": False, "lightSleepSeconds": light_sleep, "unloadSeconds": unload, **ALL_AWAKE,
                 **({"memoryPressurePercent": pressure_percent} if pressure_percent else {})}
     zelm = ZelmWindow(binaries, display, site, work, f"zelm-sleep-{light_sleep}-{pressure_percent}", urls, settings)
 
@@ -612,12 +637,12 @@ def run_zelm_sleep(binaries, display, site, urls, work, light_sleep, unload, pre
         zelm.close()
 
 
-def run_zelm_back_to_idle(binaries, display, site, urls, work, run):
+def run_zelm_back_to_idle(binaries, display, site, urls, work, ultra_light, run):
     """The first page is opened and its space left (the engine warm, no tab
     loaded), then the space is entered again, every page opened, and the
     space left again: what stays after unloading, against the warm state."""
-    zelm = ZelmWindow(binaries, display, site, work, f"zelm-warm-{run}", urls,
-                      {"lightSleepSeconds": 7200, "unloadSeconds": 86400})
+    zelm = ZelmWindow(binaries, display, site, work, f"zelm-warm-{ultra_light}-{run}", urls,
+                      {"ultraLightMode": ultra_light, "lightSleepSeconds": 7200, "unloadSeconds": 86400, **ALL_AWAKE})
     try:
         zelm.start()
         since = site.mark()
@@ -641,17 +666,18 @@ def run_zelm_back_to_idle(binaries, display, site, urls, work, run):
         zelm.close()
 
 
-def print_back_to_idle_table(runs, failures):
-    print(f"\nZelm Browser back to idle, MiB, median (range) of {len(runs)} run(s)"
+def print_back_to_idle_table(mode, runs, failures):
+    print(f"\nZelm Browser ({mode}) back to idle, MiB, median (range) of {len(runs)} run(s)"
           + (f", {failures} failed" if failures else "") + ":", flush=True)
     print("| engine warm, no tab | 20 opened | 20 unloaded | unloaded/warm |")
     print("|--------------------:|----------:|------------:|--------------:|")
     ratios = [run["unloaded"] / run["warm"] for run in runs]
     print(f"| {spread([r['warm'] for r in runs]):>19} | {spread([r['twenty'] for r in runs]):>9} | "
           f"{spread([r['unloaded'] for r in runs]):>11} | {spread(ratios, '{:.3f}x'):>13} |")
-    ratio = statistics.median(ratios)
-    print(f"Goal: after unloading <= {BACK_TO_IDLE_GOAL:.2f}x engine-warm: {ratio:.3f}x "
-          f"({'met' if ratio <= BACK_TO_IDLE_GOAL else 'NOT met'})", flush=True)
+    print("Each run, unloaded/warm: " + ", ".join(f"{r:.3f}x" for r in ratios))
+    worst = max(ratios)
+    print(f"Goal: after unloading <= {BACK_TO_IDLE_GOAL:.2f}x engine-warm in every run: worst {worst:.3f}x "
+          f"({'met' if worst <= BACK_TO_IDLE_GOAL else 'NOT met'})", flush=True)
 
 
 # ---- the tables ----------------------------------------------------------------
@@ -674,12 +700,15 @@ def print_browser_table(name, runs, failures):
     print(f"\n{name}: private MiB, median (range) of {len(runs)} run(s)"
           + (f"; {failures} run(s) failed" if failures else "") + ":", flush=True)
     table = [figures(run) for run in runs]
-    print("| " + " | ".join(f"{c:>22}" for c in COLUMNS) + " | processes idle/open/closed | load wait s |")
-    print("|" + "|".join("-" * 24 for _ in COLUMNS) + "|----------------------------|------------|")
+    print("| " + " | ".join(f"{c:>22}" for c in COLUMNS) + " | processes idle/open/closed | load wait s |"
+          " browser process alone idle/open |")
+    print("|" + "|".join("-" * 24 for _ in COLUMNS) + "|----------------------------|------------|"
+          "---------------------------------|")
     cells = [spread([t[c] for t in table], "{:.2f}x" if c == "after/idle" else "{:.1f}") for c in COLUMNS]
     procs = " / ".join(spread([run[k] for run in runs], "{:.0f}") for k in ("idle_procs", "twenty_procs", "closed_procs"))
+    own = " / ".join(spread([run[k] for run in runs]) for k in ("idle_own", "twenty_own"))
     print("| " + " | ".join(f"{c:>22}" for c in cells) + f" | {procs:>26} | "
-          f"{spread([run['load_wait'] for run in runs]):>10} |", flush=True)
+          f"{spread([run['load_wait'] for run in runs]):>10} | {own:>31} |", flush=True)
 
 
 def print_summary(results):
@@ -747,7 +776,10 @@ def main():
     parser.add_argument("--count", type=int, default=20, help="open only the first COUNT pages (to try the script)")
     parser.add_argument("--build-dir", default=os.path.join(ROOT, "build", "release"))
     parser.add_argument("--jobs", type=int, default=2)
+    parser.add_argument("--engine-switches", default="",
+                        help="extra engine switches for Zelm Browser, to try what they change")
     args = parser.parse_args()
+    EXTRA_SWITCHES.extend(args.engine_switches.split())
     stages = [s for s in args.stages.split(",") if s]
     unknown = set(stages) - set(STAGES)
     if unknown:
@@ -774,7 +806,7 @@ def main():
                 "bare": lambda run: run_bare_window(binaries, display, site, urls, work, run),
             }
             for stage in stages:
-                if stage in ("zelm-sleep", "zelm-warm"):
+                if stage in ("zelm-sleep", "zelm-warm", "zelm-warm-ultralight"):
                     continue
                 runs, failures = [], 0
                 for run in range(args.runs):
@@ -801,18 +833,21 @@ def main():
                 except Exception as error:
                     print(f"Zelm Browser's light sleep runs FAILED: {error}", flush=True)
                     traceback.print_exc(limit=3)
-            if "zelm-warm" in stages:
+            for stage, ultra_light in (("zelm-warm", False), ("zelm-warm-ultralight", True)):
+                if stage not in stages:
+                    continue
+                mode = "ultra-light" if ultra_light else "normal mode"
                 runs, failures = [], 0
                 for run in range(args.runs):
-                    print(f"Zelm Browser back to idle, run {run + 1} ...", flush=True)
+                    print(f"Zelm Browser ({mode}) back to idle, run {run + 1} ...", flush=True)
                     try:
-                        runs.append(run_zelm_back_to_idle(binaries, display, site, urls, work, run))
+                        runs.append(run_zelm_back_to_idle(binaries, display, site, urls, work, ultra_light, run))
                     except Exception as error:
                         failures += 1
-                        print(f"Zelm Browser back to idle, run {run + 1} FAILED: {error}", flush=True)
+                        print(f"Zelm Browser ({mode}) back to idle, run {run + 1} FAILED: {error}", flush=True)
                         traceback.print_exc(limit=3)
                 if runs:
-                    print_back_to_idle_table(runs, failures)
+                    print_back_to_idle_table(mode, runs, failures)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("\nIdle: each browser started with its window and no page (Zelm Browser before its engine started).")

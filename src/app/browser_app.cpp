@@ -527,6 +527,9 @@ void BrowserApp::Paint(Canvas& canvas, float width, float height) {
 
 void BrowserApp::OnStatsTimer() {
   shell_.State().latestStats = platform_.sampleMemory();
+  if (settings_.hiddenPageBudgetEnabled) {
+    host_.DiscardBeyondBudget(static_cast<std::size_t>(std::max(settings_.hiddenPageBudget, kMinHiddenPageBudget)));
+  }
   if (platform_.readSystemMemory) {
     if (const std::optional<SystemMemory> memory = platform_.readSystemMemory()) {
       host_.RelieveMemoryPressure(*memory, settings_.memoryPressurePercent);

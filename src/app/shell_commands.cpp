@@ -109,6 +109,8 @@ std::vector<MenuItem> BuildTabContextMenu(const BrowserState& state, std::option
   }
   if (const Tab* tab = clicked ? state.FindTab(*clicked) : nullptr) {
     items.push_back({kMenuTogglePin, std::u16string(tab->pinned ? texts::kUnpinTab : texts::kPinTab)});
+    items.push_back({kMenuToggleKeepActive,
+                     std::u16string(tab->keepActive ? texts::kStopKeepingTabActive : texts::kKeepTabActive)});
     items.push_back({kMenuCloseTab, std::u16string(texts::kCloseTab)});
     separator();
   }
@@ -327,6 +329,9 @@ void ShellCommands::RunMenuItem(int id, const MenuTarget& target, const std::vec
         state_.TogglePinned(tab);
         content_.StructureChanged();
       }
+      break;
+    case kMenuToggleKeepActive:
+      if (tab != 0 && state_.ToggleKeepActive(tab)) content_.StructureChanged();
       break;
     case kMenuCloseTab:
       if (tab != 0) shell_.CloseTab(tab);

@@ -100,6 +100,7 @@ enum TabMenuId : int {
   kMenuUndoSplit = 1006,
   kMenuPrivateWindow = 1007,
   kMenuVault = 1008,
+  kMenuToggleKeepActive = 1009,
 };
 
 // The selection, plus the right-clicked tab when something is selected and

@@ -199,6 +199,13 @@ void BrowserState::TogglePinned(TabId id) {
   if (tab->pinned) tab->folderId.reset();
 }
 
+bool BrowserState::ToggleKeepActive(TabId id) {
+  Tab* tab = FindTab(id);
+  if (!tab) return false;
+  tab->keepActive = !tab->keepActive;
+  return true;
+}
+
 LifecycleActions BrowserState::ShowTabs(const std::vector<TabId>& ids, SteadyNanos now) {
   LifecycleActions actions;
   Space* space = ActiveSpace();
@@ -506,7 +513,7 @@ LifecycleActions BrowserState::EvaluateLifecycle(SteadyNanos now, const Lifecycl
   Space* space = ActiveSpace();
   if (!space) return actions;
   for (auto& tab : space->tabs) {
-    if (tab.visible || tab.state == TabState::Unloaded) continue;
+    if (tab.visible || tab.state == TabState::Unloaded || tab.keepActive) continue;
     const std::int64_t idle = (now - tab.lastActive) / 1'000'000'000;
     // Unloading is tested first, so a tab idle past both limits skips light sleep.
     if ((!tab.pinned || s.pinsAllowUnload) && s.unloadSeconds > 0 && idle >= s.unloadSeconds) {

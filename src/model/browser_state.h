@@ -30,6 +30,10 @@ struct Tab {
   TabState state = TabState::Unloaded;
   SteadyNanos lastActive = 0;
   bool visible = false;
+  // "Manter ativa": the user wants the page kept as it runs. The idle rule
+  // neither puts it to sleep nor unloads it, and no memory rule discards it;
+  // leaving its space or closing it still unloads it.
+  bool keepActive = false;
 };
 
 struct Folder {
@@ -82,13 +86,19 @@ struct AppSettings {
   std::int32_t unloadSeconds = 600;
   bool pinsAllowLightSleep = true;
   bool pinsAllowUnload = false;
-  // Below this share of the machine's memory still available, tabs in light
-  // sleep are discarded; 0 turns it off, 100 discards them whatever is free.
+  // Below this share of the machine's memory still available, hidden tabs
+  // are discarded, the least recently used first; 0 turns it off, 100
+  // discards them whatever is free.
   std::int32_t memoryPressurePercent = 15;
   // The folder the last page or PDF was saved in (UTF-16, as typed in the
   // dialog); empty until one was, and the dialogs then start in the
   // download folder.
   std::u16string saveFolder;
+  // When more than hiddenPageBudget hidden tabs hold a live page, the least
+  // recently used of them are discarded until no more do. Off, hidden tabs
+  // keep their pages until the idle rule or memory pressure acts.
+  bool hiddenPageBudgetEnabled = true;
+  std::int32_t hiddenPageBudget = 6;
 
   LifecycleSettings Lifecycle() const {
     return {lightSleepSeconds, unloadSeconds, pinsAllowLightSleep, pinsAllowUnload};
@@ -99,6 +109,8 @@ inline constexpr std::int32_t kMinSidebarWidth = 56;
 inline constexpr std::int32_t kMaxSidebarWidth = 420;
 inline constexpr std::int32_t kMinBarHeight = 36;
 inline constexpr std::int32_t kMaxBarHeight = 84;
+inline constexpr std::int32_t kMinHiddenPageBudget = 1;
+inline constexpr std::int32_t kMaxHiddenPageBudget = 100;
 
 struct LifecycleActions {
   std::vector<TabId> lightSleep;
@@ -146,6 +158,8 @@ struct BrowserState {
 
   void SetTabTitleAndUrl(TabId id, const std::u16string& title, const std::u16string& url);
   void TogglePinned(TabId id);
+  // False when no tab has the id.
+  bool ToggleKeepActive(TabId id);
 
   LifecycleActions ShowTabs(const std::vector<TabId>& ids, SteadyNanos now);
   LifecycleActions SwitchSpace(std::uint64_t spaceId, SteadyNanos now);
@@ -190,7 +204,7 @@ struct BrowserState {
   bool ToggleFolderExpanded(std::uint64_t folderId);
   bool ToggleFolderExpandedPinned(std::uint64_t folderId);
   // The idle rule: hidden tabs of the active space that have idled long
-  // enough are put into light sleep or unloaded.
+  // enough are put into light sleep or unloaded; tabs kept active never are.
   LifecycleActions EvaluateLifecycle(SteadyNanos now, const LifecycleSettings& settings);
   LifecycleActions UnloadSpaceTabs();
 };

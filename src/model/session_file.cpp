@@ -94,13 +94,25 @@ void AppendSettings(std::string& out, const SessionFormatter& f, const AppSettin
   line("lightSleepSeconds", std::to_string(s.lightSleepSeconds), false);
   line("unloadSeconds", std::to_string(s.unloadSeconds), false);
   line("pinsAllowLightSleep", BoolText(s.pinsAllowLightSleep), false);
-  // Written only when changed, so a file with the shipped value stays the
-  // documented one byte for byte.
-  const bool pressureChanged = s.memoryPressurePercent != AppSettings{}.memoryPressurePercent;
-  const bool folderKept = !s.saveFolder.empty();
-  line("pinsAllowUnload", BoolText(s.pinsAllowUnload), !pressureChanged && !folderKept);
-  if (pressureChanged) line("memoryPressurePercent", std::to_string(s.memoryPressurePercent), !folderKept);
-  if (folderKept) line("saveFolder", f.Text(s.saveFolder), true);
+  // The settings beyond the documented twelve are written only when
+  // changed, so a file with the shipped values stays the documented one
+  // byte for byte.
+  const AppSettings shipped;
+  std::vector<std::pair<const char*, std::string>> changed;
+  if (s.memoryPressurePercent != shipped.memoryPressurePercent) {
+    changed.emplace_back("memoryPressurePercent", std::to_string(s.memoryPressurePercent));
+  }
+  if (s.hiddenPageBudgetEnabled != shipped.hiddenPageBudgetEnabled) {
+    changed.emplace_back("hiddenPageBudgetEnabled", BoolText(s.hiddenPageBudgetEnabled));
+  }
+  if (s.hiddenPageBudget != shipped.hiddenPageBudget) {
+    changed.emplace_back("hiddenPageBudget", std::to_string(s.hiddenPageBudget));
+  }
+  if (!s.saveFolder.empty()) changed.emplace_back("saveFolder", f.Text(s.saveFolder));
+  line("pinsAllowUnload", BoolText(s.pinsAllowUnload), changed.empty());
+  for (std::size_t i = 0; i < changed.size(); ++i) {
+    line(changed[i].first, changed[i].second, i + 1 == changed.size());
+  }
   out += "  },\n";
 }
 
@@ -154,6 +166,8 @@ void AppendSpace(std::string& out, const SessionFormatter& f, const Space& space
     out += BoolText(tab.pinned);
     out += ", \"folderIndex\": ";
     out += std::to_string(index);
+    // Only when set: a file without kept-active tabs stays the documented one.
+    if (tab.keepActive) out += ", \"keepActive\": true";
     out += '}';
   }
   out += "\n      ]\n    }";
@@ -198,6 +212,8 @@ void ReadSettings(const JsonValue& json, AppSettings& s) {
   readBool("pinsAllowLightSleep", s.pinsAllowLightSleep, true);
   readBool("pinsAllowUnload", s.pinsAllowUnload, false);
   readInt("memoryPressurePercent", s.memoryPressurePercent, 15, 0, 100);
+  readBool("hiddenPageBudgetEnabled", s.hiddenPageBudgetEnabled, true);
+  readInt("hiddenPageBudget", s.hiddenPageBudget, 6, kMinHiddenPageBudget, kMaxHiddenPageBudget);
   // A folder is only ever a place to start the dialogs in; one that is gone
   // or not text is simply not used.
   if (const JsonValue* v = json.Find("saveFolder"); v && v->kind == JsonKind::String) {
@@ -239,6 +255,8 @@ Space ReadSpace(const JsonValue& json, std::uint64_t& nextId) {
     }
     tab.title = Utf8ToUtf16(StringMember(t, "title", "Tab"), UtfRule::Lenient);
     tab.url = Utf8ToUtf16(StringMember(t, "url", ""), UtfRule::Lenient);
+    const JsonValue* keepActive = t.Find("keepActive");
+    tab.keepActive = keepActive && keepActive->kind == JsonKind::Bool && keepActive->boolValue;
     space.tabs.push_back(std::move(tab));
   }
   if (const JsonValue* shown = json.Find("activeTabIndex")) {

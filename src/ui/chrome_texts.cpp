@@ -12,6 +12,10 @@ std::u16string TwoDigits(unsigned value) {
 
 }  // namespace
 
+std::u16string HiddenPageBudgetNote(std::int32_t budget) {
+  return JoinText({u"Al\u00E9m de ", SignedDecimalText(budget), u", descarta as antigas; voltam como estavam"});
+}
+
 std::u16string Minutes(std::int32_t minutes) { return JoinText({SignedDecimalText(minutes), u" min"}); }
 
 std::u16string StatsLine(std::u16string_view privateMB, std::u16string_view workingSetMB, std::uint64_t processes,
@@ -72,6 +76,7 @@ std::u16string_view PopupControlTip(std::int32_t id) {
       u"Abas fixadas tamb\u00E9m entram em sleep leve",
       u"Abas fixadas tamb\u00E9m s\u00E3o descarregadas",
       u"Guardar as abas fora de pastas ao fechar o navegador",
+      u"Descartar as abas ocultas menos usadas al\u00E9m do limite: liga ou desliga",
   };
   return id >= 0 && static_cast<std::size_t>(id) < std::size(kTips) ? kTips[id] : std::u16string_view();
 }

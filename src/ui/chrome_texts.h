@@ -76,11 +76,15 @@ inline constexpr std::u16string_view kAutoHideNote = u"Aparece automaticamente a
 inline constexpr std::u16string_view kPerformanceSection = u"DESEMPENHO & MEM\u00D3RIA";
 inline constexpr std::u16string_view kUltraLight = u"Modo Ultraleve";
 inline constexpr std::u16string_view kUltraLightNote = u"Otimiza sites pesados (ex. YouTube) mantendo a URL original";
+inline constexpr std::u16string_view kUltraLightIsolationNote = u"Divide processos: menos isolamento entre sites";
 inline constexpr std::u16string_view kAdblock = u"Adblocker padr\u00E3o";
 inline constexpr std::u16string_view kAdblockNote = u"Bloqueia an\u00FAncios e rastreadores nativamente no QtWebEngine";
 inline constexpr std::u16string_view kSleepDelays = u"Sleep leve / Descarregar";
 inline constexpr std::u16string_view kPinsLightSleep = u"Pins entram em sleep leve";
 inline constexpr std::u16string_view kPinsUnload = u"Pins descarregam ap\u00F3s inatividade";
+inline constexpr std::u16string_view kHiddenPageBudget = u"Limitar abas ocultas ativas";
+// "Além de 6, descarta as antigas; voltam como estavam"
+std::u16string HiddenPageBudgetNote(std::int32_t budget);
 inline constexpr std::u16string_view kSessionSection = u"SESS\u00C3O";
 inline constexpr std::u16string_view kPersistLooseTabs = u"Persistir abas fora de folders";
 std::u16string Minutes(std::int32_t minutes);

@@ -96,6 +96,7 @@ void ApplyPopupControl(AppSettings& s, std::int32_t id) {
     case kPopupPersistLoose:
       s.persistTabsOutsideFolders = !s.persistTabsOutsideFolders;
       break;
+    case kPopupHiddenPageBudget: s.hiddenPageBudgetEnabled = !s.hiddenPageBudgetEnabled; break;
     default:
       break;
   }

@@ -43,6 +43,7 @@ enum PopupControlId : std::int32_t {
   kPopupPinsLightSleep = 12,
   kPopupPinsUnload = 13,
   kPopupPersistLoose = 14,
+  kPopupHiddenPageBudget = 15,
 };
 
 // The popup's width: wide enough for the notes' own words.
@@ -65,7 +66,7 @@ struct SettingsPopup {
 
 // The popup's height: its rows, and one more note line for each filter
 // list beyond the first.
-inline constexpr float kSettingsPopupBaseHeight = 555;
+inline constexpr float kSettingsPopupBaseHeight = 613;
 inline constexpr float kPopupNoteLineHeight = 16;
 float SettingsPopupHeight(const SettingsPopup& popup);
 

@@ -96,7 +96,9 @@ void PaintSettingsPopup(SettingsPopup& popup, Canvas& canvas, float w, float h) 
   Divider(p, p.y + 2);
   p.y += 14;
   DrawSectionHeader(p, texts::kPerformanceSection);
-  DrawToggleRow(p, texts::kUltraLight, texts::kUltraLightNote, s.ultraLightMode, kPopupUltraLight);
+  // Its engine switches let sites share renderer processes: said under its note.
+  const std::u16string_view ultraLightNotes[] = {texts::kUltraLightNote, texts::kUltraLightIsolationNote};
+  DrawToggleRow(p, texts::kUltraLight, ultraLightNotes, s.ultraLightMode, kPopupUltraLight);
   // Once the filter lists are known, the row says which are in use, how
   // old each is and why an update failed.
   std::vector<std::u16string_view> listNotes(popup.adblockLists.begin(), popup.adblockLists.end());
@@ -106,6 +108,8 @@ void PaintSettingsPopup(SettingsPopup& popup, Canvas& canvas, float w, float h) 
           texts::Minutes(s.unloadSeconds / 60), kPopupUnloadDelay, false);
   DrawToggleRow(p, texts::kPinsLightSleep, u"", s.pinsAllowLightSleep, kPopupPinsLightSleep);
   DrawToggleRow(p, texts::kPinsUnload, u"", s.pinsAllowUnload, kPopupPinsUnload);
+  DrawToggleRow(p, texts::kHiddenPageBudget, texts::HiddenPageBudgetNote(s.hiddenPageBudget), s.hiddenPageBudgetEnabled,
+                kPopupHiddenPageBudget);
 
   Divider(p, p.y + 2);
   p.y += 14;

@@ -103,6 +103,8 @@ class WebPage {
   // page is now frozen (a shown page never is). Thaw runs it again.
   virtual void Freeze(std::function<void(bool frozen)> done) = 0;
   virtual void Thaw() = 0;
+  // The page plays sound, or did a moment ago.
+  virtual bool IsAudible() const = 0;
   // Ends a hidden page's renderer and gives its memory back; the engine
   // keeps the page's history and state, and Thaw loads it again where it
   // was. False when the engine keeps the page (a shown one, for example).

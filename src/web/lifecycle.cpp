@@ -65,32 +65,68 @@ void WebViewHost::WakeTab(TabId id, const std::u16string& url) {
   entry.page->Thaw();
   entry.suspended = false;
   entry.discarded = false;
+  entry.typing = false;
   entry.visible = true;
   entry.page->SetVisible(!entry.crashed);
   LayoutWebViews();
   Status(texts::TabResumed(id));
 }
 
-bool WebViewHost::RelieveMemoryPressure(const SystemMemory& memory, std::int32_t thresholdPercent) {
-  if (!IsShortOfMemory(memory, thresholdPercent)) return false;
-  std::vector<std::pair<SteadyNanos, TabId>> sleepers;  // by last use
+std::size_t WebViewHost::HiddenLivePages() const {
+  return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [](const auto& item) {
+    const Entry& entry = item.second;
+    return !entry.visible && !entry.discarded && !entry.crashed;
+  }));
+}
+
+std::vector<TabId> WebViewHost::DiscardCandidates() const {
+  std::vector<std::pair<SteadyNanos, TabId>> hidden;  // by last use
   for (const auto& [id, entry] : entries_) {
     const Tab* tab = model_.FindTab(id);
-    if (tab == nullptr || tab->state != TabState::LightSleep || entry.visible || entry.discarded) {
+    if (tab == nullptr || tab->state == TabState::Unloaded || entry.visible || entry.discarded || entry.crashed ||
+        entry.firstLoadPending) {
       continue;
     }
-    sleepers.emplace_back(tab->lastActive, id);
+    if (tab->keepActive || entry.typing || entry.page->IsAudible()) continue;
+    hidden.emplace_back(tab->lastActive, id);
   }
-  std::sort(sleepers.begin(), sleepers.end());
-  for (const auto& [lastUse, id] : sleepers) {
-    Entry& entry = entries_.at(id);
-    if (!entry.page->Discard()) continue;
-    entry.discarded = true;
-    entry.suspended = false;
+  std::sort(hidden.begin(), hidden.end());
+  std::vector<TabId> ids;
+  ids.reserve(hidden.size());
+  for (const auto& [lastUse, id] : hidden) ids.push_back(id);
+  return ids;
+}
+
+bool WebViewHost::DiscardPage(TabId id) {
+  Entry& entry = entries_.at(id);
+  if (!entry.page->Discard()) return false;
+  entry.discarded = true;
+  entry.suspended = false;
+  return true;
+}
+
+bool WebViewHost::RelieveMemoryPressure(const SystemMemory& memory, std::int32_t thresholdPercent) {
+  if (!IsShortOfMemory(memory, thresholdPercent)) return false;
+  for (TabId id : DiscardCandidates()) {
+    if (!DiscardPage(id)) continue;
     Status(texts::TabDiscarded(id));
     return true;
   }
   return false;
+}
+
+std::vector<TabId> WebViewHost::DiscardBeyondBudget(std::size_t budget) {
+  std::vector<TabId> discarded;
+  std::size_t live = HiddenLivePages();
+  if (live <= budget) return discarded;
+  for (TabId id : DiscardCandidates()) {
+    if (live <= budget) break;
+    if (!DiscardPage(id)) continue;
+    --live;
+    discarded.push_back(id);
+    Status(texts::TabDiscardedBeyondBudget(id, budget));
+  }
+  return discarded;
 }
 
 }  // namespace zelm

@@ -10,6 +10,7 @@ namespace {
 constexpr std::u16string_view kFocusPrefix = u"ZELM_FOCUS\t";
 constexpr std::u16string_view kBlurPrefix = u"ZELM_BLUR\t";
 constexpr std::u16string_view kSubmitPrefix = u"ZELM_SUBMIT\t";
+constexpr std::u16string_view kTypingPrefix = u"ZELM_TYPING\t";
 
 std::u16string AsciiLower(std::u16string_view s) {
   std::u16string out(s);
@@ -76,6 +77,17 @@ std::optional<PageMessage> ParsePageMessage(std::u16string_view text) {
   if (text.starts_with(kBlurPrefix)) {
     message.kind = PageMessage::Kind::Blur;
     message.origin = std::u16string(text.substr(kBlurPrefix.size()));
+    return message;
+  }
+  if (text.starts_with(kTypingPrefix)) {
+    const std::u16string_view rest = text.substr(kTypingPrefix.size());
+    const auto tab = rest.rfind(u'\t');
+    if (tab == std::u16string_view::npos) return std::nullopt;
+    const std::u16string_view flag = rest.substr(tab + 1);
+    if (flag != u"1" && flag != u"0") return std::nullopt;
+    message.kind = PageMessage::Kind::Typing;
+    message.origin = std::u16string(rest.substr(0, tab));
+    message.typing = flag == u"1";
     return message;
   }
   if (!text.starts_with(kSubmitPrefix)) return std::nullopt;

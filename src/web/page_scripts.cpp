@@ -10,7 +10,8 @@ const std::u16string_view kUltraLightBrowserArguments =
     u"BackForwardCache,SpareRendererForSitePerProcess --js-flags=--optimize-for-size "
     u"--media-cache-size=8388608 --disk-cache-size=16777216";
 
-const std::u16string_view kNormalBrowserArguments = u"--renderer-process-limit=4";
+const std::u16string_view kNormalBrowserArguments =
+    u"--site-per-process --process-per-site --disable-features=SpareRendererForSitePerProcess";
 
 const std::u16string_view kVaultScript =
     uR"JS((function () {
@@ -235,6 +236,29 @@ std::u16string CosmeticFrameScript(std::u16string_view token) {
   script.replace(at, 7, token);
   return script;
 }
+
+const std::u16string_view kTypingScript =
+    uR"JS((function () {
+  if (window.__zelmTypingInit) return;
+  window.__zelmTypingInit = true;
+  var typedInto = null;
+  function editable(el) {
+    if (!el) return false;
+    if (el.isContentEditable || el.tagName === 'TEXTAREA') return true;
+    return el.tagName === 'INPUT' && !/^(button|checkbox|color|file|hidden|image|radio|range|reset|submit)$/i.test(el.type);
+  }
+  // Only the user's own typing counts; a page's script filling fields does not.
+  document.addEventListener('input', function (e) {
+    if (e.isTrusted && editable(e.target)) typedInto = e.target;
+  }, true);
+  document.addEventListener('submit', function () { typedInto = null; }, true);
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState !== 'hidden' || !window.chrome || !window.chrome.webview) return;
+    var typing = typedInto !== null && typedInto === document.activeElement;
+    window.chrome.webview.postMessage('ZELM_TYPING\t' + location.origin + '\t' + (typing ? '1' : '0'));
+  });
+})();
+)JS";
 
 const std::u16string_view kCleanupScript = uR"JS((function () {
   if (location.hostname.indexOf('youtube') === -1) return;

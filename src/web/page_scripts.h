@@ -11,10 +11,12 @@ namespace zelm {
 // environment is created.
 extern const std::u16string_view kUltraLightBrowserArguments;
 
-// Engine switches used in normal mode: tabs share at most four renderer
-// processes. The engine keeps no site in a process of its own (pages of
-// every site already share one renderer with their frames), so a renderer
-// for each tab only buys fault isolation, at 15 to 20 MiB a tab.
+// Engine switches used in normal mode: every site in renderer processes of
+// its own, frames of other sites included (without this the engine puts
+// every site a tab reaches, and with a process per site every tab, into one
+// shared process), and all pages of one site in one renderer, which saves
+// most of what a renderer per tab cost. No spare renderer is kept waiting
+// for the next site (about 12 MiB).
 extern const std::u16string_view kNormalBrowserArguments;
 
 // Runs in every document of a normal window, in the isolated world: reports
@@ -34,6 +36,10 @@ extern const std::u16string_view kVaultScript;
 // adopted style sheets gets the frame's sheet back at the next change of
 // the document.
 std::u16string CosmeticFrameScript(std::u16string_view token);
+// Runs in every document of every window, in the isolated world: when the
+// page is hidden, says whether the focus is still in a field the user typed
+// into (a form being filled in), so that the memory rules leave it alone.
+extern const std::u16string_view kTypingScript;
 
 // Runs in every document of a web view made in ultra-light mode: hides
 // distracting elements on the video site.

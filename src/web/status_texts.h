@@ -32,4 +32,8 @@ inline std::u16string TabDiscarded(std::uint64_t tab) {
   return u"Tab " + DecimalText(tab) + u" discarded: memory is low";
 }
 
+inline std::u16string TabDiscardedBeyondBudget(std::uint64_t tab, std::size_t budget) {
+  return u"Tab " + DecimalText(tab) + u" discarded: more than " + DecimalText(budget) + u" hidden pages";
+}
+
 }  // namespace zelm::texts

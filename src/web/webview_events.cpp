@@ -16,6 +16,7 @@ void WebViewHost::ConfigurePage(TabId id, WebPage& page) {
   if (ultraLightMode_) page.AddDocumentScript(kCleanupScript, ScriptWorld::Isolated, ScriptFrames::TopOnly);
   // Private windows neither offer nor save logins.
   if (!privateMode_) page.AddDocumentScript(kVaultScript, ScriptWorld::Isolated, ScriptFrames::TopOnly);
+  page.AddDocumentScript(kTypingScript, ScriptWorld::Isolated, ScriptFrames::TopOnly);
 
   PageEvents events;
   AddPageStateEvents(id, events);
@@ -27,9 +28,7 @@ void WebViewHost::ConfigurePage(TabId id, WebPage& page) {
 
 void WebViewHost::AddPageStateEvents(TabId id, PageEvents& events) {
   events.requestStarted = [this](WebRequest& request) { OnRequest(request); };
-  if (!privateMode_) {
-    events.messageReceived = [this, id](const WebMessage& message) { OnWebMessage(id, message); };
-  }
+  events.messageReceived = [this, id](const WebMessage& message) { OnWebMessage(id, message); };
   events.loadFinished = [this, id](bool ok) { OnLoadFinished(id, ok); };
   events.loadProgress = [this, id](bool loading, std::int32_t percent) { OnLoadProgress(id, loading, percent); };
   events.titleChanged = [this, id](const std::u16string& title) { OnTitleChanged(id, title); };
@@ -88,6 +87,12 @@ void WebViewHost::OnWebMessage(TabId id, const WebMessage& message) {
   if (page == nullptr) return;
   const std::optional<std::u16string> origin = WebOrigin(page->Url());
   if (!origin || *origin != parsed->origin) return;
+  if (parsed->kind == PageMessage::Kind::Typing) {
+    entries_.at(id).typing = parsed->typing;
+    return;
+  }
+  // Private windows neither offer nor save logins.
+  if (privateMode_) return;
   switch (parsed->kind) {
     case PageMessage::Kind::Focus:
       if (onAutofillRequest) onAutofillRequest(id, parsed->origin, parsed->field);
@@ -98,6 +103,7 @@ void WebViewHost::OnWebMessage(TabId id, const WebMessage& message) {
     case PageMessage::Kind::Submit:
       if (onLoginSubmitted) onLoginSubmitted(id, parsed->origin, parsed->user, parsed->password);
       break;
+    case PageMessage::Kind::Typing: break;
   }
 }
 

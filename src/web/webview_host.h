@@ -121,11 +121,20 @@ class WebViewHost {
   // tab to sleep or unload. True when something was applied.
   bool LifecycleTick(SteadyNanos now, const LifecycleSettings& settings);
   void WakeTab(TabId id, const std::u16string& url);
+  // Discarding a hidden page ends its share of a renderer and keeps its
+  // history, scroll place and form text for when it is shown again. Spared
+  // are the tabs the user keeps active, pages playing sound, pages hidden
+  // while a field the user typed into still had the focus, and pages whose
+  // first load has not ended.
+  //
   // When the machine is short of memory (less than `thresholdPercent` % of
-  // its total available), discards the tab in light sleep used least
-  // recently. One tab per call: the memory takes a moment to come back, and
-  // the next reading tells whether another must go. True when one went.
+  // its total available), discards the hidden page used least recently.
+  // One page per call: the memory takes a moment to come back, and the
+  // next reading tells whether another must go. True when one went.
   bool RelieveMemoryPressure(const SystemMemory& memory, std::int32_t thresholdPercent);
+  // While more than `budget` hidden tabs hold a live page, discards the
+  // least recently used of them; the ids discarded, in that order.
+  std::vector<TabId> DiscardBeyondBudget(std::size_t budget);
   void LightSleepTab(TabId id);
   void UnloadTab(TabId id);
   // Places the shown pages in the content area: the active space's split
@@ -186,6 +195,11 @@ class WebViewHost {
   void GiveWaitingFocus(TabId id);
   void OnSuspendCompleted(TabId id, bool suspended);
   WebPage* PageOf(TabId id);
+  // The hidden pages that may be discarded, least recently used first.
+  std::vector<TabId> DiscardCandidates() const;
+  std::size_t HiddenLivePages() const;
+  // False when the engine keeps the page.
+  bool DiscardPage(TabId id);
 
   // Scripts and events of a new page.
   void ConfigurePage(TabId id, WebPage& page);
@@ -221,6 +235,8 @@ class WebViewHost {
     // The renderer died: the page stays hidden, the chrome shows the crash
     // card in its place, until the tab is reloaded.
     bool crashed = false;
+    // Hidden with the focus in a field the user had typed into.
+    bool typing = false;
   };
   static void Place(Entry& entry, const Rect& bounds);
 

@@ -42,7 +42,9 @@ bool WebViewHost::RequestPageClose(TabId id) {
 
 void WebViewHost::OnRenderProcessGone(TabId id) {
   const auto it = entries_.find(id);
-  if (it == entries_.end()) return;
+  // A discarded page's renderer ends because the discard ended it: the page
+  // comes back when it is shown, not behind a crash card.
+  if (it == entries_.end() || it->second.discarded) return;
   Entry& entry = it->second;
   entry.crashed = true;
   entry.loading = false;

@@ -14,6 +14,9 @@ import sys
 import tempfile
 import time
 import unittest
+import urllib.parse
+
+from site_server import site_mark
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BROWSER = CHROME_REGIONS = None
@@ -56,6 +59,33 @@ def wait_for(predicate, timeout, what, explain=None):
     if explain is not None:
         message += "\n" + explain()
     raise AssertionError(message)
+
+
+def wait_for_quietly(predicate, timeout):
+    """Like wait_for, but False instead of a failure at the deadline."""
+    try:
+        return wait_for(predicate, timeout, "")
+    except AssertionError:
+        return False
+
+
+def process_memory(pid):
+    """The bytes of every readable memory region of a process that is not
+    a mapped file (heaps, stacks and anonymous mappings), joined."""
+    chunks = []
+    with open(f"/proc/{pid}/maps", encoding="utf-8", errors="replace") as maps, \
+            open(f"/proc/{pid}/mem", "rb", buffering=0) as mem:
+        for line in maps:
+            fields = line.split()
+            if not fields[1].startswith("r") or (len(fields) > 5 and fields[5].startswith("/")):
+                continue
+            start, end = (int(x, 16) for x in fields[0].split("-"))
+            try:
+                mem.seek(start)
+                chunks.append(mem.read(end - start))
+            except (OSError, OverflowError, ValueError):
+                continue  # a guard page or a region gone meanwhile
+    return b"\0".join(chunks)
 
 
 def one_space(tabs, name="Test"):
@@ -391,20 +421,83 @@ class BrowserEndToEnd(BrowserTestCase):
         self.assertEqual(self.browser.close(), 0)
         self.assertEqual(self.browser.read_session(), before)
 
-    def test_normal_mode_shares_four_renderers_among_more_tabs(self):
-        # Six tabs on six sites: with a renderer for each tab there would be six.
+    def test_normal_mode_keeps_each_site_in_renderers_of_its_own(self):
+        # Six sites, and a second tab of the first one. Each page's text is
+        # looked for in the memory of every renderer: a site's page must be
+        # in exactly one, never beside another site's page.
         hosts = [f"site{n}.example" for n in range(6)]
-        self.write_session([{"title": "Tab", "url": f"https://{host}/", "pinned": False, "folderIndex": -1}
-                            for host in hosts], ultraLightMode=False)
+        urls = [f"https://{host}/mark" for host in hosts] + [f"https://{hosts[0]}/mark?second"]
+        self.write_session([{"title": "Tab", "url": url, "pinned": False, "folderIndex": -1} for url in urls],
+                           ultraLightMode=False, hiddenPageBudgetEnabled=False)
         self.browser.start()
         titles = lambda: [tab["title"] for tab in self.browser.read_session()["spaces"][0]["tabs"]]
-        for n, host in enumerate(hosts):
+        for n, url in enumerate(urls):
             self.browser.click_tab(n)
+            host = urllib.parse.urlsplit(url).hostname
             # The page's own title in the session: its document is in a renderer.
-            wait_for(lambda: titles()[n] == f"{host}/", EVENT_TIMEOUT, f"{host}'s page", self.browser.explain)
-        count = len(self.browser.renderers())
-        self.assertLessEqual(count, 4)
-        self.assertGreater(count, 1, "the tabs do not all share one renderer")
+            wait_for(lambda: titles()[n] == f"mark {host}", EVENT_TIMEOUT, f"{url}'s page", self.browser.explain)
+        marks = {host: site_mark(host).encode("ascii") for host in hosts}
+
+        def holders():
+            """Each site's renderers, once every site's page is found."""
+            found = {host: set() for host in hosts}
+            for pid in self.browser.renderers():
+                memory = process_memory(pid)
+                for host, mark in marks.items():
+                    if mark in memory or mark.decode().encode("utf-16-le") in memory:
+                        found[host].add(pid)
+            return found if all(found.values()) else None
+
+        found = wait_for(holders, EVENT_TIMEOUT, "every site's page in a renderer's memory", self.browser.explain)
+        sites_of = {}
+        for host, pids in found.items():
+            for pid in pids:
+                sites_of.setdefault(pid, []).append(host)
+        shared = {pid: sites for pid, sites in sites_of.items() if len(sites) > 1}
+        self.assertEqual(shared, {}, "renderers holding pages of several sites")
+        # The same site's two tabs share one renderer.
+        self.assertEqual(len(found[hosts[0]]), 1, f"{hosts[0]}'s pages are in the renderers {found[hosts[0]]}")
+
+    def test_beyond_the_hidden_budget_the_oldest_page_is_discarded_and_comes_back_with_its_text(self):
+        # Four sites, so that a discarded page's renderer ends with it; a
+        # budget of two hidden pages.
+        urls = ["https://draft.example/draft"] + [f"https://site{n}.example/mark" for n in range(1, 4)]
+        self.write_session([{"title": "Tab", "url": url, "pinned": False, "folderIndex": -1} for url in urls],
+                           ultraLightMode=False, hiddenPageBudget=2)
+        self.browser.start()
+        title = lambda n: self.browser.read_session()["spaces"][0]["tabs"][n]["title"]
+        self.browser.click_tab(0)
+        wait_for(lambda: title(0) == "draft []", EVENT_TIMEOUT, "the draft page", self.browser.explain)
+        def box_has_the_keyboard():
+            # A click on a view that the window is still putting in place is
+            # lost: clicked again until the page says the box has it.
+            self.browser.click(244 + 100, 35)
+            return wait_for_quietly(lambda: title(0) == "draft [] typing", 3)
+        wait_for(box_has_the_keyboard, EVENT_TIMEOUT, "the text box to take the keyboard", self.browser.explain)
+        self.browser._xdotool("type", "--delay", "60", "rascunho")
+        wait_for(lambda: title(0) == "draft [rascunho] typing", EVENT_TIMEOUT, "the typed draft", self.browser.explain)
+        self.browser.click(244 + 600, 400)  # the page beside the box: done typing there
+        wait_for(lambda: title(0) == "draft [rascunho]", EVENT_TIMEOUT, "the text box to let go", self.browser.explain)
+        drafts = lambda: self.site.requests().count(["draft.example", "/draft"])
+        loads = drafts()
+
+        def draft_renderers():
+            return [pid for pid in self.browser.renderers() if b"draft [" in process_memory(pid)]
+        self.assertTrue(draft_renderers(), "the draft page is in no renderer")
+        for n in range(1, 4):
+            self.browser.click_tab(n)
+            host = urllib.parse.urlsplit(urls[n]).hostname
+            wait_for(lambda: title(n) == f"mark {host}", EVENT_TIMEOUT, f"{host}'s page", self.browser.explain)
+            if n < 3:  # two hidden pages are within the budget
+                self.assertTrue(draft_renderers(), f"the draft page went with {n} hidden pages")
+        # The fourth tab made three hidden pages: the oldest one goes.
+        wait_for(lambda: not draft_renderers(), EVENT_TIMEOUT, "the draft page's renderer to end", self.browser.explain)
+
+        self.browser.click_tab(0)
+        wait_for(lambda: drafts() > loads, EVENT_TIMEOUT, "the discarded page to load again", self.browser.explain)
+        # Shown, not hidden behind a card.
+        wait_for(lambda: title(0) == "draft [rascunho]", EVENT_TIMEOUT, "the draft back in sight with its text",
+                 lambda: f"title: {title(0)!r}\n" + self.browser.explain())
 
     def test_a_hidden_tab_falls_asleep_and_then_loses_its_web_view(self):
         # The ticker page retitles itself every 300 ms while its scripts run.

@@ -24,7 +24,7 @@ from cryptography.hazmat.primitives.ciphers.aead import AESGCM
 from cryptography.hazmat.primitives.kdf.pbkdf2 import PBKDF2HMAC
 
 import browser_e2e as e2e
-from browser_e2e import EVENT_TIMEOUT, START_TIMEOUT, Browser, BrowserTestCase, wait_for
+from browser_e2e import EVENT_TIMEOUT, START_TIMEOUT, Browser, BrowserTestCase, wait_for, wait_for_quietly
 
 FIXTURE_VAULT = os.path.join(e2e.HERE, "..", "fixtures", "vault", "three_logins.bin")
 FIXTURE_PASSWORD = "correct horse battery staple"
@@ -76,14 +76,6 @@ def read_vault(path, password):
             offset += 4 + length
         logins.append(tuple(fields))
     return logins
-
-
-def wait_for_quietly(predicate, timeout):
-    """Like wait_for, but False instead of a failure at the deadline."""
-    try:
-        return wait_for(predicate, timeout, "")
-    except AssertionError:
-        return False
 
 
 def snapshot(folder):

@@ -179,6 +179,16 @@ function shown(id) { return getComputedStyle(document.getElementById(id)).displa
   document.title = "hiding done";
 })();</script></body></html>"""
 
+# A text box at a fixed place on a page that says in its title what the box
+# holds, whether it has the keyboard and whether the page is out of sight:
+# "draft [TEXT]", "draft [TEXT] typing", "draft [TEXT] hidden", also after the
+# engine brought the page back.
+PAGES["/draft"] = ("<!doctype html><html><head><title>draft []</title></head><body style='margin:0'>"
+                   "<input id='draft' style='position:absolute;left:20px;top:20px;width:300px;height:30px'>"
+                   "<script>setInterval(function () { var box = document.getElementById('draft');"
+                   "document.title = 'draft [' + box.value + ']' + (document.activeElement === box ? ' typing' : '') +"
+                   "(document.visibilityState === 'hidden' ? ' hidden' : ''); }, 200);</script></body></html>")
+
 # Images from every ?img= address; the title says "embed done" once all of
 # them have loaded or failed.
 def embed_page(query):
@@ -188,11 +198,26 @@ def embed_page(query):
             "</body></html>")
 
 
+def site_mark(host):
+    """What the /mark page of `host` holds in its text: the host spelled
+    backwards, so no address, title or log line anywhere holds it."""
+    return f"zelm-mark:{host[::-1]}:"
+
+
+# A page whose text holds its host's mark (site_mark), to be looked for in
+# the memory of the process that renders it.
+def mark_page(host):
+    return (f"<!doctype html><html><head><title>mark {html.escape(host)}</title></head>"
+            f"<body><p>{html.escape(site_mark(host))}</p></body></html>")
+
+
 def page_for(host, path):
     parts = urllib.parse.urlsplit(path)
     route = parts.path
     if route == "/embed":
         return embed_page(parts.query)
+    if route == "/mark":
+        return mark_page(host)
     if route in PAGES:
         return PAGES[route]
     title = html.escape(f"{host}{path}")

@@ -35,6 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // No text comparison: "07" and "7" are the same number.
     } else if (m->kind == zelm::PageMessage::Kind::Blur) {
       again = u"ZELM_BLUR\t" + m->origin;
+    } else if (m->kind == zelm::PageMessage::Kind::Typing) {
+      again = u"ZELM_TYPING\t" + m->origin + (m->typing ? u"\t1" : u"\t0");
     } else {
       if (m->origin.find(u'\t') != std::u16string::npos || m->user.find(u'\t') != std::u16string::npos) {
         __builtin_trap();

@@ -158,6 +158,7 @@ class FakePage final : public WebPage {
     view_->frozen = false;
     view_->Log("thaw");
   }
+  bool IsAudible() const override { return view_->audible; }
   bool Discard() override {
     // As the engine: a shown page keeps its renderer.
     const bool discarded = view_->discardable && !view_->visible.value_or(false);

@@ -52,6 +52,7 @@ class FakeView {
   int thaws = 0;
   int discards = 0;
   bool discardable = true;  // what Discard answers
+  bool audible = false;     // what IsAudible answers
   std::u16string source;    // what Url() returns
   std::u16string title;
   bool canGoBack = false, canGoForward = false;

@@ -54,6 +54,7 @@ struct IdleRow {
   SteadyNanos idle;
   LifecycleSettings settings;
   TabState expected;
+  bool keepActive = false;
 };
 
 void PrintTo(const IdleRow& row, std::ostream* os) { *os << row.name; }
@@ -68,6 +69,7 @@ TEST_P(ModelEvaluateLifecycle, SingleTab) {
   t.pinned = row.pinned;
   t.state = row.state;
   t.visible = row.visible;
+  t.keepActive = row.keepActive;
   t.lastActive = kBase;
 
   const auto actions = f.m.EvaluateLifecycle(kBase + row.idle, row.settings);
@@ -124,6 +126,10 @@ const IdleRow kIdleRows[] = {
     {"LightSleepOff", false, Loaded, false, 599 * S, {0, 600, true, true}, Loaded},
     {"LightSleepOffUnloadStillOn", false, Loaded, false, 600 * S, {0, 600, true, true}, Unloaded},
     {"BothNegative", false, Loaded, false, kLong, {-5, -5, true, true}, Loaded},
+    // Tabs the user keeps active ("manter ativa"), however long hidden.
+    {"KeptActiveNeverSleeps", false, Loaded, false, kLong, kDefaults, Loaded, true},
+    {"KeptActiveSleepingIsNotUnloaded", false, Sleep, false, kLong, kDefaults, Sleep, true},
+    {"KeptActivePinnedEvenWithUnloadAllowed", true, Loaded, false, kLong, {180, 600, true, true}, Loaded, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, ModelEvaluateLifecycle, testing::ValuesIn(kIdleRows),

@@ -25,11 +25,10 @@ using sessiontest::WriteText;
 constexpr SteadyNanos kNow = 5'000'000'000;
 
 auto Fields(const AppSettings& s) {
-  return std::make_tuple(
-      s.ultraLightMode, s.adblockEnabled, s.persistTabsOutsideFolders, static_cast<int>(s.theme),
-      static_cast<int>(s.tabBarPosition), s.sidebarVisible, s.sidebarWidth, s.horizontalBarHeight,
-      s.lightSleepSeconds, s.unloadSeconds, s.pinsAllowLightSleep, s.pinsAllowUnload,
-      s.memoryPressurePercent);
+  return std::make_tuple(s.ultraLightMode, s.adblockEnabled, s.persistTabsOutsideFolders, static_cast<int>(s.theme),
+                         static_cast<int>(s.tabBarPosition), s.sidebarVisible, s.sidebarWidth, s.horizontalBarHeight,
+                         s.lightSleepSeconds, s.unloadSeconds, s.pinsAllowLightSleep, s.pinsAllowUnload,
+                         s.memoryPressurePercent, s.hiddenPageBudgetEnabled, s.hiddenPageBudget);
 }
 
 // The model of the documented example: "Personal" with the folder
@@ -84,7 +83,7 @@ TEST(SessionFile, RoundTripKeepsEverythingThatIsSaved) {
   const auto pinnedOpen = m.AddFolder(home, u"Pinned open");
   m.ToggleFolderExpandedPinned(pinnedOpen);
   m.AddTab(home, u"Mail", u"https://mail.example/?a=1&b=2", true);
-  m.AddTab(home, u"Story", u"https://news.example/1", false, pinnedOpen);
+  m.ToggleKeepActive(m.AddTab(home, u"Story", u"https://news.example/1", false, pinnedOpen));
   m.AddTab(home, u"Loose", u"https://loose.example/", false);
   m.AddTab(home, u"Old", u"https://news.example/2", false, news);
   m.AddTab(work, u"Tab\twith\\odd \u0001 chars \U0001F600", u"about:blank", false);
@@ -103,6 +102,8 @@ TEST(SessionFile, RoundTripKeepsEverythingThatIsSaved) {
   s.pinsAllowLightSleep = false;
   s.pinsAllowUnload = true;
   s.memoryPressurePercent = 40;
+  s.hiddenPageBudgetEnabled = false;
+  s.hiddenPageBudget = 3;
 
   TempFolder dir;
   const std::string path = dir.File("session.json");
@@ -120,6 +121,8 @@ TEST(SessionFile, RoundTripKeepsEverythingThatIsSaved) {
   EXPECT_FALSE(loaded.spaces[0].folders[1].expanded);
   EXPECT_EQ(loaded.spaces[0].tabs[1].folderId, loaded.spaces[0].folders[1].id);
   EXPECT_EQ(loaded.spaces[0].tabs[3].folderId, loaded.spaces[0].folders[0].id);
+  EXPECT_TRUE(loaded.spaces[0].tabs[1].keepActive);
+  EXPECT_FALSE(loaded.spaces[0].tabs[0].keepActive);
   EXPECT_EQ(loaded.spaces[2].name, u"");
 
   // Nothing is shown after a load: the content area stays empty until the
@@ -307,6 +310,28 @@ TEST(SessionFile, TabsFindTheirFoldersByObjectPosition) {
   }
 }
 
+// A kept-active tab adds one member to its line, and only such a tab: files
+// without one read as before and stay the documented text.
+TEST(SessionFile, KeptActiveTabsCarryTheirMarkAndOnlyTrueSetsIt) {
+  BrowserState m;
+  const auto space = m.AddSpace(u"S");
+  m.AddTab(space, u"Plain", u"https://a.example/", false);
+  m.ToggleKeepActive(m.AddTab(space, u"Kept", u"https://b.example/", false));
+  const std::string text = FormatSessionText(m, AppSettings{});
+  EXPECT_NE(text.find(R"({"title": "Plain", "url": "https://a.example/", "pinned": false, "folderIndex": -1})"),
+            std::string::npos);
+  EXPECT_NE(text.find(R"({"title": "Kept", "url": "https://b.example/", "pinned": false, "folderIndex": -1, )"
+                      R"("keepActive": true})"),
+            std::string::npos);
+
+  const BrowserState loaded = LoadSpaces(R"({"tabs": [
+      {"title": "true", "keepActive": true}, {"title": "false", "keepActive": false},
+      {"title": "one", "keepActive": 1}, {"title": "text", "keepActive": "true"}, {"title": "absent"}]})");
+  std::vector<bool> kept;
+  for (const Tab& tab : loaded.spaces[0].tabs) kept.push_back(tab.keepActive);
+  EXPECT_EQ(kept, (std::vector<bool>{true, false, false, false, false}));
+}
+
 TEST(SessionFile, SpacesThatAreNotObjectsAreSkipped) {
   const BrowserState m =
       LoadSpaces(R"(1, {"name": 5, "folders": {}, "tabs": "none"}, "x", {"name": "N"})");
@@ -355,6 +380,8 @@ TEST(SessionFile, SettingsAreReadWithDefaultsAndClamps) {
   start.pinsAllowLightSleep = false;
   start.pinsAllowUnload = true;
   start.memoryPressurePercent = 30;
+  start.hiddenPageBudgetEnabled = false;
+  start.hiddenPageBudget = 9;
 
   const struct {
     const char* settings;
@@ -382,6 +409,12 @@ TEST(SessionFile, SettingsAreReadWithDefaultsAndClamps) {
       {R"({"memoryPressurePercent": 0})", [](AppSettings& s) { s.memoryPressurePercent = 0; }},
       {R"({"memoryPressurePercent": 101})", [](AppSettings& s) { s.memoryPressurePercent = 100; }},
       {R"({"memoryPressurePercent": "low"})", [](AppSettings& s) { s.memoryPressurePercent = 15; }},
+      {R"({"hiddenPageBudgetEnabled": false})", [](AppSettings& s) { s.hiddenPageBudgetEnabled = false; }},
+      {R"({"hiddenPageBudgetEnabled": 0})", [](AppSettings& s) { s.hiddenPageBudgetEnabled = true; }},
+      {R"({"hiddenPageBudget": 2})", [](AppSettings& s) { s.hiddenPageBudget = 2; }},
+      {R"({"hiddenPageBudget": 0})", [](AppSettings& s) { s.hiddenPageBudget = 1; }},
+      {R"({"hiddenPageBudget": 500})", [](AppSettings& s) { s.hiddenPageBudget = 100; }},
+      {R"({"hiddenPageBudget": "few"})", [](AppSettings& s) { s.hiddenPageBudget = 6; }},
       {R"({"ultraLightMode": "no"})", [](AppSettings&) {}},
       {R"({"ultraLightMode": true, "adblockEnabled": false})",
        [](AppSettings& s) {
@@ -396,12 +429,9 @@ TEST(SessionFile, SettingsAreReadWithDefaultsAndClamps) {
       {R"({"theme": "light"})", [](AppSettings& s) { s.theme = Theme::Light; }},
       {R"({"theme": "DARK"})", [](AppSettings& s) { s.theme = Theme::Light; }},
       {R"({"theme": 1})", [](AppSettings& s) { s.theme = Theme::Light; }},
-      {R"({"tabBarPosition": "right"})",
-       [](AppSettings& s) { s.tabBarPosition = TabBarPosition::Right; }},
-      {R"({"tabBarPosition": "bottom"})",
-       [](AppSettings& s) { s.tabBarPosition = TabBarPosition::Bottom; }},
-      {R"({"tabBarPosition": "Top"})",
-       [](AppSettings& s) { s.tabBarPosition = TabBarPosition::Left; }},
+      {R"({"tabBarPosition": "right"})", [](AppSettings& s) { s.tabBarPosition = TabBarPosition::Right; }},
+      {R"({"tabBarPosition": "bottom"})", [](AppSettings& s) { s.tabBarPosition = TabBarPosition::Bottom; }},
+      {R"({"tabBarPosition": "Top"})", [](AppSettings& s) { s.tabBarPosition = TabBarPosition::Left; }},
       {R"({"tabBarPosition": 2})", [](AppSettings& s) { s.tabBarPosition = TabBarPosition::Left; }},
   };
   for (const auto& c : cases) {

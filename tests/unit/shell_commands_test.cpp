@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -101,13 +102,13 @@ TEST_F(TabMenuTest, ItemsAndSeparatorsForEachCondition) {
   EXPECT_EQ(Ids(BuildTabContextMenu(state, std::nullopt, 0, false)), (std::vector<int>{1003, 1008, 1007}));
   EXPECT_EQ(Ids(BuildTabContextMenu(state, std::nullopt, 0, true)), (std::vector<int>{1003, 1007}))
       << "a private window offers no vault";
-  EXPECT_EQ(Ids(BuildTabContextMenu(state, a, 0, false)), (std::vector<int>{1001, 1002, 0, 1003, 1008, 1007}));
-  EXPECT_EQ(Ids(BuildTabContextMenu(state, a, 1, false)), (std::vector<int>{1001, 1002, 0, 1003, 1008, 1007}))
+  EXPECT_EQ(Ids(BuildTabContextMenu(state, a, 0, false)), (std::vector<int>{1001, 1009, 1002, 0, 1003, 1008, 1007}));
+  EXPECT_EQ(Ids(BuildTabContextMenu(state, a, 1, false)), (std::vector<int>{1001, 1009, 1002, 0, 1003, 1008, 1007}))
       << "one tab is no join";
 
   state.JoinTabsAsSplit({a, b}, 1);
   EXPECT_EQ(Ids(BuildTabContextMenu(state, a, 3, false)),
-            (std::vector<int>{1004, 0, 1005, 1006, 0, 1001, 1002, 0, 1003, 1008, 1007}));
+            (std::vector<int>{1004, 0, 1005, 1006, 0, 1001, 1009, 1002, 0, 1003, 1008, 1007}));
 }
 
 TEST_F(TabMenuTest, TextsFollowTheTabAndTheSplit) {
@@ -125,6 +126,9 @@ TEST_F(TabMenuTest, TextsFollowTheTabAndTheSplit) {
   EXPECT_EQ(text(items, 1008), u"Cofre de senhas (Ctrl+Shift+K)");
   EXPECT_EQ(text(items, 1007), u"Nova janela privada (Ctrl+Shift+N)");
   EXPECT_EQ(text(BuildTabContextMenu(state, pinnedTab, 0, false), 1001), u"Desafixar aba");
+  EXPECT_EQ(text(items, 1009), u"Manter ativa");
+  state.ToggleKeepActive(a);
+  EXPECT_EQ(text(BuildTabContextMenu(state, a, 0, false), 1009), u"Deixar de manter ativa");
   EXPECT_EQ(text(BuildTabContextMenu(state, a, 12, false), 1004), u"Juntar abas (12)");
 
   state.JoinTabsAsSplit({a, b}, 1);
@@ -276,6 +280,16 @@ TEST_F(ShellCommandsTest, MenuCommandsOnTheClickedTabAndTheSpace) {
   EXPECT_FALSE(state.FindTab(a)->pinned);
   EXPECT_FALSE(state.FindTab(a)->folderId) << "unpinning does not put it back";
 
+  // Kept active, then no longer; each change is saved with the session.
+  window.menuChoice = kMenuToggleKeepActive;
+  const auto saves = std::count(content.calls.begin(), content.calls.end(), "saved");
+  commands.OnRightPress(RowOf(a));
+  EXPECT_TRUE(state.FindTab(a)->keepActive);
+  EXPECT_FALSE(state.FindTab(b)->keepActive);
+  commands.OnRightPress(RowOf(a));
+  EXPECT_FALSE(state.FindTab(a)->keepActive);
+  EXPECT_EQ(std::count(content.calls.begin(), content.calls.end(), "saved"), saves + 2);
+
   window.menuChoice = kMenuCloseTab;
   commands.OnRightPress(RowOf(b));
   EXPECT_EQ(state.FindTab(b), nullptr);
@@ -378,7 +392,7 @@ TEST_F(PrivateShellCommandsTest, NoVaultInAPrivateWindow) {
   commands.OnRightPress(RowOf(a));
   ASSERT_EQ(window.menus.size(), 1u);
   EXPECT_EQ(Ids(window.menus[0]),
-            (std::vector<int>{1001, 1002, 0, 1003, 1007, 0, kMenuMoveTo, kMenuNewSpace, kMenuNewFolder}));
+            (std::vector<int>{1001, 1009, 1002, 0, 1003, 1007, 0, kMenuMoveTo, kMenuNewSpace, kMenuNewFolder}));
   commands.OnKey(ShortcutKey::N, {true, true, false});
   EXPECT_FALSE(commands.Run(ShellCommand::LockVault));
   EXPECT_EQ(actions.calls, std::vector<std::string>{"private"});

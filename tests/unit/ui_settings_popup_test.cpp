@@ -1,4 +1,4 @@
-// The settings popup without a window: the pill layout at 480 x 555, what
+// The settings popup without a window: the pill layout at 480 x 613, what
 // each control does to the working copy, hover, re-theming, and the
 // statistics line.
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ class UiSettingsPopup : public ::testing::Test {
   }
   void Paint() {
     canvas.calls.clear();
-    PaintSettingsPopup(popup, canvas, 480, 555);
+    PaintSettingsPopup(popup, canvas, 480, 613);
   }
   // Clicks the middle of the control with this id.
   PopupClick Click(std::int32_t id) {
@@ -70,12 +70,13 @@ TEST_F(UiSettingsPopup, PillsFallOnTheirRows) {
       {kPopupPositionBottom, {402, 124, 458, 152}},
       {kPopupAutoHide, {384, 165, 458, 191}},
       {kPopupUltraLight, {384, 243, 458, 269}},
-      {kPopupAdblock, {384, 285, 458, 311}},
-      {kPopupLightSleepDelay, {296, 324, 374, 352}},
-      {kPopupUnloadDelay, {380, 324, 458, 352}},
-      {kPopupPinsLightSleep, {384, 365, 458, 391}},
-      {kPopupPinsUnload, {384, 399, 458, 425}},
-      {kPopupPersistLoose, {384, 469, 458, 495}},
+      {kPopupAdblock, {384, 301, 458, 327}},
+      {kPopupLightSleepDelay, {296, 340, 374, 368}},
+      {kPopupUnloadDelay, {380, 340, 458, 368}},
+      {kPopupPinsLightSleep, {384, 381, 458, 407}},
+      {kPopupPinsUnload, {384, 415, 458, 441}},
+      {kPopupHiddenPageBudget, {384, 449, 458, 475}},
+      {kPopupPersistLoose, {384, 527, 458, 553}},
   };
   HitRegions pills, notes;
   for (const HitRegion& r : popup.controls) (r.kind == HitKind::HitSettingsControl ? pills : notes).push_back(r);
@@ -87,8 +88,9 @@ TEST_F(UiSettingsPopup, PillsFallOnTheirRows) {
   }
   // Each note has a region that only explains it, with its whole text; a
   // click there changes nothing.
-  ASSERT_EQ(notes.size(), 3u);
+  ASSERT_EQ(notes.size(), 5u);
   EXPECT_EQ(notes[1].tooltip, texts::kUltraLightNote);
+  EXPECT_EQ(notes[2].tooltip, texts::kUltraLightIsolationNote);
   EXPECT_EQ(notes[1].kind, HitKind::None);
   const AppSettings before = popup.settings;
   EXPECT_EQ(ClickSettingsPopup(popup, notes[1].box.left + 5, notes[1].box.top + 5), PopupClick::None);
@@ -104,10 +106,13 @@ TEST_F(UiSettingsPopup, PillsFallOnTheirRows) {
       {u"Posi\u00E7\u00E3o da barra", {22, 124, 160, 152}},
       {u"Aparece automaticamente ao encostar o mouse na borda", {22, 180, 370, 196}},
       {u"DESEMPENHO & MEM\u00D3RIA", {22, 218, 458, 236}},
-      {u"Sleep leve / Descarregar", {22, 324, 240, 352}},
-      {u"Pins descarregam ap\u00F3s inatividade", {22, 396, 370, 416}},
-      {u"SESS\u00C3O", {22, 444, 458, 462}},
-      {u"RAM: 412.3 MB Priv (WS 530.0 MB)  \u00B7  5 processos  \u00B7  17 bloqueados", {22, 519, 458, 545}},
+      {u"Divide processos: menos isolamento entre sites", {22, 274, 370, 290}},
+      {u"Sleep leve / Descarregar", {22, 340, 240, 368}},
+      {u"Pins descarregam ap\u00F3s inatividade", {22, 412, 370, 432}},
+      {u"Limitar abas ocultas ativas", {22, 446, 370, 466}},
+      {u"Al\u00E9m de 6, descarta as antigas; voltam como estavam", {22, 464, 370, 480}},
+      {u"SESS\u00C3O", {22, 502, 458, 520}},
+      {u"RAM: 412.3 MB Priv (WS 530.0 MB)  \u00B7  5 processos  \u00B7  17 bloqueados", {22, 577, 458, 603}},
   };
   for (const auto& t : texts) {
     const auto* call = canvas.Text(t.text);
@@ -115,13 +120,13 @@ TEST_F(UiSettingsPopup, PillsFallOnTheirRows) {
     EXPECT_EQ(call->rect, t.box);
   }
   EXPECT_EQ(canvas.Text(u"APAR\u00CANCIA")->format, popupSectionFormat);
-  for (float y : {52.0f, 206.0f, 432.0f, 513.0f}) {
+  for (float y : {52.0f, 206.0f, 490.0f, 571.0f}) {
     EXPECT_TRUE(canvas.Any(Op::Line, [y](const uitest::Call& c) {
       return c.from == PointF{20, y} && c.to == PointF{460, y};
     })) << y;
   }
   EXPECT_EQ(canvas.calls[0].op, Op::Clear);
-  EXPECT_EQ(canvas.calls[1].rect, (RectF{0.5f, 0.5f, 479.5f, 554.5f}));
+  EXPECT_EQ(canvas.calls[1].rect, (RectF{0.5f, 0.5f, 479.5f, 612.5f}));
 }
 
 TEST_F(UiSettingsPopup, PillLabelsAndSelectionFollowTheWorkingCopy) {
@@ -131,6 +136,8 @@ TEST_F(UiSettingsPopup, PillLabelsAndSelectionFollowTheWorkingCopy) {
   s.tabBarPosition = TabBarPosition::Top;
   s.lightSleepSeconds = 600;
   s.unloadSeconds = 45;
+  s.hiddenPageBudgetEnabled = false;
+  s.hiddenPageBudget = 3;
   Open(s);
   const ThemePalette& p = popup.palette;
   auto pill = [&](std::int32_t id) { return canvas.On(Control(id).box); };
@@ -143,6 +150,8 @@ TEST_F(UiSettingsPopup, PillLabelsAndSelectionFollowTheWorkingCopy) {
   EXPECT_EQ(label(kPopupAdblock).text, u"OFF");
   EXPECT_EQ(label(kPopupLightSleepDelay).text, u"10 min");
   EXPECT_EQ(label(kPopupUnloadDelay).text, u"0 min");
+  EXPECT_EQ(label(kPopupHiddenPageBudget).text, u"OFF");
+  EXPECT_NE(canvas.Text(u"Al\u00E9m de 3, descarta as antigas; voltam como estavam"), nullptr);
   EXPECT_EQ(label(kPopupPositionTop).color, p.accent);
   EXPECT_EQ(label(kPopupPositionLeft).color, p.text);
   EXPECT_EQ(label(kPopupClose).format, popupPillFormat);
@@ -213,6 +222,7 @@ TEST_F(UiSettingsPopup, EachClickChangesOneFieldAndApplies) {
       {kPopupPinsLightSleep, [](const AppSettings& s) { return !s.pinsAllowLightSleep; }},
       {kPopupPinsUnload, [](const AppSettings& s) { return s.pinsAllowUnload; }},
       {kPopupPersistLoose, [](const AppSettings& s) { return !s.persistTabsOutsideFolders; }},
+      {kPopupHiddenPageBudget, [](const AppSettings& s) { return !s.hiddenPageBudgetEnabled; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);

@@ -201,6 +201,7 @@ TEST(WebHostConfigure, NewWebViewIsSetUpInOrderBeforeItsFirstNavigation) {
   const Strings head{"#1 bounds=0,0,1000,600", "#1 visible=1", "#1 document-script(isolated, all frames)"};
   const Strings ultra{"#1 document-script(isolated)"};
   const Strings vault{"#1 document-script(isolated)"};
+  const Strings typing{"#1 document-script(isolated)"};
   const Strings tail{"#1 events", "#1 navigate=https://a.example/"};
   auto join = [](std::initializer_list<Strings> parts) {
     Strings out;
@@ -208,10 +209,10 @@ TEST(WebHostConfigure, NewWebViewIsSetUpInOrderBeforeItsFirstNavigation) {
     return out;
   };
   const Row rows[] = {
-      {"normal", false, false, join({head, vault, tail})},
-      {"ultra-light", true, false, join({head, ultra, vault, tail})},
-      {"private", false, true, join({head, tail})},
-      {"private ultra-light", true, true, join({head, ultra, tail})},
+      {"normal", false, false, join({head, vault, typing, tail})},
+      {"ultra-light", true, false, join({head, ultra, vault, typing, tail})},
+      {"private", false, true, join({head, typing, tail})},
+      {"private ultra-light", true, true, join({head, ultra, typing, tail})},
   };
   for (const Row& row : rows) {
     HostFixture f(row.ultraLight, row.isPrivate);
@@ -221,9 +222,6 @@ TEST(WebHostConfigure, NewWebViewIsSetUpInOrderBeforeItsFirstNavigation) {
     EXPECT_EQ(log, row.expected) << row.name;
 
     const fake::FakeView& view = f.engine.View(1);
-    // Logins are offered through page messages: a private window listens
-    // for none.
-    EXPECT_EQ(static_cast<bool>(view.pageEvents.messageReceived), !row.isPrivate) << row.name;
     // Element hiding first, in every window (its own test below).
     std::vector<std::u16string> scripts;
     for (const auto& s : view.documentScripts) scripts.push_back(s.text);
@@ -233,6 +231,7 @@ TEST(WebHostConfigure, NewWebViewIsSetUpInOrderBeforeItsFirstNavigation) {
     std::vector<std::u16string> expectedScripts;
     if (row.ultraLight) expectedScripts.emplace_back(kCleanupScript);
     if (!row.isPrivate) expectedScripts.emplace_back(kVaultScript);
+    expectedScripts.emplace_back(kTypingScript);
     EXPECT_EQ(scripts, expectedScripts) << row.name;
   }
 }

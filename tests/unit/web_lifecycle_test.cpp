@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "web_test_support.h"
 
@@ -252,26 +253,32 @@ TEST(WebLifecycle, ARestoredHistoryIsNotUsedTwice) {
   EXPECT_EQ(third.navigations, std::vector<std::u16string>{u"https://a.example/"});
 }
 
-// Short of memory, tabs in light sleep are discarded, least recently used
-// first and one per reading; shown and merely hidden tabs are kept, and a
-// woken tab can be discarded again later.
-TEST(WebLifecycle, ShortOfMemoryTheLeastRecentlyUsedSleepersAreDiscardedOneAtATime) {
+// A tab opened, shown and loaded: its page may be discarded once hidden.
+TabId OpenLoadedTab(HostFixture& f, std::u16string url) {
+  const TabId id = f.OpenTab(std::move(url));
+  f.ViewOf(id).FireNavigationCompleted(true);
+  return id;
+}
+
+// Short of memory, hidden pages are discarded, least recently used first
+// and one per reading; the shown page is kept, and a woken tab can be
+// discarded again later.
+TEST(WebLifecycle, ShortOfMemoryTheLeastRecentlyUsedHiddenPagesAreDiscardedOneAtATime) {
   HostFixture f;
   const LifecycleSettings defaults;
-  const TabId a = f.OpenTab(u"https://a.example/");
+  const TabId a = OpenLoadedTab(f, u"https://a.example/");
   f.now += kSecond;
-  const TabId b = f.OpenTab(u"https://b.example/");
+  const TabId b = OpenLoadedTab(f, u"https://b.example/");
   f.now += kSecond;
-  const TabId c = f.OpenTab(u"https://c.example/");
+  const TabId c = OpenLoadedTab(f, u"https://c.example/");
   f.now += kSecond;
-  const TabId shown = f.OpenTab(u"https://d.example/");
+  const TabId d = OpenLoadedTab(f, u"https://d.example/");
   f.host.LifecycleTick(f.now + 180 * kSecond, defaults);  // a, b and c fall asleep
   ASSERT_EQ(f.model.FindTab(a)->state, TabState::LightSleep);
-  ASSERT_EQ(f.model.FindTab(b)->state, TabState::LightSleep);
   ASSERT_EQ(f.model.FindTab(c)->state, TabState::LightSleep);
   f.now += 300 * kSecond;
-  const TabId hiddenOnly = f.OpenTab(u"https://e.example/");  // hides d without sleep
-  ASSERT_EQ(f.model.FindTab(shown)->state, TabState::Loaded);
+  const TabId shown = OpenLoadedTab(f, u"https://e.example/");  // hides d without sleep
+  ASSERT_EQ(f.model.FindTab(d)->state, TabState::Loaded);
 
   const SystemMemory plenty{500, 1000}, short_{100, 1000};
   EXPECT_FALSE(f.host.RelieveMemoryPressure(plenty, 15));
@@ -286,9 +293,12 @@ TEST(WebLifecycle, ShortOfMemoryTheLeastRecentlyUsedSleepersAreDiscardedOneAtATi
   EXPECT_EQ(f.statuses.back(), "Tab " + Id(b) + " discarded: memory is low");
   ASSERT_TRUE(f.host.RelieveMemoryPressure(short_, 15));
   EXPECT_EQ(f.ViewOf(c).discards, 1);
-  EXPECT_FALSE(f.host.RelieveMemoryPressure(short_, 15));  // nothing asleep is left to give
+  // The sleepers were used longer ago than the merely hidden d: it goes last.
+  ASSERT_TRUE(f.host.RelieveMemoryPressure(short_, 15));
+  EXPECT_EQ(f.ViewOf(d).discards, 1);
+  EXPECT_FALSE(f.host.RelieveMemoryPressure(short_, 15));  // nothing hidden is left to give
   EXPECT_EQ(f.ViewOf(b).discards, 1);
-  for (TabId kept : {shown, hiddenOnly}) EXPECT_EQ(f.ViewOf(kept).discards, 0);
+  EXPECT_EQ(f.ViewOf(shown).discards, 0);
   // Discarding keeps the web view: the tab is neither unloaded nor reloaded.
   EXPECT_EQ(f.host.PageCount(), 5u);
   EXPECT_EQ(f.ViewOf(b).navigations.size(), 1u);
@@ -296,20 +306,127 @@ TEST(WebLifecycle, ShortOfMemoryTheLeastRecentlyUsedSleepersAreDiscardedOneAtATi
   EXPECT_FALSE(f.host.RequestPageClose(c));
   EXPECT_EQ(f.ViewOf(c).closeRequests, 0);
 
-  // Woken, the page is resumed in the same web view; asleep again, it can go again.
+  // Woken, the page is resumed in the same web view; hidden again, it can go again.
   const int resumesBefore = f.ViewOf(b).thaws;
   f.now += kSecond;
   f.Activate(b);
   EXPECT_EQ(f.ViewOf(b).thaws, resumesBefore + 1);
   EXPECT_FALSE(f.engine.View(2).closed);
-  f.Activate(hiddenOnly);
-  f.host.LifecycleTick(f.now + 180 * kSecond, defaults);
-  ASSERT_EQ(f.model.FindTab(b)->state, TabState::LightSleep);
-  ASSERT_EQ(f.model.FindTab(shown)->state, TabState::LightSleep);  // hidden since e opened
-  ASSERT_TRUE(f.host.RelieveMemoryPressure(short_, 15));
-  EXPECT_EQ(f.ViewOf(shown).discards, 1);  // used before b was
+  f.now += kSecond;
+  f.Activate(shown);
   ASSERT_TRUE(f.host.RelieveMemoryPressure(short_, 15));
   EXPECT_EQ(f.ViewOf(b).discards, 2);
+}
+
+// With more hidden pages alive than the budget, the least recently used go
+// at once, whatever their state; a page whose first load goes on counts
+// against the budget but is kept, shown and discarded pages are never chosen.
+TEST(WebLifecycle, PagesBeyondTheHiddenBudgetAreDiscardedLeastRecentlyUsedFirst) {
+  HostFixture f;
+  const TabId loading = f.OpenTab(u"https://slow.example/");  // its first load goes on
+  f.now += kSecond;
+  std::vector<TabId> tabs;
+  for (const char16_t* url : {u"https://a.example/", u"https://b.example/", u"https://c.example/"}) {
+    tabs.push_back(OpenLoadedTab(f, url));
+    f.now += kSecond;
+  }
+  EXPECT_TRUE(f.host.DiscardBeyondBudget(3).empty()) << "three hidden pages are within a budget of three";
+  EXPECT_EQ(f.host.DiscardBeyondBudget(2), std::vector<TabId>{tabs[0]}) << "the loading page is older, but kept";
+  EXPECT_EQ(f.statuses.back(), "Tab " + Id(tabs[0]) + " discarded: more than 2 hidden pages");
+  EXPECT_TRUE(f.host.DiscardBeyondBudget(2).empty()) << "a discarded page holds nothing";
+
+  const TabId shown = OpenLoadedTab(f, u"https://e.example/");  // hides c
+  EXPECT_EQ(f.host.DiscardBeyondBudget(1), (std::vector<TabId>{tabs[1], tabs[2]}));
+  EXPECT_EQ(f.ViewOf(loading).discards, 0);
+  EXPECT_EQ(f.ViewOf(shown).discards, 0);
+  f.ViewOf(loading).FireNavigationCompleted(true);
+  EXPECT_EQ(f.host.DiscardBeyondBudget(0), std::vector<TabId>{loading});
+
+  // The engine reports the end of the discarded page's renderer; shown
+  // again, the page comes back in the same web view, where it was, and is
+  // seen, not a crash card.
+  f.ViewOf(tabs[0]).pageEvents.renderProcessGone();
+  f.Activate(tabs[0]);
+  EXPECT_EQ(f.ViewOf(tabs[0]).thaws, 1);
+  EXPECT_EQ(f.ViewOf(tabs[0]).navigations.size(), 1u);
+  EXPECT_FALSE(f.host.IsCrashed(tabs[0]));
+  EXPECT_EQ(f.ViewOf(tabs[0]).visible, true);
+  EXPECT_EQ(f.host.PageCount(), 5u);
+}
+
+// The memory rules leave alone what the user still needs as it runs: a tab
+// kept active, a page playing sound, a page hidden while the user was
+// typing into one of its fields. Each is spared by the budget and by
+// pressure alike, and only while its reason lasts.
+TEST(WebLifecycle, TabsKeptActivePlayingOrBeingTypedIntoAreSpared) {
+  const SystemMemory short_{100, 1000};
+  const struct Row {
+    const char* name;
+    std::function<void(HostFixture&, TabId)> spare, release;
+  } rows[] = {
+      {"kept active", [](HostFixture& f, TabId id) { f.model.ToggleKeepActive(id); },
+       [](HostFixture& f, TabId id) { f.model.ToggleKeepActive(id); }},
+      {"playing sound", [](HostFixture& f, TabId id) { f.ViewOf(id).audible = true; },
+       [](HostFixture& f, TabId id) { f.ViewOf(id).audible = false; }},
+      {"hidden while typing",
+       [](HostFixture& f, TabId id) {
+         f.ViewOf(id).FireMessage(u"ZELM_TYPING\thttps://a.example\t1", ScriptWorld::Isolated);
+       },
+       [](HostFixture& f, TabId id) {
+         f.ViewOf(id).FireMessage(u"ZELM_TYPING\thttps://a.example\t0", ScriptWorld::Isolated);
+       }},
+  };
+  for (const Row& row : rows) {
+    for (const bool pressure : {false, true}) {
+      HostFixture f;
+      const TabId a = OpenLoadedTab(f, u"https://a.example/");
+      f.ViewOf(a).FireSourceChanged(u"https://a.example/");
+      f.now += kSecond;
+      const TabId b = OpenLoadedTab(f, u"https://b.example/");
+      f.now += kSecond;
+      OpenLoadedTab(f, u"https://c.example/");
+      row.spare(f, a);
+      // One page goes each time: beyond a budget of one hidden page, then
+      // of none; or one per reading under pressure.
+      const auto discardOne = [&](std::size_t budget) {
+        if (pressure) {
+          f.host.RelieveMemoryPressure(short_, 15);
+        } else {
+          f.host.DiscardBeyondBudget(budget);
+        }
+      };
+      discardOne(1);
+      EXPECT_EQ(f.ViewOf(a).discards, 0) << row.name << (pressure ? ", pressure" : ", budget");
+      EXPECT_EQ(f.ViewOf(b).discards, 1) << row.name << (pressure ? ", pressure" : ", budget");
+      row.release(f, a);
+      discardOne(0);
+      EXPECT_EQ(f.ViewOf(a).discards, 1) << row.name << (pressure ? ", pressure" : ", budget") << ", released";
+    }
+  }
+}
+
+// A typing report counts only for the origin the page shows, and showing
+// the page again ends it: hidden anew, the page reports afresh.
+TEST(WebLifecycle, ATypingReportHoldsOnlyForItsOriginUntilThePageIsShown) {
+  HostFixture f;
+  const TabId a = OpenLoadedTab(f, u"https://a.example/");
+  f.ViewOf(a).FireSourceChanged(u"https://a.example/");
+  f.now += kSecond;
+  const TabId b = OpenLoadedTab(f, u"https://b.example/");
+  f.ViewOf(a).FireMessage(u"ZELM_TYPING\thttps://evil.example\t1", ScriptWorld::Isolated);
+  f.ViewOf(a).FireMessage(u"ZELM_TYPING\thttps://a.example\t1", ScriptWorld::Page);
+  EXPECT_EQ(f.host.DiscardBeyondBudget(0), std::vector<TabId>{a}) << "reports not from our script for its origin";
+
+  f.now += kSecond;
+  f.Activate(a);
+  f.ViewOf(b).FireSourceChanged(u"https://b.example/");
+  f.ViewOf(b).FireMessage(u"ZELM_TYPING\thttps://b.example\t1", ScriptWorld::Isolated);
+  EXPECT_TRUE(f.host.DiscardBeyondBudget(0).empty());
+  f.now += kSecond;
+  f.Activate(b);  // shown: the report is over
+  f.now += kSecond;
+  f.Activate(a);
+  EXPECT_EQ(f.host.DiscardBeyondBudget(0), std::vector<TabId>{b});
 }
 
 TEST(WebLifecycle, StatusTextsOfACompletedNavigationCountEntriesAndBlocks) {

@@ -11,13 +11,14 @@ namespace {
 
 using webtest::HostFixture;
 
-TEST(PageScriptMessage, ParsesFocusBlurAndSubmitAndRejectsTheRest) {
+TEST(PageScriptMessage, ParsesFocusBlurSubmitAndTypingAndRejectsTheRest) {
   struct Row {
     const char* name;
     std::u16string text;
     std::optional<PageMessage::Kind> kind;
     std::u16string origin, user, password;
     Rect field;
+    bool typing = false;
   };
   using K = PageMessage::Kind;
   const Row rows[] = {
@@ -53,6 +54,11 @@ TEST(PageScriptMessage, ParsesFocusBlurAndSubmitAndRejectsTheRest) {
       {"prefix without tab", u"ZELM_FOCUS", std::nullopt, u"", u"", u"", {}},
       {"blur without tab", u"ZELM_BLUR", std::nullopt, u"", u"", u"", {}},
       {"lower-case prefix", u"zelm_focus\to\t1\t2\t3\t4", std::nullopt, u"", u"", u"", {}},
+      {"typing", u"ZELM_TYPING\thttps://a.example\t1", K::Typing, u"https://a.example", u"", u"", {}, true},
+      {"not typing", u"ZELM_TYPING\thttps://a.example\t0", K::Typing, u"https://a.example", u"", u"", {}, false},
+      {"typing flag not 0 or 1", u"ZELM_TYPING\to\ttrue", std::nullopt, u"", u"", u"", {}},
+      {"typing flag with a space", u"ZELM_TYPING\to\t1 ", std::nullopt, u"", u"", u"", {}},
+      {"typing without a flag", u"ZELM_TYPING\thttps://a.example", std::nullopt, u"", u"", u"", {}},
       {"other text", u"hello", std::nullopt, u"", u"", u"", {}},
   };
   for (const Row& row : rows) {
@@ -64,6 +70,7 @@ TEST(PageScriptMessage, ParsesFocusBlurAndSubmitAndRejectsTheRest) {
     EXPECT_EQ(m->user, row.user) << row.name;
     EXPECT_EQ(m->password, row.password) << row.name;
     EXPECT_EQ(m->field, row.field) << row.name;
+    EXPECT_EQ(m->typing, row.typing) << row.name;
   }
 }
 
@@ -172,10 +179,13 @@ TEST(PageScriptMessage, OpaqueOriginPagesNeverReachTheVault) {
   EXPECT_TRUE(f.autofill.empty());
 }
 
-TEST(PageScriptMessage, PrivateWindowListensForNoMessages) {
+TEST(PageScriptMessage, PrivateWindowTakesNoLoginMessages) {
   MessageFixture f(/*isPrivate=*/true);
   f.view->FireMessage(u"ZELM_FOCUS\thttps://bank.example\t0\t0\t9\t9", ScriptWorld::Isolated);
+  f.view->FireMessage(u"ZELM_BLUR\thttps://bank.example", ScriptWorld::Isolated);
+  f.view->FireMessage(u"ZELM_SUBMIT\thttps://bank.example\tann\tpw", ScriptWorld::Isolated);
   EXPECT_TRUE(f.autofill.empty());
+  EXPECT_TRUE(f.submitted.empty());
 }
 
 TEST(PageScriptMessage, AnswerRunsInOurWorldGuardedByTheOrigin) {

@@ -649,6 +649,8 @@ void QtWebPage::Freeze(std::function<void(bool frozen)> done) {
   if (done) QTimer::singleShot(0, [done = std::move(done), frozen] { done(frozen); });
 }
 
+bool QtWebPage::IsAudible() const { return page_ && page_->recentlyAudible(); }
+
 bool QtWebPage::Discard() {
   if (!page_ || page_->isVisible()) return false;
   page_->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);

@@ -62,6 +62,7 @@ class QtWebPage final : public WebPage {
   // Only a hidden page can be frozen or discarded.
   void Freeze(std::function<void(bool frozen)> done) override;
   void Thaw() override;
+  bool IsAudible() const override;
   bool Discard() override;
   void RequestClose() override;
   // Deletes the page and its view through the event loop; once they are
