@@ -110,16 +110,7 @@ def process_tree(root):
 
 def private_mb(root):
     """RssAnon + VmSwap of the tree, in MiB."""
-    total_kb = 0
-    for pid in process_tree(root):
-        try:
-            with open(f"/proc/{pid}/status") as f:
-                for line in f:
-                    if line.startswith(("RssAnon:", "VmSwap:")):
-                        total_kb += int(line.split()[1])
-        except OSError:
-            pass
-    return total_kb / 1024
+    return sum(own_private_mb(pid) for pid in process_tree(root))
 
 
 def own_private_mb(pid):

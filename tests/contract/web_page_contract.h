@@ -105,6 +105,14 @@ class WebPageContract : public ::testing::Test {
     if (page) page->SetEvents(log.Events());
     return page;
   }
+  // A new page on screen, as a shown tab is.
+  std::unique_ptr<WebPage> OpenShown(EventLog& log) {
+    std::unique_ptr<WebPage> page = Open(log);
+    if (!page) return page;
+    page->SetBounds({0, 0, 400, 300});
+    page->SetVisible(true);
+    return page;
+  }
   // Navigates and waits until the load ended; whether it succeeded.
   bool Load(WebPage& page, EventLog& log, std::string_view path) {
     const std::size_t before = log.Finished();
@@ -212,10 +220,8 @@ TYPED_TEST_P(WebPageContract, BlockedRequestsNeverReachTheNetwork) {
 
 TYPED_TEST_P(WebPageContract, OnlyAHiddenPageFreezesAndAThawedOneRunsAgain) {
   EventLog log;
-  auto page = this->Open(log);
+  auto page = this->OpenShown(log);
   ASSERT_NE(page, nullptr);
-  page->SetBounds({0, 0, 400, 300});
-  page->SetVisible(true);
   ASSERT_TRUE(this->Load(*page, log, "/one.html"));
   const auto freeze = [&] {
     std::optional<bool> frozen;
@@ -274,10 +280,8 @@ TYPED_TEST_P(WebPageContract, AClosedOrReleasedPageRaisesNothingMore) {
 
 TYPED_TEST_P(WebPageContract, OnlyTheUsersOwnInputIsReportedAndAPageShownAgainStillReportsIt) {
   EventLog log;
-  auto page = this->Open(log);
+  auto page = this->OpenShown(log);
   ASSERT_NE(page, nullptr);
-  page->SetBounds({0, 0, 400, 300});
-  page->SetVisible(true);
   ASSERT_TRUE(this->Load(*page, log, "/one.html"));
   // What a script does looks like input to the page, never to the browser.
   page->ExecuteScript(
