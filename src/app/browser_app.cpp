@@ -349,7 +349,7 @@ bool BrowserApp::SaveSessionCopy() {
       texts::kSaveSessionCopyCaption,
       JoinPath(platform_.downloadFolder, Utf16ToUtf8(texts::kSessionCopyFileName, UtfRule::Strict)));
   if (!path) return false;
-  if (const FileResult written = WriteSessionText(*path, FormatSessionText(state_, settings_)); !written) {
+  if (const FileResult written = WriteSessionCopy(*path, FormatSessionText(state_, settings_)); !written) {
     platform_.dialogs.ShowMessage(texts::kProductName, texts::SessionCopyNotSaved(FileErrorText(written.error)),
                                   MessageIcon::Error);
     return false;

@@ -275,7 +275,9 @@ void VaultFlows::LockNow() {
 
 void VaultFlows::SaveUnattended() {
   if (isPrivateWindow_ || !vault_.HasUnsavedChanges()) return;
-  if (const VaultOutcome outcome = Write(); !outcome) {
+  // Run when the display may be gone already: the log is the only place
+  // left to say a failure, and the window's notice line is not touched.
+  if (const VaultOutcome outcome = vault_.WriteVaultFile(); !outcome) {
     LogFailure("cannot save the vault " + vault_.path() + " at exit", outcome.error);
   }
 }

@@ -23,6 +23,7 @@ namespace {
 // addresses, so the file and the data folder are the user's alone.
 constexpr mode_t kSessionFileMode = 0600;
 constexpr mode_t kDataFolderMode = 0700;
+constexpr mode_t kUserFolderMode = 0755;
 
 const char* ThemeText(Theme theme) { return theme == Theme::Dark ? "dark" : "light"; }
 
@@ -393,9 +394,21 @@ FileResult WriteSessionFile(const std::string& path, const BrowserState& state,
   return WriteSessionText(path, FormatSessionText(state, settings), fs);
 }
 
-FileResult WriteSessionText(const std::string& path, std::string_view text, FileSystem& fs) {
+namespace {
+
+FileResult WriteSessionTextIn(const std::string& path, std::string_view text, mode_t folderMode, FileSystem& fs) {
   if (text.size() > kMaxSessionBytes) return {EFBIG};
-  return ReplaceFileSafely(path, text, kSessionFileMode, kDataFolderMode, fs);
+  return ReplaceFileSafely(path, text, kSessionFileMode, folderMode, fs);
+}
+
+}  // namespace
+
+FileResult WriteSessionText(const std::string& path, std::string_view text, FileSystem& fs) {
+  return WriteSessionTextIn(path, text, kDataFolderMode, fs);
+}
+
+FileResult WriteSessionCopy(const std::string& path, std::string_view text, FileSystem& fs) {
+  return WriteSessionTextIn(path, text, kUserFolderMode, fs);
 }
 
 bool LoadSessionFromText(std::string_view text, BrowserState& state, AppSettings& settings,

@@ -47,6 +47,9 @@ FileResult WriteSessionFile(const std::string& path, const BrowserState& state,
 // EFBIG for a text over kMaxSessionBytes, which the reader would refuse.
 FileResult WriteSessionText(const std::string& path, std::string_view text,
                             FileSystem& fs = FileSystem::Real());
+// The same for a copy the user asked for: the file is private as the
+// session is, but the folder is the user's own choice and keeps its mode.
+FileResult WriteSessionCopy(const std::string& path, std::string_view text, FileSystem& fs = FileSystem::Real());
 
 // Both load functions replace `state` and `settings` only on success; on
 // failure neither is touched. `now` is the time used to activate the saved

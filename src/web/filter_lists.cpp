@@ -58,6 +58,8 @@ bool IsLoopbackHttp(std::string_view url) {
   if (!StartsWithIgnoringCase(url, "http://")) return false;
   url.remove_prefix(7);
   const std::string_view host = url.substr(0, url.find_first_of("/?#"));
+  // "http://127.0.0.1:80@lists.example/" goes to lists.example.
+  if (host.find('@') != std::string_view::npos) return false;
   if (host.starts_with("[::1]")) return host.size() == 5 || host[5] == ':';
   const std::string_view name = host.substr(0, host.find(':'));
   if (!name.starts_with("127.")) return false;
@@ -293,13 +295,20 @@ LoadedFilterLists LoadFilterLists(const std::string& userDataFolder) {
     }
     loaded.lists.push_back(std::move(status));
   };
-  for (const FilterListSource& source : ReadListSources(userDataFolder, &loaded.refused)) {
+  const std::vector<FilterListSource> sources = ReadListSources(userDataFolder, &loaded.refused);
+  for (const FilterListSource& source : sources) {
     add(source.name, ListPath(userDataFolder, source.name, ".txt"), ReadListState(userDataFolder, source.name).updated);
   }
   // A refused list is not used at all: what is on disk under its name may
-  // have come over the same address.
+  // have come over the same address. A name a later line gives again with
+  // a good address is in use, and refused it is not.
+  const auto used = [&](const std::string& name) {
+    return std::any_of(sources.begin(), sources.end(), [&](const FilterListSource& s) { return s.name == name; });
+  };
   for (const RefusedListSource& refused : loaded.refused) {
-    if (!IsValidListName(refused.name) || refused.problem == ListSourceProblem::Repeated) continue;
+    if (!IsValidListName(refused.name) || refused.problem == ListSourceProblem::Repeated || used(refused.name)) {
+      continue;
+    }
     FilterListStatus status;
     status.name = refused.name;
     status.error = ListSourceProblemText(refused.problem);

@@ -120,7 +120,8 @@ constexpr std::u16string_view kCosmeticFrameScript =
   window.__zelmCosmetic = true;
   if (typeof CSSStyleSheet !== 'function' || !('adoptedStyleSheets' in document)) return;
   var ASK = 'zelm-cosmetic:@TOKEN@?';
-  var MAX_ITEM = 256, MAX_QUESTION = 8000;
+  // MAX_ITEM counts UTF-8 bytes, as the browser reads the question.
+  var MAX_ITEM = 256, MAX_URL = 4096, MAX_QUESTION = 8000;
   var sheet = new CSSStyleSheet();
   function adopt() {
     var list = document.adoptedStyleSheets;
@@ -132,6 +133,12 @@ constexpr std::u16string_view kCosmeticFrameScript =
   // A frame without an address of its own (about:blank, srcdoc) is its
   // parent's document.
   var frameUrl = /^https?:/.test(location.href) ? location.href : document.baseURI;
+  // The rules go by host; an address too long for a question is asked
+  // about by its origin.
+  var askedUrl = encodeURIComponent(frameUrl);
+  if (askedUrl.length > MAX_URL) {
+    try { askedUrl = encodeURIComponent(new URL(frameUrl).origin + '/'); } catch (e) { askedUrl = ''; }
+  }
   var asked = new Set();
   var pending = { c: [], i: [], h: [] };
   var waiting = 0, busy = false, generic = true, observer = null;
@@ -157,7 +164,11 @@ constexpr std::u16string_view kCosmeticFrameScript =
       hide(request.responseText || '');
       more();
     };
-    request.onerror = function () { busy = false; };
+    // A refused question costs its own items only: the rest is asked on.
+    request.onerror = function () {
+      busy = false;
+      more();
+    };
     busy = true;
     try { request.send(); } catch (e) { busy = false; }
   }
@@ -166,12 +177,12 @@ constexpr std::u16string_view kCosmeticFrameScript =
   // for the answer.
   function more() {
     if (busy || !generic || waiting === 0) return;
-    var query = 'f=0&u=' + encodeURIComponent(frameUrl);
+    var query = 'f=0&u=' + askedUrl;
     var kinds = ['c', 'i', 'h'];
     for (var n = 0; n < kinds.length; ++n) {
       var list = pending[kinds[n]], taken = [];
       while (list.length && query.length < MAX_QUESTION) {
-        var item = encodeURIComponent(list.pop());
+        var item = list.pop();
         query += (taken.length ? '+' : '&' + kinds[n] + '=') + item;
         taken.push(item);
         --waiting;
@@ -180,12 +191,17 @@ constexpr std::u16string_view kCosmeticFrameScript =
     ask(query);
   }
 
+  // Items wait percent-encoded; a name no rule could hold (too long, or
+  // not text at all) is never asked about.
   function note(kind, value) {
     if (!value || value.length > MAX_ITEM) return;
     var key = kind + value;
     if (asked.has(key)) return;
     asked.add(key);
-    pending[kind].push(value);
+    var encoded;
+    try { encoded = encodeURIComponent(value); } catch (e) { return; }
+    if (encoded.replace(/%../g, '.').length > MAX_ITEM) return;
+    pending[kind].push(encoded);
     ++waiting;
   }
 
@@ -210,7 +226,7 @@ constexpr std::u16string_view kCosmeticFrameScript =
   // The top page waits for its host's rules (a millisecond or two), so
   // that its first paint already hides what they name; a frame asks
   // without waiting, as a page may hold dozens of frames.
-  ask('f=1&u=' + encodeURIComponent(frameUrl), window === window.top);
+  ask('f=1&u=' + askedUrl, window === window.top);
   observer = new MutationObserver(function (records) {
     for (var r = 0; r < records.length; ++r) {
       var record = records[r];

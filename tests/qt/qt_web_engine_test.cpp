@@ -494,30 +494,41 @@ TEST_F(WebEngineTest, ScriptsRunInTheWorldTheyName) {
 // style sheet that is no element of the page; a page that drops the sheet
 // gets it back at its next change.
 TEST_F(WebEngineTest, ElementHidingReachesEveryFrameWithASheetThePageDoesNotHold) {
+  // A frame address too long for a question, and a name too long for a
+  // rule in the same batch (85 characters of three UTF-8 bytes
+  // each), cost nothing else its hiding.
+  const QByteArray framePath = "/hiding-frame.html?q=" + QByteArray(17000, 'x');
+  const QByteArray longName = QString(85, QChar(0x8272)).toUtf8();
   const QByteArray policy =
       "Content-Security-Policy: default-src 'self' 'unsafe-inline'; frame-src http://zelm.test; "
       "connect-src 'none'\r\n";
-  Site().ServeHtml("/hiding.html",
-                   "<html><head><title>Hiding</title></head><body>"
-                   "<div class='ad-banner' id='a'>ad</div><div class='host-ad' id='b'>x</div>"
-                   "<div class='keep' id='c'>keep</div>"
-                   "<iframe src='http://zelm.test/hiding-frame.html'></iframe>"
-                   "<script>window.addEventListener('message', function (e) {"
-                   "  if (typeof e.data === 'string' && e.data.indexOf('frame:') === 0) window.frameSays = e.data; });"
-                   "</script></body></html>",
-                   policy);
   Site().ServeHtml(
-      "/hiding-frame.html",
-      "<html><body><div class='ad-banner' id='a'>ad</div><div class='frame-ad' id='b'>f</div>"
-      "<div class='keep' id='c'>k</div><script>"
-      "setTimeout(function () { document.body.insertAdjacentHTML('beforeend',"
-      "  '<div class=\"ad-banner\" id=\"late\">late</div>'); }, 30);"
-      "var tries = 0; (function check() {"
-      "  var d = function (id) { var e = document.getElementById(id); return e ? getComputedStyle(e).display : '-'; };"
-      "  var state = [d('a'), d('b'), d('c'), d('late'), document.querySelectorAll('style').length].join();"
-      "  if (state === 'none,none,block,none,0' || ++tries > 200) { top.postMessage('frame:' + state, '*'); return; }"
-      "  setTimeout(check, 20); })();"
-      "</script></body></html>");
+      "/hiding.html",
+      "<html><head><title>Hiding</title></head><body>"
+      "<div class='ad-banner' id='a'>ad</div><div class='host-ad' id='b'>x</div>"
+      "<div class='keep' id='c'>keep</div>"
+      "<iframe src='http://zelm.test" +
+          framePath +
+          "'></iframe>"
+          "<script>window.addEventListener('message', function (e) {"
+          "  if (typeof e.data === 'string' && e.data.indexOf('frame:') === 0) window.frameSays = e.data; });"
+          "</script></body></html>",
+      policy);
+  Site().ServeHtml(
+      framePath,
+      "<html><head><meta charset='utf-8'></head><body><div class='" + longName +
+          "'>long</div><div class='ad-banner' id='a'>ad</div><div class='frame-ad' id='b'>f</div>"
+          "<div class='keep' id='c'>k</div><script>"
+          "setTimeout(function () { document.body.insertAdjacentHTML('beforeend',"
+          "  '<div class=\"ad-banner\" id=\"late\">late</div>'); }, 30);"
+          "var tries = 0; (function check() {"
+          "  var d = function (id) { var e = document.getElementById(id); return e ? getComputedStyle(e).display : "
+          "'-'; };"
+          "  var state = [d('a'), d('b'), d('c'), d('late'), document.querySelectorAll('style').length].join();"
+          "  if (state === 'none,none,block,none,0' || ++tries > 200) { top.postMessage('frame:' + state, '*'); "
+          "return; }"
+          "  setTimeout(check, 20); })();"
+          "</script></body></html>");
   AdBlocker blocker;
   blocker.LoadCustomListText("##.ad-banner\n127.0.0.1##.host-ad\nzelm.test##.frame-ad\n");
   const std::u16string token = NewCosmeticToken();

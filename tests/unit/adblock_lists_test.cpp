@@ -95,7 +95,10 @@ TEST(AdBlockProfileLists, ConfiguredListsLoadWithTheUsersListAndTheirStatus) {
             "alpha https://lists.example/again.txt\n"
             "gamma https://lists.example/gamma.txt\n"
             "local http://127.0.0.1:8080/local.txt\n"
-            "disguised http://127.0.0.1.evil.example/list.txt\n");
+            "disguised http://127.0.0.1.evil.example/list.txt\n"
+            "userinfo http://127.0.0.1:80@lists.example/list.txt\n"
+            "late http://lists.example/late.txt\n"
+            "late https://lists.example/late.txt\n");
   WriteText(data + "/filters/alpha.txt", ListOf(3, "alpha.example"));
   WriteText(data + "/filters/escape.txt", ListOf(3, "escape.example"));
   // Fetched over the clear address before: never used once it is refused.
@@ -106,11 +109,12 @@ TEST(AdBlockProfileLists, ConfiguredListsLoadWithTheUsersListAndTheirStatus) {
   std::vector<RefusedListSource> refused;
   const std::vector<FilterListSource> sources = ReadListSources(data, &refused);
   // A server on this machine may be asked in the clear.
-  ASSERT_EQ(sources.size(), 3u);
+  ASSERT_EQ(sources.size(), 4u);
   EXPECT_EQ(sources[0].name, "alpha");
   EXPECT_EQ(sources[1].name, "gamma");
   EXPECT_EQ(sources[2].name, "local");
-  ASSERT_EQ(refused.size(), 5u);
+  EXPECT_EQ(sources[3].name, "late");
+  ASSERT_EQ(refused.size(), 7u);
   EXPECT_EQ(refused[0].problem, ListSourceProblem::BadName);
   EXPECT_EQ(refused[1].problem, ListSourceProblem::BadAddress);
   EXPECT_EQ(refused[2].name, "clear");
@@ -118,24 +122,31 @@ TEST(AdBlockProfileLists, ConfiguredListsLoadWithTheUsersListAndTheirStatus) {
   EXPECT_EQ(refused[3].problem, ListSourceProblem::Repeated);
   EXPECT_EQ(refused[4].name, "disguised");
   EXPECT_EQ(refused[4].problem, ListSourceProblem::InsecureAddress);
+  EXPECT_EQ(refused[5].name, "userinfo");
+  EXPECT_EQ(refused[5].problem, ListSourceProblem::InsecureAddress) << "the user part hid where the list comes from";
+  EXPECT_EQ(refused[6].name, "late");
 
   const LoadedFilterLists loaded = LoadFilterLists(data);
-  ASSERT_EQ(loaded.lists.size(), 7u);
+  ASSERT_EQ(loaded.lists.size(), 9u);
   EXPECT_EQ(loaded.lists[0].name, "alpha");
   EXPECT_EQ(loaded.lists[0].counts.rules, 3u);
   EXPECT_EQ(loaded.lists[0].made, 1700000000);  // no header date: its last change
   EXPECT_EQ(loaded.lists[1].name, "gamma");
   EXPECT_EQ(loaded.lists[1].error, "missing");
   EXPECT_EQ(loaded.lists[2].name, "local");
-  // The refused lines, as the settings popup and the window's notice read them.
-  EXPECT_EQ(loaded.lists[3].name, "beta");
-  EXPECT_TRUE(loaded.lists[3].refused);
-  EXPECT_EQ(loaded.lists[4].name, "clear");
+  EXPECT_EQ(loaded.lists[3].name, "late");
+  EXPECT_FALSE(loaded.lists[3].refused);
+  // The refused lines, as the settings popup and the window's notice read
+  // them; "late" is in use by its second line and is not among them.
+  EXPECT_EQ(loaded.lists[4].name, "beta");
   EXPECT_TRUE(loaded.lists[4].refused);
-  EXPECT_EQ(loaded.lists[4].error, "the address is not https");
-  EXPECT_EQ(loaded.lists[5].name, "disguised");
-  EXPECT_EQ(loaded.lists[6].name, "adblock_custom.txt");
-  EXPECT_EQ(loaded.lists[6].counts.rules, 1u);
+  EXPECT_EQ(loaded.lists[5].name, "clear");
+  EXPECT_TRUE(loaded.lists[5].refused);
+  EXPECT_EQ(loaded.lists[5].error, "the address is not https");
+  EXPECT_EQ(loaded.lists[6].name, "disguised");
+  EXPECT_EQ(loaded.lists[7].name, "userinfo");
+  EXPECT_EQ(loaded.lists[8].name, "adblock_custom.txt");
+  EXPECT_EQ(loaded.lists[8].counts.rules, 1u);
   EXPECT_TRUE(loaded.engine->Decide({"https://2.alpha.example/", "", ResourceType::Script}).block);
   EXPECT_TRUE(loaded.engine->Decide({"https://custom.example/", "", ResourceType::Script}).block);
   EXPECT_TRUE(loaded.engine->Decide({"https://doubleclick.net/", "https://news.example/", ResourceType::Script}).block)

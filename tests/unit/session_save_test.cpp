@@ -243,9 +243,17 @@ TEST_F(SessionSaveTest, TheNoticesButtonWritesACopyWhereTheUserChooses) {
   app.OnSaveTimer();
   const std::vector<const Notices::Entry*> shown = app.GetNotices().Visible();
   ASSERT_EQ(shown.size(), 1u);
-  const std::string copy = folder.File("copy.json");
+  // A folder others may read, as a shared Downloads is.
+  const std::string shared = folder.File("shared");
+  std::filesystem::create_directory(shared);
+  std::filesystem::permissions(shared, std::filesystem::perms(0755));
+  const std::string copy = shared + "/copy.json";
   dialogs.chosenFiles = {copy};
   app.GetNotices().RunAction(shown[0]->id);
+  EXPECT_EQ(std::filesystem::status(shared).permissions(), std::filesystem::perms(0755))
+      << "the user's own folder was made private";
+  EXPECT_EQ(std::filesystem::status(copy).permissions(), std::filesystem::perms(0600))
+      << "the copy is readable by others";
   BrowserState loaded;
   AppSettings settings;
   ASSERT_TRUE(LoadSession(copy, loaded, settings, 0));

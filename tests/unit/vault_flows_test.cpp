@@ -147,7 +147,8 @@ struct Browser {
                  return kView;
                },
                .contentBox = [] { return kView; },
-               .pointer = [this] { return pointer; }}) {}
+               .pointer = [this] { return pointer; },
+               .keptNotice = [this](std::optional<std::u16string> notice) { notices.push_back(std::move(notice)); }}) {}
 
   // The logins a fresh process finds in the file with this password.
   std::vector<VaultEntry> FileLogins(std::u16string_view password = u"master") const {
@@ -180,6 +181,8 @@ struct Browser {
   std::vector<ScriptRun> runs;
   SteadyNanos now = 5'000'000'000;
   std::optional<Point> pointer;  // in the window
+  // What the window's notice line was told.
+  std::vector<std::optional<std::u16string>> notices;
   VaultFlows flows;
 };
 
@@ -649,6 +652,25 @@ TEST(VaultWriteFailure, TheReasonIsNamedTheFileKeptAndTheLoginSavedOnceTheDiskWo
         {u"https://a.b", u"ana", u"1"}, {u"https://c.d", u"bia", u"2"}, {u"https://e.f", u"caio", u"3"}};
     EXPECT_EQ(b.FileLogins(), expected);
   }
+}
+
+// The last try at exit may run with the display already gone: it says its
+// failure in the log and leaves the window alone.
+TEST(VaultWriteFailure, TheUnattendedSaveAtExitOnlyLogs) {
+  Browser b;
+  b.SaveFirst(u"https://a.b", u"ana", u"1");
+  b.fs.error = ENOSPC;
+  b.Submit(u"https://c.d", u"bia", u"2");
+  ASSERT_FALSE(b.notices.empty());
+  ASSERT_TRUE(b.notices.back().has_value()) << "the window says the login lives in memory only";
+  b.notices.clear();
+  b.dialogs.shown.clear();
+  test::LogLines log;
+  b.flows.SaveUnattended();
+  EXPECT_EQ(log.lines,
+            std::vector<std::string>{"zelm: cannot save the vault " + b.path + " at exit: " + std::strerror(ENOSPC)});
+  EXPECT_TRUE(b.notices.empty());
+  EXPECT_TRUE(b.dialogs.shown.empty());
 }
 
 TEST(VaultWriteFailure, TheSameLoginSubmittedAgainIsTheNextSaveWithoutAQuestion) {
