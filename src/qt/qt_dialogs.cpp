@@ -218,6 +218,9 @@ std::optional<PrintJob> QtDialogs::AskPrint(const std::string& suggestedPdf, std
   QPrintDialog dialog(&printer, &owner_);
   dialog.setObjectName(QStringLiteral("ZelmPrintDialog"));
   dialog.setWindowTitle(ToQString(texts::kPrintTitle));
+  // A page's own window.print() can raise it under a key or click meant
+  // for the page, and Enter would print.
+  const GuardedWindowInput guarded(dialog);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   PrintJob job;
   if (printer.outputFormat() == QPrinter::PdfFormat) {

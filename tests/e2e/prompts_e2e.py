@@ -299,13 +299,16 @@ class PromptsEndToEnd(LocalPagesTestCase):
         card = lambda: b.pixel(*ALLOW_BUTTON_EDGE) == ACCENT["light"]
         notified = len(self.pages.reported("notify"))
         # A site of its own for each try: a refusal is remembered per site.
-        attempt = self.double_click_on_the_trap(
+        self.double_click_on_the_trap(
             b, lambda n: f"http://try{n}.localhost:{self.pages.port}/notify-trap", ALLOW_BUTTON, card)
         b.shot("permission card after the double-click")
-        self.assertEqual(self.pages.reported("notify")[notified + attempt:], [], "the second press granted nothing")
+        # Each refused try may or may not have reported its denial (the next
+        # try's page can cut the report off): only a grant counts here.
+        granted = lambda: "granted" in self.pages.reported("notify")[notified:]
+        self.assertFalse(granted(), "the second press granted nothing")
         self.assertTrue(card(), "the card still asks")
         b.click(*ALLOW_BUTTON)
-        self.assertEqual(self.wait_reports("notify", notified + attempt + 1, "the answer")[-1], "granted")
+        wait_for(granted, EVENT_TIMEOUT, "the answer", self.explain)
 
     def test_a_double_click_that_raises_the_certificate_warning_never_continues_and_a_later_click_does(self):
         b = self.start()

@@ -139,8 +139,18 @@ answer_next_box() {
   done
   [ -n "$box" ] || { echo "  no box of the uninstaller appeared" >&2; return 1; }
   [ -n "${ZELM_E2E_SHOTS:-}" ] && mkdir -p "$ZELM_E2E_SHOTS" && import -window root "$ZELM_E2E_SHOTS/uninstall-$box.png"
-  xdotool windowfocus --sync "$box" key Return
-  echo "$box"
+  # A key sent while the box is still being mapped is lost: pressed again
+  # until the box is gone.
+  for _ in $(seq 30); do
+    xdotool windowfocus --sync "$box" key Return 2>/dev/null
+    for _ in $(seq 30); do
+      xdotool search --onlyvisible --name '^Zelm Browser Setup$' 2>/dev/null | grep -qx "$box" ||
+        { echo "$box"; return 0; }
+      sleep 0.1
+    done
+  done
+  echo "  the box of the uninstaller took no Enter" >&2
+  return 1
 }
 uninstall_answered_yes() {
   env -u QT_QPA_PLATFORM "$folder/Uninstall" </dev/null >"$work/uninstall.log" 2>&1 &

@@ -779,6 +779,23 @@ TEST_F(WebEngineTest, FindZoomProgressAndFilesWorkOnARealPage) {
   QFile landscapeFile(QString::fromStdString(landscape));
   ASSERT_TRUE(landscapeFile.open(QIODevice::ReadOnly));
   EXPECT_TRUE(landscapeFile.read(5) == "%PDF-");
+  // On paper (a PDF printer stands in for one here): a page hidden while it
+  // prints still finishes, and takes the next print.
+  view.SetBounds({0, 0, 400, 300});
+  for (const bool hiddenMeanwhile : {true, false}) {
+    SCOPED_TRACE(hiddenMeanwhile ? "hidden while printing" : "the next print");
+    view.SetVisible(true);
+    auto paper = std::make_shared<QtPrinterChoice>();
+    paper->printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString sheet = Folder(hiddenMeanwhile ? "paper-hidden.pdf" : "paper-next.pdf");
+    paper->printer.setOutputFileName(sheet);
+    std::optional<bool> printed;
+    view.Print({"", paper}, [&](bool done) { printed = done; });
+    if (hiddenMeanwhile) view.SetVisible(false);
+    ASSERT_TRUE(WaitFor([&] { return printed.has_value(); })) << "the print never ended";
+    EXPECT_TRUE(*printed);
+    EXPECT_GT(QFileInfo(sheet).size(), 0);
+  }
   // Each save format: the complete page with its resource folder, the HTML
   // alone, or one MHTML file.
   const struct {

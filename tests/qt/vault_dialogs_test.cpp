@@ -18,6 +18,7 @@
 
 #include "../unit/temp_folder_support.h"
 #include "qt/qt_chrome_style.h"
+#include "app/input_protection.h"
 #include "qt/qt_dialogs.h"
 #include "vault/password_vault.h"
 #include "vault/vault_file.h"
@@ -56,6 +57,19 @@ class VaultDialogsTest : public ::testing::Test {
   ThemePalette palette = MakePalette(Theme::Dark);
   QtDialogs dialogs;
 };
+
+// A page can raise the print dialog under a key meant for the page: a key
+// in the dialog's first moment does nothing, a later one is taken.
+TEST_F(VaultDialogsTest, ThePrintDialogTakesNoKeyInItsFirstMoment) {
+  WhenOpen([](QWidget& dialog) {
+    EXPECT_EQ(dialog.objectName(), QStringLiteral("ZelmPrintDialog"));
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog.isVisible()) << "a key pressed as it appeared answered it";
+    QTest::qWait(static_cast<int>(kPromptInputDelayNanos / 1'000'000) + 200);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+  });
+  EXPECT_EQ(dialogs.AskPrint("/tmp/zelm-never-printed.pdf", u"Página"), std::nullopt);
+}
 
 // The two password fields of create mode, in order.
 std::pair<QLineEdit*, QLineEdit*> CreateFields(QWidget& dialog) {

@@ -548,14 +548,21 @@ void QtWebPage::Print(const PrintJob& job, FileCompletion done) {
     return;
   }
   printing_ = job.printer;
+  printDone_ = std::move(done);
   QObject::connect(
-      view_.data(), &QWebEngineView::printFinished, relay_.get(),
-      [this, done = std::move(done)](bool success) {
-        printing_.reset();
-        if (done) done(success);
-      },
+      view_.data(), &QWebEngineView::printFinished, relay_.get(), [this](bool success) { FinishPrint(success); },
       Qt::SingleShotConnection);
   view_->print(&choice->printer);
+}
+
+void QtWebPage::FinishPrint(bool success) {
+  if (!printing_) return;
+  printing_.reset();
+  FileCompletion done = std::move(printDone_);
+  printDone_ = nullptr;
+  if (dropAfterPrint_ && view_ && !view_->isVisible()) DropView();
+  dropAfterPrint_ = false;
+  if (done) done(success);
 }
 
 void QtWebPage::SavePage(const std::string& path, SavePageFormat format, FileCompletion done) {
@@ -613,13 +620,19 @@ void QtWebPage::SetVisible(bool visible) {
 
 void QtWebPage::DropView() {
   if (!view_) return;
+  view_->hide();
+  page_->setVisible(false);
+  // A print on paper draws through its view until the printer has every
+  // page; the view goes when the print ends.
+  if (printing_) {
+    dropAfterPrint_ = true;
+    return;
+  }
   // The view keeps a frame of the window's size (and the GL surfaces
   // behind it) for as long as it exists, shown or not: a hidden page goes
   // without one and gets a new view when it is shown again.
   QWebEngineView* view = view_;
   view_ = nullptr;
-  view->hide();
-  page_->setVisible(false);
   view->deleteLater();
   TrimHeapAfterRelease();
 }
@@ -666,6 +679,13 @@ void QtWebPage::Thaw() {
 void QtWebPage::Close() {
   if (!page_) return;
   Detach();
+  if (printing_ && view_) {
+    // The page goes now, printed or not; the printer lives as long as the
+    // view that may still draw on it.
+    QObject::connect(view_, &QObject::destroyed, [keep = printing_] {});
+    printing_.reset();
+    printDone_ = nullptr;
+  }
   DropView();
   QObject::connect(page_, &QObject::destroyed, [] { TrimHeapAfterRelease(); });
   page_->deleteLater();

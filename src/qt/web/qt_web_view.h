@@ -80,6 +80,7 @@ class QtWebPage final : public WebPage {
 
   // Deletes the view of a page being hidden or closed.
   void DropView();
+  void FinishPrint(bool success);
   // Gives the view, if the page has one, the page's bounds.
   void PlaceView();
 
@@ -128,8 +129,11 @@ class QtWebPage final : public WebPage {
   // Files on their way, by path: the engine reports each by its path.
   std::multimap<QString, FileCompletion> pdfs_;
   std::multimap<QString, FileCompletion> saves_;
-  // A print on paper: the printer lives until the view is done with it.
+  // A print on paper: the printer lives until the view is done with it,
+  // and a page hidden meanwhile keeps its view until then.
   std::shared_ptr<const PrinterChoice> printing_;
+  FileCompletion printDone_;
+  bool dropAfterPrint_ = false;
 };
 
 // The script world id QtWebEngine uses for `world`.
