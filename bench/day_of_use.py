@@ -52,8 +52,8 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 sys.path.insert(0, os.path.join(ROOT, "bench"))
 from benchmark_site import FORM_URL, RunningSite, pages  # noqa: E402
 from browser_e2e import VirtualDisplay, wait_for  # noqa: E402
-from memory_vs_browsers import (FIREFOX_PREFS, HIT_SPACE, Marionette, build, engine_args, engine_env,  # noqa: E402
-                                free_port, kill_tree, private_mb, process_tree, version_of)
+from memory_vs_browsers import (HIT_SPACE, Marionette, build, devtools_endpoint, engine_args, engine_env,  # noqa: E402
+                                kill_tree, launch_chromium, launch_firefox, private_mb, process_tree, version_of)
 
 SAMPLE_SECONDS = 10
 OPEN_EVERY = 40
@@ -236,22 +236,12 @@ class Chromium(Driven):
     def __init__(self, display, site, work):
         super().__init__(display, site, work)
         self.profile = os.path.join(work, "chromium")
-        env = dict(os.environ, DISPLAY=display.name)
-        env.pop("WAYLAND_DISPLAY", None)
-        sandbox = ["--no-sandbox"] if os.geteuid() == 0 else []
-        self.proc = subprocess.Popen(
-            ["chromium", *sandbox, f"--user-data-dir={self.profile}", "--no-first-run", "--no-default-browser-check",
-             "--disable-features=HttpsUpgrades", "--password-store=basic",
-             f"--host-resolver-rules=MAP * 127.0.0.1:{site.port}", "--ignore-certificate-errors",
-             "--remote-debugging-port=0", f"--window-size={WIDTH},{HEIGHT}", "--window-position=0,0",
-             "about:blank"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.proc = launch_chromium(display, site, self.profile, f"--window-size={WIDTH},{HEIGHT}",
+                                    "--window-position=0,0")
         self.tabs = {}
 
     def start(self):
-        port_file = os.path.join(self.profile, "DevToolsActivePort")
-        port = int(wait_for(lambda: os.path.exists(port_file) and open(port_file).read().split("\n")[0], 60,
-                            "Chromium's DevTools port"))
-        self.endpoint = f"http://127.0.0.1:{port}/json"
+        self.endpoint = devtools_endpoint(self.profile)
         self.window_box()
 
     def open(self, n, url, space):
@@ -270,18 +260,7 @@ class Firefox(Driven):
 
     def __init__(self, display, site, work):
         super().__init__(display, site, work)
-        profile = os.path.join(work, "firefox")
-        os.makedirs(profile)
-        self.marionette_port = free_port()
-        prefs = dict(FIREFOX_PREFS, **{"network.proxy.http_port": site.port, "marionette.port": self.marionette_port})
-        with open(os.path.join(profile, "user.js"), "w", encoding="utf-8") as f:
-            f.writelines(f"user_pref({json.dumps(k)}, {json.dumps(v)});\n" for k, v in prefs.items())
-        env = dict(os.environ, DISPLAY=display.name, HOME=profile)
-        env.pop("WAYLAND_DISPLAY", None)
-        env.pop("MOZ_HEADLESS", None)
-        self.proc = subprocess.Popen(["firefox-esr", "--profile", profile, "--no-remote", "--new-instance",
-                                      "--marionette", "--width", str(WIDTH), "--height", str(HEIGHT), "about:blank"],
-                                     env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.proc, self.marionette_port = launch_firefox(display, site, os.path.join(work, "firefox"), WIDTH, HEIGHT)
         self.tabs = {}
 
     def start(self):

@@ -348,24 +348,51 @@ def run_zelm(binaries, display, site, urls, work, ultra_light, run):
         zelm.close()
 
 
-def run_chromium(display, site, urls, work, run):
-    profile = os.path.join(work, f"chromium-profile-{run}")
+def launch_chromium(display, site, profile, *switches):
+    """Chromium with a fresh profile, every host on the local site, and
+    DevTools on a port it writes into the profile."""
     env = dict(os.environ, DISPLAY=display.name)
     env.pop("WAYLAND_DISPLAY", None)
     # Chromium refuses to start as root with its sandbox on; a normal user keeps it.
     sandbox = ["--no-sandbox"] if os.geteuid() == 0 else []
-    proc = subprocess.Popen(
+    return subprocess.Popen(
         ["chromium", *sandbox, f"--user-data-dir={profile}", "--no-first-run", "--no-default-browser-check",
-         "--disable-background-networking", "--disable-component-update", "--disable-sync",
          "--disable-features=HttpsUpgrades", "--password-store=basic",
          f"--host-resolver-rules=MAP * 127.0.0.1:{site.port}", "--ignore-certificate-errors",
-         "--remote-debugging-port=0", "--window-size=1280,760", "about:blank"],
+         "--remote-debugging-port=0", *switches, "about:blank"],
         env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def devtools_endpoint(profile):
+    port_file = os.path.join(profile, "DevToolsActivePort")
+    port = int(wait_for(lambda: os.path.exists(port_file) and open(port_file).read().split("\n")[0], 60,
+                        "Chromium's DevTools port"))
+    return f"http://127.0.0.1:{port}/json"
+
+
+def launch_firefox(display, site, profile, width, height):
+    """Firefox ESR with a fresh profile behind the local site as its proxy;
+    returns the process and its Marionette port."""
+    os.makedirs(profile)
+    marionette_port = free_port()
+    prefs = dict(FIREFOX_PREFS, **{"network.proxy.http_port": site.port, "marionette.port": marionette_port})
+    with open(os.path.join(profile, "user.js"), "w", encoding="utf-8") as f:
+        f.writelines(f"user_pref({json.dumps(k)}, {json.dumps(v)});\n" for k, v in prefs.items())
+    env = dict(os.environ, DISPLAY=display.name, HOME=profile)
+    env.pop("WAYLAND_DISPLAY", None)
+    env.pop("MOZ_HEADLESS", None)
+    proc = subprocess.Popen(["firefox-esr", "--profile", profile, "--no-remote", "--new-instance", "--marionette",
+                             "--width", str(width), "--height", str(height), "about:blank"],
+                            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return proc, marionette_port
+
+
+def run_chromium(display, site, urls, work, run):
+    profile = os.path.join(work, f"chromium-profile-{run}")
+    proc = launch_chromium(display, site, profile, "--disable-background-networking", "--disable-component-update",
+                           "--disable-sync", "--window-size=1280,760")
     try:
-        port_file = os.path.join(profile, "DevToolsActivePort")
-        port = int(wait_for(lambda: os.path.exists(port_file) and open(port_file).read().split("\n")[0], 60,
-                            "Chromium's DevTools port"))
-        endpoint = f"http://127.0.0.1:{port}/json"
+        endpoint = devtools_endpoint(profile)
         opened = []
 
         def open_page(n, url):
@@ -448,18 +475,7 @@ FIREFOX_PREFS = {
 
 
 def run_firefox(display, site, urls, work, run):
-    profile = os.path.join(work, f"firefox-profile-{run}")
-    os.makedirs(profile)
-    marionette_port = free_port()
-    prefs = dict(FIREFOX_PREFS, **{"network.proxy.http_port": site.port, "marionette.port": marionette_port})
-    with open(os.path.join(profile, "user.js"), "w", encoding="utf-8") as f:
-        f.writelines(f"user_pref({json.dumps(k)}, {json.dumps(v)});\n" for k, v in prefs.items())
-    env = dict(os.environ, DISPLAY=display.name, HOME=profile)
-    env.pop("WAYLAND_DISPLAY", None)
-    env.pop("MOZ_HEADLESS", None)
-    proc = subprocess.Popen(["firefox-esr", "--profile", profile, "--no-remote", "--new-instance", "--marionette",
-                             "--width", "1280", "--height", "760", "about:blank"],
-                            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    proc, marionette_port = launch_firefox(display, site, os.path.join(work, f"firefox-profile-{run}"), 1280, 760)
     try:
         remote = Marionette(marionette_port)
         first = remote.call("WebDriver:GetWindowHandle")
